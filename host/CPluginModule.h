@@ -1,0 +1,29 @@
+#pragma once
+#include <string>
+
+#include "vemo/P.h"
+#include "vemo/win32/WinHandle.h"
+#include "zeb2/common/IPluginHost.h"
+#include "zeb2/common/IZEBPlugin.h"
+
+namespace zeb2 {
+namespace host {
+
+// Loads the plug-in module the way a host does and builds plug-in objects through its
+// entry point; unloading frees the module.
+class CPluginModule {
+ public:
+  // Throws vemo::CError when the module or its entry point cannot be found.
+  explicit CPluginModule(const std::wstring& path = L"zeb2_opus.dll");
+  vemo::P<common::IZEBPlugin> createPlugin(common::IPluginHost* host) const;
+  // Any other export of the module, null when it has none of that name.
+  void* getExport(const char* name) const;
+  void unload();
+
+ private:
+  vemo::win32::WinModule m_module;
+  common::PluginCreateFunction m_create = nullptr;
+};
+
+}  // namespace host
+}  // namespace zeb2

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "PcmTestSupport.h"
+
+using zeb2::samplerateconverter::CSampleRateConverter;
+
+namespace {
+
+// The resampler's filter spans 16 input samples; its delay is bounded by that.
+const int filterSize = 16;
+
+struct RateCase {
+  int sourceRate;
+  int destinationRate;
+};
+
+const RateCase rateCases[] = {{44100, 48000}, {48000, 8000}, {48000, 16000}, {48000, 22050}};
+
+int expectedFrames(int sourceFrames, const RateCase& rates) {
+  return static_cast<int>(std::llround(double(sourceFrames) * rates.destinationRate /
+                                       rates.sourceRate));
+}
+
+TEST(ResampleTest, KeepsLengthAndFrequencyOfASine) {
+  for (const RateCase& rates : rateCases) {
+    SCOPED_TRACE(testing::Message() << rates.sourceRate << " -> " << rates.destinationRate);
+    const int sourceFrames = rates.sourceRate;  // one second
+    const std::vector<short> tone = pcmtest::sineTones({1000.0}, rates.sourceRate, sourceFrames,
+                                                       16000.0);
+    auto converter = vemo::make<CSampleRateConverter>(rates.sourceRate, 1, 2,
+                                                      rates.destinationRate, 1, 2, nullptr);
+    const pcmtest::Delivery delivered = pcmtest::feed(
+        *converter, tone, 1, pcmtest::randomBlocks(sourceFrames, 3000, 7), true);
+
+    const int expected = expectedFrames(sourceFrames, rates);
+    EXPECT_NEAR(expected, static_cast<int>(delivered.samples.size()), 2) << "drained length";
+    EXPECT_LE(delivered.framesBeforeDrain, expected);
+    EXPECT_GE(delivered.framesBeforeDrain, expected - filterSize) << "delay before the drain";
+
+    const int margin = rates.destinationRate / 100;
+    EXPECT_NEAR(1000.0, pcmtest::risingCrossingFrequency(delivered.samples,
+                                                         rates.destinationRate, margin),
+                0.5);
+    EXPECT_NEAR(16000.0 / std::sqrt(2.0), pcmtest::rms(delivered.samples, margin), 120.0);
+  }
+}
+
+TEST(ResampleTest, GivesTheSameSamplesForAnyBlocking) {
+  for (const RateCase& rates : rateCases) {
+    SCOPED_TRACE(testing::Message() << rates.sourceRate << " -> " << rates.destinationRate);
+    const int sourceFrames = rates.sourceRate / 2;
+    const std::vector<short> tone =
+        pcmtest::sineTones({1000.0, 440.0}, rates.sourceRate, sourceFrames, 12000.0);
+    auto whole = vemo::make<CSampleRateConverter>(rates.sourceRate, 2, 2, rates.destinationRate,
+                                                  2, 2, nullptr);
+    const pcmtest::Delivery reference = pcmtest::feed(*whole, tone, 2, {sourceFrames}, true);
+    for (unsigned seed : {1u, 2u}) {
+      for (int maxFrames : {7, 1500}) {
+        auto pieces = vemo::make<CSampleRateConverter>(rates.sourceRate, 2, 2,
+                                                       rates.destinationRate, 2, 2, nullptr);
+        const pcmtest::Delivery delivered = pcmtest::feed(
+            *pieces, tone, 2, pcmtest::randomBlocks(sourceFrames, maxFrames, seed), true);
+        EXPECT_EQ(reference.samples, delivered.samples)
+            << "blocks of up to " << maxFrames << " frames, seed " << seed;
+      }
+    }
+  }
+}
+
+TEST(ResampleTest, ResamplesEachChannelOnItsOwn) {
+  const int rate = 44100;
+  const std::vector<short> tones = pcmtest::sineTones({1000.0, 440.0}, rate, rate, 12000.0);
+  auto converter = vemo::make<CSampleRateConverter>(rate, 2, 2, 48000, 2, 2, nullptr);
+  const pcmtest::Delivery delivered =
+      pcmtest::feed(*converter, tones, 2, pcmtest::randomBlocks(rate, 5000, 3), true);
+  const double frequencies[] = {1000.0, 440.0};
+  for (int channel = 0; channel < 2; ++channel) {
+    EXPECT_NEAR(frequencies[channel],
+                pcmtest::risingCrossingFrequency(pcmtest::channelOf(delivered.samples, 2, channel),
+                                                 48000, 480),
+                0.5)
+        << "channel " << channel;
+  }
+}
+
+TEST(ResampleTest, StampsEachChunkWithTheFramesDeliveredBeforeIt) {
+  const std::vector<short> tone = pcmtest::sineTones({1000.0}, 44100, 44100, 10000.0);
+  auto converter = vemo::make<CSampleRateConverter>(44100, 1, 2, 48000, 1, 2, nullptr);
+  const pcmtest::Delivery delivered =
+      pcmtest::feed(*converter, tone, 1, pcmtest::randomBlocks(44100, 2000, 11), true);
+  ASSERT_FALSE(delivered.times.empty());
+  unsigned int before = 0;
+  for (size_t n = 0; n < delivered.times.size(); ++n) {
+    EXPECT_EQ(before / 48000.0, delivered.times[n]) << "chunk " << n;
+    before += delivered.frames[n];
+  }
+  EXPECT_EQ(before, converter->getProducedFrames());
+}
+
+TEST(ResampleTest, CapsAChunkAndDeliversTheRestLater) {
+  const int sourceFrames = 3 * 44100;  // 144000 output frames
+  const std::vector<short> tone = pcmtest::sineTones({1000.0}, 44100, sourceFrames, 10000.0);
+  auto reference = vemo::make<CSampleRateConverter>(44100, 1, 2, 48000, 1, 2, nullptr);
+  const pcmtest::Delivery expected =
+      pcmtest::feed(*reference, tone, 1, pcmtest::randomBlocks(sourceFrames, 4410, 5), true);
+
+  // One huge block, then a single frame, then the drain.
+  auto converter = vemo::make<CSampleRateConverter>(44100, 1, 2, 48000, 1, 2, nullptr);
+  const pcmtest::Delivery delivered =
+      pcmtest::feed(*converter, tone, 1, {sourceFrames - 1, 1}, true);
+  ASSERT_EQ(3u, delivered.frames.size());
+  EXPECT_EQ(CSampleRateConverter::maxOutputFrames, delivered.frames[0]);
+  EXPECT_GT(delivered.frames[1], 0);
+  EXPECT_LE(delivered.frames[1], CSampleRateConverter::maxOutputFrames);
+  EXPECT_EQ(CSampleRateConverter::maxOutputFrames / 48000.0, delivered.times[1]);
+  EXPECT_EQ(expected.samples, delivered.samples);
+}
+
+TEST(ResampleTest, DrainsEverythingHeldBeyondTheCap) {
+  const int sourceFrames = 5 * 44100;  // 240000 output frames, more than two caps
+  const std::vector<short> tone = pcmtest::sineTones({1000.0}, 44100, sourceFrames, 10000.0);
+  auto converter = vemo::make<CSampleRateConverter>(44100, 1, 2, 48000, 1, 2, nullptr);
+  const pcmtest::Delivery delivered = pcmtest::feed(*converter, tone, 1, {sourceFrames}, true);
+  ASSERT_EQ(2u, delivered.frames.size());
+  EXPECT_EQ(CSampleRateConverter::maxOutputFrames, delivered.frames[0]);
+  EXPECT_NEAR(240000, delivered.frames[0] + delivered.frames[1], 2);
+  EXPECT_EQ(0, converter->drain()->getSize()) << "a second drain has nothing left";
+}
+
+TEST(ResampleTest, StartsAfreshAfterADrainAndKeepsCounting) {
+  const std::vector<short> tone = pcmtest::sineTones({1000.0}, 44100, 4410, 10000.0);
+  auto once = vemo::make<CSampleRateConverter>(44100, 1, 2, 48000, 1, 2, nullptr);
+  const pcmtest::Delivery first = pcmtest::feed(*once, tone, 1, {1000, 3410}, true);
+
+  auto twice = vemo::make<CSampleRateConverter>(44100, 1, 2, 48000, 1, 2, nullptr);
+  pcmtest::feed(*twice, tone, 1, {1000, 3410}, true);
+  const unsigned int producedBefore = twice->getProducedFrames();
+  const pcmtest::Delivery second = pcmtest::feed(*twice, tone, 1, {1000, 3410}, true);
+  EXPECT_EQ(first.samples, second.samples);
+  EXPECT_EQ(producedBefore / 48000.0, second.times[0]);
+}
+
+}  // namespace

@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <utility>
+
+#include "TextTestSupport.h"
+#include "vemo/CString.h"
+#include "vemo/CStringSlice.h"
+#include "vemo/CWCharString.h"
+#include "vemo/String.h"
+
+using namespace vemo;
+using texttest::bytesOf;
+using texttest::utf8Of;
+
+TEST(StringConstructionTest, DefaultIsTheSharedEmptyUTF8StringAndNotNull) {
+  String a;
+  String b;
+  EXPECT_FALSE(a.isNull());
+  EXPECT_TRUE(a.isEmpty());
+  EXPECT_EQ(a.get(), b.get());
+  EXPECT_EQ(a->getEncodingId(), kUTF8EncodingId);
+  EXPECT_TRUE(a->isZeroTerminated());
+}
+
+TEST(StringConstructionTest, NullArgumentsGiveTheNullStringOfTheirClass) {
+  const char* constNarrow = nullptr;
+  char* narrow = nullptr;
+  const wchar_t* constWide = nullptr;
+  wchar_t* wide = nullptr;
+  unsigned int* utf32 = nullptr;
+  struct Row {
+    const char* what;
+    String s;
+    IString* expected;
+  };
+  const Row rows[] = {
+      {"null marker", String(null), getNullUTF8String()},
+      {"const char*", String(constNarrow), getNullUTF8String()},
+      {"IString*", String(static_cast<IString*>(nullptr)), getNullUTF8String()},
+      {"char*", String(narrow), getNullCPString()},
+      {"const wchar_t*", String(constWide), getNullWCharString()},
+      {"wchar_t*", String(wide), getNullWCharString()},
+      {"unsigned int*", String(utf32), getNullUTF32String()},
+      {"fromCodePage", String::fromCodePage(nullptr), getNullCPString()},
+      {"fromLatin1", String::fromLatin1(nullptr), getNullLatin1String()},
+      {"fromWChar", String::fromWChar(nullptr), getNullWCharString()},
+      {"fromUTF16Bytes", String::fromUTF16Bytes(nullptr), getNullUTF16String()},
+      {"fromUTF8Bytes", String::fromUTF8Bytes(nullptr), getNullUTF8String()},
+      {"fromUTF32", String::fromUTF32(nullptr), getNullUTF32String()},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    EXPECT_EQ(row.s.get(), row.expected);
+    EXPECT_TRUE(row.s.isNull());
+    EXPECT_TRUE(row.s.isEmpty());
+    EXPECT_EQ(row.s.getByteLength(), 0);
+    EXPECT_TRUE(row.s->isZeroTerminated());
+  }
+  // The UTF-8 and UTF-16 decoders give an empty wide string, not a null one.
+  for (const String& s : {String::fromUTF8(nullptr), String::fromUTF16(nullptr)}) {
+    EXPECT_FALSE(s.isNull());
+    EXPECT_TRUE(s.isEmpty());
+    EXPECT_EQ(s->getEncodingId(), kUTF16EncodingId);
+  }
+}
+
+TEST(StringConstructionTest, ConstantTextsAreBorrowedAndBuffersCopied) {
+  static const char kNarrow[] = "abc";
+  static const wchar_t kWide[] = L"abc";
+  char narrowBuffer[] = "xyz";
+  wchar_t wideBuffer[] = L"xyz";
+  String borrowedNarrow(kNarrow);
+  String borrowedWide(kWide);
+  String copiedNarrow(narrowBuffer);
+  String copiedWide(wideBuffer);
+  EXPECT_EQ(borrowedNarrow.getData(), static_cast<const void*>(kNarrow));
+  EXPECT_EQ(borrowedWide.getData(), static_cast<const void*>(kWide));
+  EXPECT_TRUE(borrowedWide->isZeroTerminated());
+  narrowBuffer[0] = 'q';
+  wideBuffer[0] = L'q';
+  EXPECT_TRUE(copiedNarrow == "xyz");
+  EXPECT_TRUE(copiedWide == "xyz");
+  EXPECT_EQ(borrowedNarrow->getEncodingId(), kCodePageEncodingId);
+  EXPECT_EQ(copiedWide->getEncodingId(), kUTF16EncodingId);
+  // The wide form of a borrowed terminated wide text is that text itself.
+  EXPECT_EQ(String::toWCharZ(borrowedWide).get(), borrowedWide.get());
+}
+
+TEST(StringConstructionTest, AdoptedBuffersBelongToTheString) {
+  wchar_t* wide = new wchar_t[3]{L'h', L'i', 0};
+  String s = String::adoptWChar(wide);
+  EXPECT_EQ(s.getData(), static_cast<const void*>(wide));
+  EXPECT_TRUE(s == "hi");
+  char* narrow = new char[3]{'o', 'k', 0};
+  String n = String::adoptCodePage(narrow);
+  EXPECT_EQ(n.getData(), static_cast<const void*>(narrow));
+  EXPECT_EQ(n.getLength(), 2);
+}
+
+TEST(StringConstructionTest, LengthsOfCopiedTexts) {
+  const wchar_t text[] = L"abcdef";
+  String three = String::fromWChar(text, 3);
+  EXPECT_EQ(three.getByteLength(), 6);
+  EXPECT_EQ(three.getLength(), 3);
+  EXPECT_TRUE(three->isZeroTerminated());
+  EXPECT_EQ(static_cast<const wchar_t*>(three.getData())[3], 0);
+  EXPECT_EQ(String::fromWChar(text, -1).getLength(), 6);
+
+  const char utf8[] = "a\xC3\xA9\0zz";
+  String wide = String::fromUTF8(utf8, 6);
+  EXPECT_EQ(wide->getEncodingId(), kUTF16EncodingId);
+  EXPECT_EQ(wide.getLength(), 2);  // stops at the encoded zero character
+  String bytes = String::fromUTF8Bytes(utf8, 3);
+  EXPECT_EQ(bytes->getEncodingId(), kUTF8EncodingId);
+  EXPECT_EQ(bytes.getLength(), 2);
+
+  const unsigned int utf32[] = {0x1F600, 'x', 0};
+  EXPECT_EQ(String::fromUTF32(utf32).getLength(), 2);
+  EXPECT_EQ(String::fromLatin1("\xE9t\xE9", -1).charAt(0), 0xE9);
+}
+
+TEST(StringConstructionTest, BorrowedUnitsKeepTheirUnitCount) {
+  const wchar_t units[] = {L'a', 0xD83D, 0xDE00, L'b', L'!'};
+  String s = String::borrowWChar(units, 4);
+  EXPECT_EQ(s.getLength(), 4);
+  EXPECT_FALSE(s->isZeroTerminated());
+  EXPECT_EQ(s.getData(), static_cast<const void*>(units));
+  String z = String::toWCharZ(s);
+  EXPECT_NE(z.get(), s.get());
+  EXPECT_EQ(z.getLength(), 4);
+  EXPECT_EQ(String::fromWChar(static_cast<const wchar_t*>(z.getData()), -1).getLength(), 3);
+}
+
+TEST(StringConstructionTest, ConversionsReturnTheArgumentWhenItFits) {
+  String utf8 = String::fromUTF8Bytes("abc", 3);
+  String slice = utf8.substring(1);
+  EXPECT_EQ(String::toUTF8(slice).get(), slice.get());
+  String terminated = String::toUTF8Z(slice);
+  EXPECT_NE(terminated.get(), slice.get());
+  EXPECT_TRUE(terminated->isZeroTerminated());
+  EXPECT_EQ(utf8Of(terminated), "bc");
+
+  EXPECT_EQ(String::toCodePageZ(String(null)).get(), getNullCPString().get());
+  EXPECT_EQ(String::toCodePageZ(getNullCPString()).get(), getNullCPString().get());
+  EXPECT_EQ(String::toWCharZ(String(null)).get(), getNullWCharString().get());
+  EXPECT_EQ(String::toUTF8Z(String(null)).get(), getNullUTF8String().get());
+
+  // UTF-16 in a byte buffer passes the wide conversion unchanged.
+  String utf16 = String::fromUTF16Bytes(L"hi", 4);
+  EXPECT_EQ(String::toWCharZ(utf16).get(), utf16.get());
+
+  String wide = String::toWCharZ(utf8);
+  EXPECT_EQ(wide->getEncodingId(), kUTF16EncodingId);
+  EXPECT_EQ(std::wstring(static_cast<const wchar_t*>(wide.getData())), L"abc");
+  String latin1 = String::toLatin1Z(String(L"a\u2603b"));
+  EXPECT_EQ(bytesOf(latin1), "a?b");
+  EXPECT_EQ(latin1.getLength(), 3);
+}
+
+TEST(StringConstructionTest, CopyModeStorage) {
+  const wchar_t text[] = L"abc";
+  P<IString> explicitLength = make<CWCharString>(text, 6, -1, CString::kBorrow);
+  P<IString> terminated = make<CWCharString>(text, -1, -1, CString::kBorrow);
+  EXPECT_FALSE(explicitLength->isZeroTerminated());
+  EXPECT_TRUE(terminated->isZeroTerminated());
+
+  String source = String::fromUTF8Bytes("xabcx", -1);
+  P<IString> slice = source->substring(1, 4);
+  P<IString> copy = make<CString>(*static_cast<CString*>(slice.get()));
+  EXPECT_TRUE(copy->isZeroTerminated());
+  EXPECT_EQ(copy->getLength(), 3);
+  EXPECT_NE(copy->getData(), slice->getData());
+  EXPECT_TRUE(copy->equals("abc"));
+
+  CString* nullString = static_cast<CString*>(getNullUTF8String().get());
+  P<IString> nullCopy = make<CString>(*nullString);
+  EXPECT_FALSE(nullCopy->isNull());
+  EXPECT_TRUE(nullCopy->isEmpty());
+  EXPECT_EQ(*static_cast<const unsigned char*>(nullString->getData()), 0);
+}
+
+TEST(StringConstructionTest, SliceKeepsItsSourceAlive) {
+  P<IString> slice;
+  {
+    String source = String::fromLatin1("hello world");
+    slice = source->substring(6, -1);
+  }
+  EXPECT_TRUE(slice->equals("world"));
+  EXPECT_FALSE(slice->isZeroTerminated());
+}
+
+TEST(StringConstructionTest, MovedFromStringsStayValid) {
+  String a = String::fromLatin1("text");
+  String b(std::move(a));
+  EXPECT_TRUE(b == "text");
+  EXPECT_NO_FATAL_FAILURE(a.getLength());
+  String c;
+  c = std::move(b);
+  EXPECT_TRUE(c == "text");
+  EXPECT_FALSE(b.get() == nullptr);
+  b = String("again");
+  EXPECT_TRUE(b == "again");
+}
+
+TEST(StringConstructionTest, OperatorsAndSelfAppend) {
+  String s = String("ab") + L"c" + String::fromLatin1("d");
+  EXPECT_TRUE(s == "abcd");
+  EXPECT_TRUE(s == L"abcd");
+  EXPECT_TRUE(("<" + s) == "<abcd");
+  EXPECT_TRUE((L"[" + s) == "[abcd");
+  s += "e";
+  s += s;
+  EXPECT_TRUE(s.equals("abcdeabcde"));
+  s = s;
+  EXPECT_EQ(s.getLength(), 10);
+  EXPECT_EQ(s.charAt(4), 'e');
+  EXPECT_EQ(s.charAt(10), 0);
+  EXPECT_TRUE(s != "x");
+}

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test under Wine.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+# Code-page tests pin the C locale's language.
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
+"$root/tools/build.sh"
+source "$root/tools/wine-env.sh"
+zeb2_wine_prefix
+zeb2_wine_server
+trap '"$root/tools/wine-stop.sh"' EXIT
+cd "$root/build"
+ctest --output-on-failure -j "$(nproc)" --timeout 900 "$@"

@@ -1,0 +1,28 @@
+# Sourced by the Wine scripts: the build's private, headless 32-bit Wine prefix.
+ZEB2_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+export WINEPREFIX="${ZEB2_WINEPREFIX:-$ZEB2_ROOT/build/wineprefix}"
+export WINEARCH=win32
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+unset DISPLAY
+
+# Makes the prefix once. Hidden top-level windows need the null graphics driver in a
+# headless prefix; the server is restarted so that it reads the new value.
+zeb2_wine_prefix() {
+  [ -f "$WINEPREFIX/.zeb2-ready" ] && return 0
+  mkdir -p "$(dirname "$WINEPREFIX")"
+  local lock="$WINEPREFIX.lock"
+  (
+    flock 9
+    [ -f "$WINEPREFIX/.zeb2-ready" ] && exit 0
+    wineboot -i >/dev/null 2>&1 || true
+    wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+    wineserver -w
+    touch "$WINEPREFIX/.zeb2-ready"
+  ) 9>"$lock"
+}
+
+# A persistent server so that each program starts in a fraction of a second.
+zeb2_wine_server() {
+  wineserver -p >/dev/null 2>&1 || true
+}

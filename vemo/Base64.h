@@ -1,0 +1,53 @@
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "vemo/IMemoryBlock.h"
+#include "vemo/IMemoryManager.h"
+#include "vemo/P.h"
+#include "vemo/String.h"
+
+namespace vemo {
+
+// The standard Base64 alphabet (RFC 4648) and the value of every byte in it. A module
+// static object: made second at load and destroyed late at unload. It is a plain narrow
+// text rather than a String so that making it needs no character encoding and thus does
+// not bring up the singleton registry ahead of its time.
+class Base64Alphabet {
+ public:
+  // The value given to every byte outside the alphabet ("=" included).
+  static const uint8_t kInvalidValue = 128;
+
+  Base64Alphabet();
+  const std::string& getText() const { return m_text; }
+  char charOf(int value) const { return m_text[value & 63]; }
+  uint8_t valueOf(unsigned char c) const { return m_values[c]; }
+
+ private:
+  std::string m_text;
+  uint8_t m_values[256];
+};
+
+const Base64Alphabet& getBase64Alphabet();
+
+// The padded text of the bytes: 4 x ceil(length / 3) characters, no line breaks.
+String base64Encode(const unsigned char* data, int length);
+
+// Decodes the first 4 x floor(length / 4) characters; a "=" in the third or fourth
+// place of a group ends that group. The block comes from the manager when one is given.
+P<IMemoryBlock> base64Decode(const char* text, int length, P<IMemoryManager> manager = nullptr);
+
+// Building blocks shared with the Base64 streams, whose text is unpadded.
+// Characters for length bytes: padded 4 x ceil(length / 3), unpadded ceil(8 x length / 6).
+int base64TextLength(int length, bool padded);
+// Writes base64TextLength(length, padded) characters to out (no terminator).
+void base64EncodeInto(const unsigned char* data, int length, char* out, bool padded);
+// The up to three bytes of a group of count (2 to 4) character values; returns count - 1.
+int base64DecodeQuad(const uint8_t* values, int count, uint8_t* out);
+// Bytes of an unpadded text of length characters: floor(6 x length / 8).
+int base64UnpaddedDecodedLength(int length);
+// Decodes an unpadded text, every character counted ("=" is just another character
+// outside the alphabet); writes base64UnpaddedDecodedLength(length) bytes to out.
+void base64DecodeUnpaddedInto(const char* text, int length, uint8_t* out);
+
+}  // namespace vemo

@@ -1,0 +1,88 @@
+#pragma once
+#include <deque>
+#include <map>
+
+#include "vemo/CObject.h"
+#include "vemo/IMutex.h"
+#include "vemo/IMutexFactory.h"
+#include "vemo/Mutex.h"
+#include "vemo/P.h"
+
+namespace vemo {
+
+// The process-wide registry of lazily created singletons. Each singleton is keyed by
+// the address of its accessor's tag byte, made by the accessor's creator on first use
+// and destroyed, last created first, when the module unloads.
+class CGlobalObjFactory : public CObject {
+ public:
+  class IPtrHolder {
+   public:
+    virtual ~IPtrHolder() {}
+    virtual void destroy() = 0;
+    virtual void* get() = 0;
+  };
+
+  template <class T>
+  class CPtrHolderImpl : public IPtrHolder {
+   public:
+    CPtrHolderImpl() : m_box(new P<T>()) {}
+    ~CPtrHolderImpl() override { delete m_box; }
+    void destroy() override { delete this; }
+    void* get() override { return m_box; }
+    P<T>* box() { return m_box; }
+
+   private:
+    P<T>* m_box;
+  };
+
+  CGlobalObjFactory();
+  ~CGlobalObjFactory() override;
+
+  template <class T>
+  P<T>* getOrCreate(const void* key, P<T>* (*creator)(P<T>*));
+
+  void destroyAll();
+
+ private:
+  IPtrHolder* find(const void* key) const;
+  void insert(const void* key, IPtrHolder* holder);
+
+  std::map<const void*, IPtrHolder*> m_entries;
+  std::deque<IPtrHolder*> m_creationList;
+  P<IMutexFactory> m_mutexFactory;
+  P<IMutex> m_creationMutex;
+  P<IMutex> m_lookupMutex;
+};
+
+template <class T>
+P<T>* CGlobalObjFactory::getOrCreate(const void* key, P<T>* (*creator)(P<T>*)) {
+  {
+    MutexLock lookup(m_lookupMutex);
+    if (IPtrHolder* holder = find(key)) return static_cast<P<T>*>(holder->get());
+  }
+  MutexLock creation(m_creationMutex);
+  if (!find(key)) {
+    P<T> created;
+    creator(&created);
+    CPtrHolderImpl<T>* holder = new CPtrHolderImpl<T>();
+    *holder->box() = created;
+    try {
+      MutexLock lookup(m_lookupMutex);
+      insert(key, holder);
+    } catch (...) {
+      holder->destroy();
+      throw;
+    }
+  }
+  MutexLock lookup(m_lookupMutex);
+  return static_cast<P<T>*>(find(key)->get());
+}
+
+// The registry; made on the first call. Raises CError when called during or after the
+// module's teardown, or when making the registry failed, instead of waiting for ever.
+P<CGlobalObjFactory>& getGlobalObjFactory();
+
+// True once the registry's teardown has begun (for code that runs during unload).
+bool isGlobalObjFactoryDestroyed();
+
+}  // namespace vemo

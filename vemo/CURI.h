@@ -1,0 +1,160 @@
+#pragma once
+#include "vemo/CObject.h"
+#include "vemo/IURI.h"
+#include "vemo/P.h"
+#include "vemo/String.h"
+
+namespace vemo {
+
+// The URI value object: parsed from text after RFC 2396, built from decoded components
+// or copied from any IURI. Each component is kept raw and decoded; the parser also
+// removes the dot segments of the decoded path (the raw path keeps them). No lock: a
+// URI that is being changed must not be shared.
+class CURI : public CObject, public IURI {
+ public:
+  // Allowed sets of the percent-encoding, by component.
+  static const wchar_t* const kUserInfoAllowed;
+  static const wchar_t* const kPathAllowed;
+  static const wchar_t* const kQueryAllowed;
+
+  // Every component absent, port -1, relative and hierarchical.
+  CURI();
+  // Parses URI text; never fails.
+  CURI(const String& text);
+  // A URI from decoded components (null when absent), each encoded by this class. The
+  // port is text; one that is not a whole unsigned number raises CParseError.
+  CURI(const String& scheme, const String& path, const String& host, const String& port,
+       const String& userInfo, const String& query, const String& fragment);
+  // A URI with only a scheme and a path.
+  CURI(const String& scheme, const String& path);
+  CURI(const CURI& other);
+  CURI(const IURI& other);
+  // A copy of the reference resolved against the base.
+  CURI(const IURI& base, const IURI& reference);
+  ~CURI() override;
+
+  CURI& operator=(const CURI& other);
+  CURI& operator=(const IURI& other);
+  // Copies every component, raw and decoded, the port and both flags.
+  void assign(const IURI& other);
+
+  // Sets the decoded query (null removes it) and its encoding as the raw query.
+  void setQuery(const String& query);
+
+  // Escapes every ASCII character that is not unreserved and not in the allowed set
+  // (zero-terminated, or null); characters above 127 stay.
+  static String percentEncode(const String& text, const wchar_t* allowed);
+  // Decodes the escapes whose value is at least the limit (0: all; 128: non-ASCII only).
+  static String percentDecode(const String& text, int limit);
+  // Every character above 127 replaced by the escapes of its UTF-8 bytes.
+  static String toASCIIText(const String& text);
+  // The escapes of the code point's UTF-8 bytes, upper-case hexadecimal digits.
+  static String percentEncodeCodePoint(int codePoint);
+  // The path without its "." segments and with each ".." removed with the segment it
+  // follows; leading ".." segments of a relative path, and one right after the leading
+  // "/", stay.
+  static String removeDotSegments(const String& path);
+
+  // IBase: the URI text.
+  String describe() const override;
+
+  // IURI
+  bool isEmpty() const override;
+  bool isRelative() const override;
+  bool isHierarchical() const override;
+  bool isFolder() const override;
+  bool hasScheme() const override;
+  bool isScheme(const String& scheme) const override;
+  String getScheme() const override;
+  String getSchemeSpecificPart() const override;
+  String getRawSchemeSpecificPart() const override;
+  bool hasAuthority() const override;
+  String getAuthority() const override;
+  String getRawAuthority() const override;
+  bool hasUserInfo() const override;
+  String getUserInfo() const override;
+  String getRawUserInfo() const override;
+  bool hasHost() const override;
+  String getHost() const override;
+  bool hasPort() const override;
+  String getPortText() const override;
+  int getPort() const override;
+  bool hasPath() const override;
+  String getPath() const override;
+  String getRawPath() const override;
+  bool hasFileName() const override;
+  String getFileName() const override;
+  String getRawFileName() const override;
+  bool hasName() const override;
+  String getName() const override;
+  String getRawName() const override;
+  bool isExtension(const String& extension) const override;
+  bool hasExtension() const override;
+  String getExtension() const override;
+  String getRawExtension() const override;
+  bool hasFolder() const override;
+  String getFolder() const override;
+  String getRawFolder() const override;
+  P<IURI> getFolderURI() const override;
+  P<IURI> getParentURI() const override;
+  bool hasQuery() const override;
+  String getQuery() const override;
+  String getRawQuery() const override;
+  P<IEnum> getQueryParameterNames() const override;
+  String getQueryParameter(const String& name) const override;
+  bool hasFragment() const override;
+  String getFragment() const override;
+  String getRawFragment() const override;
+  bool isRootPath() const override;
+  bool isInRootFolder() const override;
+  void resolve(const IURI& base) override;
+  void relativize(const IURI& other) override;
+  P<IURI> clone() const override;
+  String toASCIIString() const override;
+  String toUTF8String() const override;
+  bool isEqualTo(const IURI* other) const override;
+  bool equals(const IURI& other) const override;
+  bool operator==(const IURI& other) const override;
+
+ private:
+  void parse(const String& text);
+  void build(const String& scheme, const String& path, const String& host, const String& port,
+             const String& userInfo, const String& query, const String& fragment);
+  // Raw user info, host, port text and port from the raw authority.
+  void splitAuthority();
+  // Raw and decoded file name, name, extension and folder from the raw path.
+  void splitPath();
+  // "//" authority, path, "?" query, "#" fragment from the raw forms present.
+  String composeRawSchemeSpecificPart() const;
+  // Every decoded form (but the path's) again from its raw form.
+  void decodeComponents();
+
+  String m_scheme;
+  String m_rawSchemeSpecificPart;
+  String m_schemeSpecificPart;
+  String m_rawAuthority;
+  String m_authority;
+  String m_rawUserInfo;
+  String m_userInfo;
+  String m_host;
+  String m_portText;
+  int m_port;
+  String m_rawPath;
+  String m_path;
+  String m_rawFileName;
+  String m_fileName;
+  String m_rawName;
+  String m_name;
+  String m_rawExtension;
+  String m_extension;
+  String m_rawFolder;
+  String m_folder;
+  String m_rawQuery;
+  String m_query;
+  String m_rawFragment;
+  String m_fragment;
+  bool m_relative;
+  bool m_hierarchical;
+};
+
+}  // namespace vemo

@@ -1,0 +1,15 @@
+#include "vemo/CWCharString.h"
+
+#include "vemo/CUTF16CharEncoding.h"
+
+namespace vemo {
+
+CWCharString::CWCharString(const wchar_t* text, int byteLength)
+    : CWCharString(text, byteLength, -1, kCopy) {}
+
+CWCharString::CWCharString(const wchar_t* text, int byteLength, int charCount, int mode)
+    : CString(text, byteLength, charCount, byteLength == -1, getUTF16CharEncoding(), mode) {}
+
+CWCharString::CWCharString(IString* source) : CString(source, getUTF16CharEncoding()) {}
+
+}  // namespace vemo

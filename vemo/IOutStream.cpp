@@ -1,0 +1,24 @@
+#include "vemo/IOutStream.h"
+
+#include "vemo/IInStream.h"
+#include "vemo/IThreadManager.h"
+#include "vemo/StreamCopyBuffer.h"
+
+namespace vemo {
+
+// A source that is not at its end but has nothing yet (a FIFO fed by another thread)
+// is polled about once a millisecond.
+void IOutStream::copyFrom(IInStream* in, void* buffer, int bufferSize, ISignal* stop) {
+  StreamCopyBuffer work(buffer, bufferSize);
+  while (!in->isEOF()) {
+    if (stop && stop->isSet()) break;
+    int n = in->read(work.get(), bufferSize);
+    if (n > 0) {
+      write(work.get(), n);
+    } else {
+      getThreadManager()->yield(true);
+    }
+  }
+}
+
+}  // namespace vemo

@@ -1,0 +1,17 @@
+#pragma once
+#include "vemo/IInStream.h"
+#include "vemo/IStreamMarker.h"
+#include "vemo/P.h"
+
+namespace vemo {
+
+// An input stream that can go back (or forward) to a remembered position.
+class IResetableInStream : public virtual IInStream {
+ public:
+  // A new marker at the current position.
+  virtual P<IStreamMarker> createMarker() = 0;
+  // Moves to the marker's position; a marker of another stream class raises CCastError.
+  virtual void reset(IStreamMarker* marker) = 0;
+};
+
+}  // namespace vemo

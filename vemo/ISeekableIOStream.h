@@ -1,0 +1,19 @@
+#pragma once
+#include <cstdint>
+
+#include "vemo/IResetableIOStream.h"
+
+namespace vemo {
+
+// A read-write stream with free positioning.
+class ISeekableIOStream : public virtual IResetableIOStream {
+ public:
+  // Position counted from the start.
+  virtual void seek(int64_t position) = 0;
+  // Position = size + offset.
+  virtual void seekFromEnd(int64_t offset) = 0;
+  // Position = current position + offset.
+  virtual void seekRelative(int64_t offset) = 0;
+};
+
+}  // namespace vemo

@@ -1,0 +1,19 @@
+#pragma once
+#include <cstdint>
+
+#include "vemo/IResetableInStream.h"
+
+namespace vemo {
+
+// An input stream with free positioning.
+class ISeekableInStream : public virtual IResetableInStream {
+ public:
+  // Position counted from the start.
+  virtual void seek(int64_t position) = 0;
+  // Position = size + offset.
+  virtual void seekFromEnd(int64_t offset) = 0;
+  // Position = current position + offset.
+  virtual void seekRelative(int64_t offset) = 0;
+};
+
+}  // namespace vemo

@@ -1,0 +1,92 @@
+#pragma once
+#include <cstdint>
+
+#include "vemo/CObject.h"
+#include "vemo/IMutex.h"
+#include "vemo/ISeekableIOStream.h"
+#include "vemo/ISeekableInStream.h"
+#include "vemo/ISeekableOutStream.h"
+#include "vemo/ISeekableStream.h"
+#include "vemo/IStreamMarker.h"
+#include "vemo/IURI.h"
+#include "vemo/P.h"
+#include "vemo/win32/WinHandle.h"
+
+namespace vemo {
+namespace win32 {
+
+// A seekable read-write stream over one Windows file. No buffering of its own: every
+// read, write, seek and size query is one call of the Windows file functions, made
+// under the stream's own mutex. Position and size are the file's own.
+class CDiskIOStream : public CObject,
+                      public virtual ISeekableIOStream,
+                      public virtual ISeekableInStream,
+                      public virtual ISeekableOutStream,
+                      public virtual ISeekableStream {
+ public:
+  // Access bits.
+  static const int kRead = 1;
+  static const int kWrite = 2;
+
+  // The markers this stream class accepts.
+  class IMarker : public virtual IStreamMarker {
+   public:
+    virtual int64_t getPosition() = 0;
+  };
+  class CMarker : public CObject, public IMarker {
+   public:
+    explicit CMarker(int64_t position) : m_position(position) {}
+    void reserved() override {}
+    int64_t getPosition() override { return m_position; }
+
+   private:
+    int64_t m_position;
+  };
+
+  // Opens (or creates) the file of a "file" or scheme-less URI. shareMode and
+  // creationMode are those of IStreamFactory; access is a set of kRead and kWrite.
+  CDiskIOStream(const IURI* uri, int shareMode, int creationMode, int access,
+                bool deleteOnClose);
+  ~CDiskIOStream() override;
+  CDiskIOStream(const CDiskIOStream&) = delete;
+  CDiskIOStream& operator=(const CDiskIOStream&) = delete;
+
+  // IStreamBase
+  int64_t getPosition() override;
+  int64_t getSize() override;
+  bool isClosed() override;
+  // With deleteOnClose the file disappears here.
+  void close() override;
+  P<IURI> getURI() override;
+  // IInStream
+  void readFully(void* data, int length) override;
+  int read(void* data, int length) override;
+  int readSome(void* data, int length) override;
+  // Moves on by count bytes without a check against the size.
+  void skipFully(int count) override;
+  int skip(int count) override;
+  int skipSome(int count) override;
+  bool isEOF() override;
+  // IOutStream and IIOStream
+  void write(const void* data, int length) override;
+  int writeSome(const void* data, int length) override;
+  void flush() override;
+  // The resettable and seekable interfaces; a position beyond the end is allowed.
+  P<IStreamMarker> createMarker() override;
+  void reset(IStreamMarker* marker) override;
+  void seek(int64_t position) override;
+  void seekFromEnd(int64_t offset) override;
+  void seekRelative(int64_t offset) override;
+
+ private:
+  void throwIfClosed() const;
+  // The file pointer moved by the distance from the start, the current place or the end.
+  int64_t moveFilePointer(int64_t distance, DWORD method);
+
+  P<IURI> m_uri;
+  WinHandle m_handle;
+  P<IMutex> m_mutex;
+};
+
+}  // namespace win32
+}  // namespace vemo

@@ -1,0 +1,175 @@
+#include "vemo/win32/CPathes.h"
+
+#include <windows.h>
+#include <shlwapi.h>
+
+#include <memory>
+#include <string>
+
+#include "vemo/CError.h"
+#include "vemo/CURI.h"
+#include "vemo/CURIFormatError.h"
+#include "vemo/SystemFunctions.h"
+#include "vemo/WideText.h"
+#include "vemo/win32/WinHandle.h"
+
+namespace vemo {
+namespace win32 {
+
+const wchar_t CPathes::kInvalidFileNameCharacters[] = L"\"*/:<>?\\|";
+
+namespace {
+
+const DWORD kEnvironmentBufferLength = 32000;
+
+bool isWindowsNT() { return isOSVersionAtLeast(0, 0, -1, -1); }
+
+bool isFileURI(const IURI* uri) { return uri->isScheme(String("file")) || !uri->hasScheme(); }
+
+bool startsWith(const std::wstring& text, const wchar_t* prefix) {
+  return text.compare(0, wcslen(prefix), prefix) == 0;
+}
+
+void replaceAll(std::wstring& text, wchar_t from, wchar_t to) {
+  for (wchar_t& c : text) {
+    if (c == from) c = to;
+  }
+}
+
+// Long paths get the extended-length prefix where the system knows it.
+std::wstring withLongPathPrefix(const std::wstring& path) {
+  if (path.size() < static_cast<size_t>(CPathes::kLongPathLength)) return path;
+  if (isWindowsNT()) {
+    if (startsWith(path, L"\\\\")) return L"\\\\?\\UNC\\" + path.substr(2);
+    if (path.size() >= 2 && path[1] == L':') return L"\\\\?\\" + path;
+  }
+  throw CError(String(L"Error: Windows path is longer than MAX_PATH and the limit cannot be "
+                      L"circumvented (path='") +
+               fromWideText(path) + "').");
+}
+
+// The paths compared by isURIWithin: decoded (as the Windows path is made from them),
+// without dot segments, and in lower case.
+String comparablePath(const IURI* uri) {
+  return CURI::removeDotSegments(uri->getPath()).toLowerCase();
+}
+
+String comparableHost(const IURI* uri) {
+  return uri->hasHost() ? uri->getHost().toLowerCase() : String();
+}
+
+}  // namespace
+
+String CPathes::uriToWindowsPath(const IURI* uri, bool passOtherSchemes) {
+  if (!uri) return String(null);
+  if (uri->isEmpty()) return String();
+  if (!isFileURI(uri)) return passOtherSchemes ? uri->toString() : String();
+  std::wstring path = toWideText(uri->getPath());
+  // A NUL would silently cut the path short in every Windows call.
+  if (path.find(L'\0') != std::wstring::npos) throw CURIFormatError(uri);
+  if (startsWith(path, L"/")) path.erase(0, 1);
+  if (uri->hasHost() && !uri->getHost().isEmpty()) {
+    path = L"\\\\" + toWideText(uri->getHost()) + L"\\" + path;
+  }
+  replaceAll(path, L'/', L'\\');
+  return fromWideText(withLongPathPrefix(path));
+}
+
+P<IURI> CPathes::windowsPathToURI(const String& windowsPath) {
+  std::wstring path = toWideText(windowsPath);
+  if (startsWith(path, L"\\\\?\\")) {
+    path.erase(0, 4);
+    if (startsWith(path, L"UNC\\")) path = L"\\\\" + path.substr(4);
+  }
+  replaceAll(path, L'\\', L'/');
+  const String file("file");
+  if (startsWith(path, L"//")) {
+    size_t slash = path.find(L'/', 2);
+    if (slash == std::wstring::npos) {
+      return make<CURI>(file, String(null), fromWideText(path.substr(2)), String(null),
+                        String(null), String(null), String(null));
+    }
+    return make<CURI>(file, fromWideText(path.substr(slash)),
+                      fromWideText(path.substr(2, slash - 2)), String(null), String(null),
+                      String(null), String(null));
+  }
+  if (path.size() >= 2 && path[1] == L':') {
+    return make<CURI>(file, fromWideText(L"/" + path), String(), String(null), String(null),
+                      String(null), String(null));
+  }
+  return make<CURI>(String(null), fromWideText(path));
+}
+
+bool CPathes::isRelativePath(const String& path) {
+  String text = String::toWCharZ(path);
+  return PathIsRelativeW(static_cast<const wchar_t*>(text.getData())) == TRUE;
+}
+
+String CPathes::getPathSeparator() { return String(L"\\"); }
+
+bool CPathes::exists(const IURI* uri) {
+  try {
+    String path = uriToWindowsPath(uri, false);
+    if (path.isNull()) return false;
+    DWORD share = FILE_SHARE_READ | FILE_SHARE_WRITE | (isWindowsNT() ? FILE_SHARE_DELETE : 0);
+    String text = String::toWCharZ(path);
+    WinHandle file(CreateFileW(static_cast<const wchar_t*>(text.getData()), 0, share, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    return file.isValid();
+  } catch (const CException&) {
+    // A path that cannot be made names no file.
+    return false;
+  }
+}
+
+bool CPathes::isValidFileName(const String& name, String& invalidCharacters) {
+  std::wstring found = toWideText(invalidCharacters);
+  bool valid = true;
+  for (wchar_t c : toWideText(name)) {
+    if (!wcschr(kInvalidFileNameCharacters, c) || c == 0) continue;
+    valid = false;
+    if (!found.empty()) found += L", ";
+    found += c;
+  }
+  if (!valid) invalidCharacters = fromWideText(found);
+  return valid;
+}
+
+// Hosts are compared too, and dot segments cannot lead out of the container.
+bool CPathes::isURIWithin(const IURI* uri, const IURI* container) {
+  if (!uri->getScheme().equals(container->getScheme())) return false;
+  if (uri->isRelative() || container->isRelative()) return false;
+  if (!comparableHost(uri).equals(comparableHost(container))) return false;
+  String path = comparablePath(uri);
+  String containerPath = comparablePath(container);
+  if (container->isFolder()) return path.get()->startsWith(containerPath.get(), 0);
+  return path.equals(containerPath);
+}
+
+String CPathes::expandEnvironmentStrings(const String& text) {
+  std::unique_ptr<wchar_t[]> buffer(new wchar_t[kEnvironmentBufferLength]);
+  String source = String::toWCharZ(text);
+  DWORD n = ExpandEnvironmentStringsW(static_cast<const wchar_t*>(source.getData()),
+                                      buffer.get(), kEnvironmentBufferLength);
+  if (n == 0) throw CError(String("error expanding environmental string"));
+  return String::fromWChar(buffer.get(), -1);
+}
+
+String CPathes::unexpandEnvironmentStrings(const String& path) {
+  std::unique_ptr<wchar_t[]> buffer(new wchar_t[kEnvironmentBufferLength]);
+  String source = String::toWCharZ(path);
+  if (!PathUnExpandEnvStringsW(static_cast<const wchar_t*>(source.getData()), buffer.get(),
+                               kEnvironmentBufferLength)) {
+    throw CError(String("error unexpanding environmental string"));
+  }
+  return String::fromWChar(buffer.get(), -1);
+}
+
+}  // namespace win32
+
+P<IPathes>* createPathes(P<IPathes>* out) {
+  *out = make<win32::CPathes>();
+  return out;
+}
+
+}  // namespace vemo

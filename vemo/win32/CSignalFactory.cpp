@@ -1,0 +1,24 @@
+#include "vemo/win32/CSignalFactory.h"
+
+#include "vemo/CGlobalObjFactory.h"
+#include "vemo/win32/CSignalImpl.h"
+
+namespace vemo {
+namespace win32 {
+
+P<ISignal> CSignalFactory::createSignal() { return make<CSignalImpl>(); }
+
+}  // namespace win32
+
+P<ISignalFactory>* createSignalFactory(P<ISignalFactory>* out) {
+  *out = make<win32::CSignalFactory>();
+  return out;
+}
+
+P<ISignalFactory>& getSignalFactory() {
+  static char tag = 0;
+  P<CGlobalObjFactory> registry = getGlobalObjFactory();
+  return *registry->getOrCreate<ISignalFactory>(&tag, &createSignalFactory);
+}
+
+}  // namespace vemo

@@ -1,0 +1,73 @@
+#pragma once
+#include <windows.h>
+
+#include <utility>
+
+namespace vemo {
+namespace win32 {
+
+// Owns one Windows handle and closes it with the close function of its kind, so that
+// no path, exceptional or not, leaks it.
+template <class Handle, class Traits>
+class TWinHandle {
+ public:
+  TWinHandle() : m_handle(Traits::invalid()) {}
+  explicit TWinHandle(Handle handle) : m_handle(handle) {}
+  ~TWinHandle() { reset(); }
+  TWinHandle(const TWinHandle&) = delete;
+  TWinHandle& operator=(const TWinHandle&) = delete;
+  TWinHandle(TWinHandle&& other) noexcept : m_handle(other.release()) {}
+  TWinHandle& operator=(TWinHandle&& other) noexcept {
+    if (this != &other) reset(other.release());
+    return *this;
+  }
+
+  void reset(Handle handle = Traits::invalid()) {
+    if (isValid()) Traits::close(m_handle);
+    m_handle = handle;
+  }
+  Handle release() {
+    Handle handle = m_handle;
+    m_handle = Traits::invalid();
+    return handle;
+  }
+  Handle get() const { return m_handle; }
+  bool isValid() const { return Traits::isValid(m_handle); }
+  explicit operator bool() const { return isValid(); }
+
+ private:
+  Handle m_handle;
+};
+
+// Kernel objects: events, mutexes, threads, files. Both null and INVALID_HANDLE_VALUE
+// mean "no handle", since the creating functions differ in which one they return.
+struct KernelHandleTraits {
+  static HANDLE invalid() { return nullptr; }
+  static bool isValid(HANDLE handle) { return handle && handle != INVALID_HANDLE_VALUE; }
+  static void close(HANDLE handle) { CloseHandle(handle); }
+};
+typedef TWinHandle<HANDLE, KernelHandleTraits> WinHandle;
+
+struct FindHandleTraits {
+  static HANDLE invalid() { return INVALID_HANDLE_VALUE; }
+  static bool isValid(HANDLE handle) { return handle && handle != INVALID_HANDLE_VALUE; }
+  static void close(HANDLE handle) { FindClose(handle); }
+};
+typedef TWinHandle<HANDLE, FindHandleTraits> WinFindHandle;
+
+struct RegKeyTraits {
+  static HKEY invalid() { return nullptr; }
+  static bool isValid(HKEY key) { return key != nullptr; }
+  static void close(HKEY key) { RegCloseKey(key); }
+};
+typedef TWinHandle<HKEY, RegKeyTraits> WinRegKey;
+
+struct ModuleTraits {
+  static HMODULE invalid() { return nullptr; }
+  static bool isValid(HMODULE module) { return module != nullptr; }
+  static void close(HMODULE module) { FreeLibrary(module); }
+};
+typedef TWinHandle<HMODULE, ModuleTraits> WinModule;
+
+}  // namespace win32
+}  // namespace vemo

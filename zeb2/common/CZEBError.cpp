@@ -1,0 +1,23 @@
+#include "zeb2/common/CZEBError.h"
+
+#include <windows.h>
+
+namespace zeb2 {
+namespace common {
+
+CZEBError::CZEBError(const vemo::String& description)
+    : vemo::CError(description, vemo::String("CZEBError")) {
+  vemo::String wide = vemo::String::toWCharZ(description);
+  OutputDebugStringW(static_cast<const wchar_t*>(wide.getData()));
+  OutputDebugStringW(L"\n");
+}
+
+// Copies (the runtime copies errors it catches by value) write nothing.
+CZEBError::CZEBError(const CZEBError& other) : vemo::CError(other) {}
+
+CZEBError::~CZEBError() {}
+
+vemo::P<vemo::CException> CZEBError::clone() const { return vemo::make<CZEBError>(*this); }
+
+}  // namespace common
+}  // namespace zeb2

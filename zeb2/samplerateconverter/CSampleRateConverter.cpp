@@ -1,0 +1,310 @@
+#include "zeb2/samplerateconverter/CSampleRateConverter.h"
+
+#include <algorithm>
+#include <cstring>
+#include <initializer_list>
+
+#include "vemo/CError.h"
+#include "vemo/CMemoryManager.h"
+#include "vemo/CStringFormat.h"
+#include "vemo/IMemoryBlock.h"
+#include "vemo/IMemoryManager.h"
+#include "zeb2/audio/CAudioChunk.h"
+#include "zeb2/samplerateconverter/CChannelConverter.h"
+#include "zeb2/samplerateconverter/Swresample.h"
+
+extern "C" {
+#include <libswresample/swresample.h>
+}
+
+using vemo::IMemoryBlock;
+using vemo::P;
+
+namespace zeb2 {
+namespace samplerateconverter {
+
+namespace {
+
+const char* const sourceChannelsZeroText =
+    "CSampleRateConverter: source channel count should not be zero";
+const char* const sourceSampleSizeZeroText =
+    "CSampleRateConverter: source sample size should not be zero";
+const char* const sourceSampleSizeText =
+    "CSampleRateConverter: could not convert samples to short SrcBytesPerSample %d";
+const char* const noChannelConversionText =
+    "CSampleRateConverter: no suitable ChannelConversion found for %d -> %d";
+const char* const destinationSampleSizeText =
+    "CSampleRateConverter: destination sample size %d is not supported";
+
+vemo::String formatInts(const char* format, std::initializer_list<int> values) {
+  vemo::CStringFormat text{vemo::String(format)};
+  for (int value : values) text.doInt(value, true);
+  return text.getResult();
+}
+
+unsigned char* bytesOf(IMemoryBlock* block) {
+  return static_cast<unsigned char*>(block->getData());
+}
+
+short* samplesOf(IMemoryBlock* block) {
+  return reinterpret_cast<short*>(bytesOf(block));
+}
+
+bool isSupportedSourceSampleSize(int bytesPerSample) {
+  return bytesPerSample >= 1 && bytesPerSample <= 4;
+}
+
+// Mono signed 16-bit in and out; in == null flushes the filter's tail.
+int resample(SwrContext* resampler, short* output, int room, const short* input, int inputCount) {
+  uint8_t* outputPlanes[1] = {reinterpret_cast<uint8_t*>(output)};
+  const uint8_t* inputPlanes[1] = {reinterpret_cast<const uint8_t*>(input)};
+  const int count =
+      swr_convert(resampler, outputPlanes, room, input ? inputPlanes : nullptr, inputCount);
+  checkResampler("swr_convert", count);
+  return count;
+}
+
+}  // namespace
+
+CSampleRateConverter::CSampleRateConverter(int sourceRate, int sourceChannels,
+                                           int sourceSampleSize, int destinationRate,
+                                           int destinationChannels, int destinationSampleSize,
+                                           vemo::IMemoryManager* memoryManager, bool planar)
+    : m_memoryManager(memoryManager),
+      m_sourceRate(sourceRate),
+      m_sourceChannels(sourceChannels),
+      m_sourceSampleSize(sourceSampleSize),
+      m_destinationRate(destinationRate),
+      m_destinationChannels(destinationChannels),
+      m_destinationSampleSize(destinationSampleSize),
+      m_planar(planar),
+      m_producedFrames(0) {
+  if (!m_memoryManager) m_memoryManager = vemo::make<vemo::CMemoryManager>();
+  registerChannelConverters();
+}
+
+CSampleRateConverter::~CSampleRateConverter() { freeResamplers(); }
+
+// Registration order is search order: for a pair with two converters the first one
+// registered for the default layout (acmod -1) wins.
+void CSampleRateConverter::registerChannelConverters() {
+  using vemo::make;
+  m_channelConverters = {
+      make<CMonoToMonoConverter>(),
+      make<CMonoToStereoConverter>(),
+      make<CMonoTo3ChannelConverter>(),
+      make<CMonoTo6ChannelConverter>(),
+      make<CStereoToMonoConverter>(),
+      make<CStereoToStereoConverter>(),
+      make<CStereoTo3ChannelConverter>(),
+      make<CStereoTo6ChannelConverter>(),
+      make<C3ChannelToMonoConverter>(),
+      make<C3ChannelToStereoConverter>(),
+      make<C3ChannelTo3ChannelConverter>(),
+      make<C3ChannelTo6ChannelConverterAcmod4>(),
+      make<C3ChannelTo6ChannelConverter>(),
+      make<C4ChannelToStereoConverterAcmod5>(),
+      make<C4ChannelToStereoConverter>(),
+      make<C4ChannelTo4ChannelConverter>(),
+      make<C4ChannelTo6ChannelConverterAcmod6>(),
+      make<C4ChannelTo6ChannelConverter>(),
+      make<C5ChannelToStereoConverter>(),
+      make<C5ChannelTo6Converter>(),
+      make<C6ChannelToMonoConverter>(),
+      make<C6ChannelToStereoConverter>(),
+      make<C6ChannelTo3ChannelConverter>(),
+      make<C6ChannelTo6ChannelConverter>(),
+      make<C8ChannelToStereoConverter>(),
+      make<C8ChannelTo6ChannelConverter>(),
+  };
+}
+
+CSampleRateConverter::CChannelConverter& CSampleRateConverter::findChannelConverter(
+    int sourceChannels, int destinationChannels, int acmod) const {
+  auto pairMatches = [&](const P<CChannelConverter>& converter) {
+    return converter->getSourceChannels() == sourceChannels &&
+           converter->getDestinationChannels() == destinationChannels;
+  };
+  for (const P<CChannelConverter>& converter : m_channelConverters) {
+    if (pairMatches(converter) && converter->getAcmod() == acmod) return *converter;
+  }
+  for (const P<CChannelConverter>& converter : m_channelConverters) {
+    if (pairMatches(converter) && converter->getAcmod() < 0) return *converter;
+  }
+  throw vemo::CError(formatInts(noChannelConversionText, {sourceChannels, destinationChannels}));
+}
+
+// The checks of a conversion in the order their errors are reported; returns the
+// channel converter it uses.
+CSampleRateConverter::CChannelConverter& CSampleRateConverter::checkConversion(
+    int sourceChannels, int sourceSampleSize, int destinationChannels, int acmod) const {
+  if (sourceChannels == 0) throw vemo::CError(vemo::String(sourceChannelsZeroText));
+  if (sourceSampleSize == 0) throw vemo::CError(vemo::String(sourceSampleSizeZeroText));
+  if (!isSupportedSourceSampleSize(sourceSampleSize)) {
+    throw vemo::CError(formatInts(sourceSampleSizeText, {sourceSampleSize}));
+  }
+  return findChannelConverter(sourceChannels, destinationChannels, acmod);
+}
+
+P<IMemoryBlock> CSampleRateConverter::toShortSamples(const void* data, int size,
+                                                     int bytesPerSample) {
+  if (!isSupportedSourceSampleSize(bytesPerSample)) return nullptr;
+  const int samples = std::max(size, 0) / bytesPerSample;
+  P<IMemoryBlock> block = m_memoryManager->allocate(2 * samples);
+  const unsigned char* input = static_cast<const unsigned char*>(data);
+  short* output = samplesOf(block);
+  if (bytesPerSample == 2) {
+    if (samples > 0) std::memcpy(output, input, 2 * samples);
+  } else if (bytesPerSample == 1) {
+    for (int n = 0; n < samples; ++n) output[n] = static_cast<short>((input[n] - 128) * 256);
+  } else {
+    // Wider samples give their upper 16 bits, the last two bytes of each.
+    const unsigned char* upper = input + bytesPerSample - 2;
+    for (int n = 0; n < samples; ++n, upper += bytesPerSample) {
+      output[n] = static_cast<short>(upper[0] | upper[1] << 8);
+    }
+  }
+  return block;
+}
+
+CSampleRateConverter::Blocks CSampleRateConverter::convertChannels(
+    const Blocks& carriedBlocks, const std::vector<int>& consumedOffsets, const void* data,
+    int size, int sourceChannels, int sourceSampleSize, int destinationChannels,
+    int /*destinationSampleSize*/, int acmod) {
+  CChannelConverter& converter =
+      checkConversion(sourceChannels, sourceSampleSize, destinationChannels, acmod);
+  const int frames = std::max(size, 0) / sourceChannels / sourceSampleSize;
+  P<IMemoryBlock> input =
+      toShortSamples(data, frames * sourceChannels * sourceSampleSize, sourceSampleSize);
+
+  // Unconsumed samples of the carried blocks go first, the same amount for every
+  // channel (channel 0's).
+  const bool carrying = carriedBlocks.size() == static_cast<size_t>(destinationChannels) &&
+                        consumedOffsets.size() == carriedBlocks.size();
+  const int carriedSamples =
+      carrying ? std::max(0, carriedBlocks[0]->getSize() - consumedOffsets[0]) / 2 : 0;
+
+  Blocks blocks(destinationChannels);
+  CChannelConverter::DestinationPointers destination{};
+  for (int i = 0; i < destinationChannels; ++i) {
+    blocks[i] = m_memoryManager->allocate(2 * (carriedSamples + frames));
+    short* samples = samplesOf(blocks[i]);
+    if (carriedSamples > 0) {
+      const int offset = std::max(0, consumedOffsets[i]);
+      const int available =
+          std::min(carriedSamples, std::max(0, carriedBlocks[i]->getSize() - offset) / 2);
+      std::memcpy(samples, bytesOf(carriedBlocks[i]) + offset, 2 * available);
+      std::fill(samples + available, samples + carriedSamples, 0);
+    }
+    destination[i] = samples + carriedSamples;
+  }
+
+  CChannelConverter::SourcePointers source{};
+  for (int c = 0; c < sourceChannels; ++c) source[c] = samplesOf(input) + c;
+  converter.convert(frames, source, 2 * sourceChannels, destination);
+  return blocks;
+}
+
+P<audio::IAudioChunk> CSampleRateConverter::convert(const void* data, int size, int acmod) {
+  checkConversion(m_sourceChannels, m_sourceSampleSize, m_destinationChannels, acmod);
+  checkDestinationFormat();
+  if (!data || size <= 0) return makeChunk({}, 0);
+
+  // The resamplers keep what they have not consumed, so nothing is carried here.
+  Blocks blocks = convertChannels(Blocks(), {}, data, size, m_sourceChannels,
+                                  m_sourceSampleSize, m_destinationChannels,
+                                  m_destinationSampleSize, acmod);
+  if (m_resamplers.empty()) createResamplers();
+
+  Blocks outputs(m_destinationChannels);
+  std::vector<const short*> channels(m_destinationChannels);
+  int count = maxOutputFrames;
+  for (int i = 0; i < m_destinationChannels; ++i) {
+    outputs[i] = m_memoryManager->allocate(2 * maxOutputFrames);
+    count = std::min(count, resample(m_resamplers[i], samplesOf(outputs[i]), maxOutputFrames,
+                                     samplesOf(blocks[i]), blocks[i]->getSize() / 2));
+    channels[i] = samplesOf(outputs[i]);
+  }
+  return makeChunk(channels, count);
+}
+
+P<audio::IAudioChunk> CSampleRateConverter::drain() {
+  if (m_resamplers.empty()) return makeChunk({}, 0);
+  std::vector<std::vector<short>> tails(m_resamplers.size());
+  std::vector<const short*> channels(m_resamplers.size());
+  int count = 0;
+  for (size_t i = 0; i < m_resamplers.size(); ++i) {
+    std::vector<short>& tail = tails[i];
+    for (int delivered = maxOutputFrames; delivered == maxOutputFrames;) {
+      const size_t start = tail.size();
+      tail.resize(start + maxOutputFrames);
+      delivered = resample(m_resamplers[i], tail.data() + start, maxOutputFrames, nullptr, 0);
+      tail.resize(start + delivered);
+    }
+    count = i == 0 ? static_cast<int>(tail.size()) : std::min(count, static_cast<int>(tail.size()));
+    channels[i] = tail.data();
+  }
+  // A flushed resampler cannot take more input: the next conversion makes new ones.
+  freeResamplers();
+  return makeChunk(channels, count);
+}
+
+void CSampleRateConverter::checkDestinationFormat() const {
+  if (m_destinationSampleSize < 1) {
+    throw vemo::CError(formatInts(destinationSampleSizeText, {m_destinationSampleSize}));
+  }
+}
+
+void CSampleRateConverter::createResamplers() {
+  try {
+    for (int i = 0; i < m_destinationChannels; ++i) {
+      m_resamplers.push_back(createResampler(1, m_sourceRate, m_destinationRate));
+    }
+  } catch (...) {
+    freeResamplers();
+    throw;
+  }
+}
+
+void CSampleRateConverter::freeResamplers() {
+  for (SwrContext*& resampler : m_resamplers) swr_free(&resampler);
+  m_resamplers.clear();
+}
+
+P<audio::IAudioChunk> CSampleRateConverter::makeChunk(const std::vector<const short*>& channels,
+                                                      int count) {
+  const int sampleSize = m_destinationSampleSize;
+  P<IMemoryBlock> block =
+      m_memoryManager->allocate(count * sampleSize * static_cast<int>(channels.size()));
+  unsigned char* slot = bytesOf(block);
+  if (m_planar) {
+    for (const short* channel : channels) {
+      for (int j = 0; j < count; ++j, slot += sampleSize) packSample(slot, channel[j]);
+    }
+  } else {
+    for (int j = 0; j < count; ++j) {
+      for (const short* channel : channels) {
+        packSample(slot, channel[j]);
+        slot += sampleSize;
+      }
+    }
+  }
+  const double time = m_producedFrames / static_cast<double>(m_destinationRate);
+  m_producedFrames += count;
+  return vemo::make<audio::CAudioChunk>(time, block.get());
+}
+
+// 8-bit output is unsigned (-32768 -> 0, 0 -> 127, 32767 -> 254); wider slots hold
+// the sample in their upper two bytes, little-endian.
+void CSampleRateConverter::packSample(unsigned char* slot, short sample) const {
+  if (m_destinationSampleSize == 1) {
+    *slot = static_cast<unsigned char>(static_cast<int>((sample / 65535.0 + 0.5) * 255.0));
+    return;
+  }
+  std::fill(slot, slot + m_destinationSampleSize - 2, 0);
+  slot[m_destinationSampleSize - 2] = static_cast<unsigned char>(sample & 0xff);
+  slot[m_destinationSampleSize - 1] = static_cast<unsigned char>((sample >> 8) & 0xff);
+}
+
+}  // namespace samplerateconverter
+}  // namespace zeb2
