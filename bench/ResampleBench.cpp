@@ -2,16 +2,14 @@
 // resamplers, channel stage, chunk packing) against one libswresample context fed the
 // interleaved data directly with the same filter settings. Prints the ratio.
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <functional>
 #include <vector>
 
+#include "BenchTimer.h"
 #include "vemo/P.h"
 #include "zeb2/audio/IAudioChunk.h"
 #include "zeb2/samplerateconverter/CSampleRateConverter.h"
-
 #include "zeb2/samplerateconverter/Swresample.h"
 
 extern "C" {
@@ -31,8 +29,10 @@ std::vector<short> makeInput() {
   const double twoPi = 2.0 * std::acos(-1.0);
   std::vector<short> samples(static_cast<size_t>(sourceRate) * seconds * channels);
   for (size_t frame = 0; frame < samples.size() / channels; ++frame) {
-    samples[2 * frame] = static_cast<short>(12000.0 * std::sin(twoPi * 1000.0 * frame / sourceRate));
-    samples[2 * frame + 1] = static_cast<short>(12000.0 * std::sin(twoPi * 440.0 * frame / sourceRate));
+    samples[2 * frame] =
+        static_cast<short>(12000.0 * std::sin(twoPi * 1000.0 * frame / sourceRate));
+    samples[2 * frame + 1] =
+        static_cast<short>(12000.0 * std::sin(twoPi * 440.0 * frame / sourceRate));
   }
   return samples;
 }
@@ -68,30 +68,18 @@ long long throughSwresample(const std::vector<short>& input) {
   return frames;
 }
 
-// The best of a few rounds, in seconds.
-double bestTime(const std::function<long long()>& run, long long& frames) {
-  double best = 1e30;
-  for (int round = 0; round < rounds; ++round) {
-    const auto start = std::chrono::steady_clock::now();
-    frames = run();
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    best = std::min(best, elapsed.count());
-  }
-  return best;
-}
-
 }  // namespace
 
 int main() {
   const std::vector<short> input = makeInput();
-  long long converterFrames = 0;
   long long baselineFrames = 0;
-  const double baseline = bestTime([&] { return throughSwresample(input); }, baselineFrames);
-  const double converter = bestTime([&] { return throughConverter(input); }, converterFrames);
-  std::printf("%d s stereo %d -> %d Hz in %d-frame blocks, best of %d\n", seconds, sourceRate,
-              destinationRate, blockFrames, rounds);
-  std::printf("libswresample, interleaved: %8.3f s (%lld frames)\n", baseline, baselineFrames);
-  std::printf("CSampleRateConverter:       %8.3f s (%lld frames)\n", converter, converterFrames);
-  std::printf("ratio converter / baseline: %8.2f\n", converter / baseline);
+  long long converterFrames = 0;
+  const double baseline =
+      bench::bestSeconds([&] { baselineFrames = throughSwresample(input); }, rounds);
+  const double converter =
+      bench::bestSeconds([&] { converterFrames = throughConverter(input); }, rounds);
+  std::printf("%d s stereo %d -> %d Hz in %d-frame blocks: %lld frames direct, %lld converted\n",
+              seconds, sourceRate, destinationRate, blockFrames, baselineFrames, converterFrames);
+  bench::printRatio("CSampleRateConverter vs interleaved libswresample", converter, baseline);
   return 0;
 }

@@ -16,7 +16,7 @@ namespace vemo {
 class Base64Alphabet {
  public:
   // The value given to every byte outside the alphabet ("=" included).
-  static const uint8_t kInvalidValue = 128;
+  static constexpr uint8_t kInvalidValue = 128;
 
   Base64Alphabet();
   const std::string& getText() const { return m_text; }

@@ -3,29 +3,24 @@
 #include <cstring>
 
 #include "vemo/Base64.h"
-#include "vemo/CMemoryManager.h"
+#include "vemo/MemoryStreamBuffers.h"
 
 namespace vemo {
 
 namespace {
 
-P<IMemoryManager> managerOrOwn(IMemoryManager* manager) {
-  if (manager) return manager;
-  return make<CMemoryManager>();
-}
-
-P<CMemoryIOStream> makeEmptyBuffer(IMemoryManager* manager, int capacity) {
-  P<IMemoryBlock> block = manager->allocate(capacity);
-  block->setSize(0);
-  return make<CMemoryIOStream>(block);
+// The text ends at its first zero byte, or with the data when there is none.
+int lengthUpToZero(const char* chars, int size) {
+  const void* zero = size > 0 ? std::memchr(chars, 0, size) : nullptr;
+  return zero ? static_cast<int>(static_cast<const char*>(zero) - chars) : size;
 }
 
 }  // namespace
 
 CBase64InStream::CBase64InStream(IInStream* source, IMemoryManager* manager)
     : m_source(source),
-      m_blockManager(managerOrOwn(manager)),
-      m_decoded(makeEmptyBuffer(m_blockManager, kInitialCapacity)),
+      m_blockManager(memoryManagerOrOwn(manager)),
+      m_decoded(makeEmptyMemoryStream(m_blockManager, kInitialCapacity)),
       m_delivered(0) {}
 
 CBase64InStream::~CBase64InStream() {}
@@ -71,14 +66,12 @@ int CBase64InStream::take(uint8_t* data, int length) {
 void CBase64InStream::fill(int requested) {
   m_decoded->clear();
   const int capacity = requested > kInitialCapacity ? requested : kInitialCapacity;
-  P<CMemoryIOStream> text = makeEmptyBuffer(m_blockManager, capacity);
+  P<CMemoryIOStream> text = makeEmptyMemoryStream(m_blockManager, capacity);
   text->copyFrom(m_source, nullptr, kCopyBufferSize, nullptr);
 
   P<IMemoryBlock> textBlock = text->getBlock();
-  const char* chars = reinterpret_cast<const char*>(static_cast<const IMemoryBlock*>(textBlock.get())->getData());
-  const void* terminator = std::memchr(chars, 0, textBlock->getSize());
-  const int textLength = terminator ? static_cast<int>(static_cast<const char*>(terminator) - chars)
-                                    : textBlock->getSize();
+  const char* chars = reinterpret_cast<const char*>(textBlock->getData());
+  const int textLength = lengthUpToZero(chars, textBlock->getSize());
 
   // Decoded straight into the buffer's block; a failed allocation passes out of here.
   P<IMemoryBlock> decodedBlock = m_decoded->getBlock();

@@ -17,9 +17,9 @@ namespace vemo {
 class CBase64InStream : public CObject, public IInStream {
  public:
   // The size the decoding buffers start with.
-  static const int kInitialCapacity = 1048576;
+  static constexpr int kInitialCapacity = 1048576;
   // The piece size in which the source is copied.
-  static const int kCopyBufferSize = 1024;
+  static constexpr int kCopyBufferSize = 1024;
 
   // Without a manager the stream makes one of its own.
   explicit CBase64InStream(IInStream* source, IMemoryManager* manager = nullptr);

@@ -3,25 +3,15 @@
 #include <vector>
 
 #include "vemo/Base64.h"
-#include "vemo/CMemoryManager.h"
+#include "vemo/MemoryStreamBuffers.h"
 
 namespace vemo {
 
-namespace {
-
-P<IMemoryManager> managerOrOwn(IMemoryManager* manager) {
-  if (manager) return manager;
-  return make<CMemoryManager>();
-}
-
-}  // namespace
-
 CBase64OutStream::CBase64OutStream(IOutStream* target, IMemoryManager* manager)
-    : m_target(target), m_blockManager(managerOrOwn(manager)), m_encodedCount(-1) {
-  P<IMemoryBlock> block = m_blockManager->allocate(kInitialCapacity);
-  block->setSize(0);
-  m_collected = make<CMemoryIOStream>(block);
-}
+    : m_target(target),
+      m_blockManager(memoryManagerOrOwn(manager)),
+      m_collected(makeEmptyMemoryStream(m_blockManager, kInitialCapacity)),
+      m_encodedCount(-1) {}
 
 CBase64OutStream::~CBase64OutStream() {
   // A destructor must not throw: a target that fails here (typically one closed
@@ -51,19 +41,21 @@ int CBase64OutStream::writeSome(const void* data, int length) {
 void CBase64OutStream::flush() {
   P<IMemoryBlock> block = m_collected->getBlock();
   const int collectedCount = block->getSize();
-  const int from = m_encodedCount < 0 ? 0 : m_encodedCount;
-  if (m_encodedCount >= 0 && collectedCount == from) {
-    m_target->flush();
-    return;
+  const bool flushedBefore = m_encodedCount >= 0;
+  const int from = flushedBefore ? m_encodedCount : 0;
+  if (!flushedBefore || collectedCount > from) {
+    writeText(block->getData() + from, collectedCount - from);
   }
-  const int count = collectedCount - from;
-  const int textLength = base64TextLength(count, false);
-  std::vector<char> text(textLength + 1, '\0');
-  const IMemoryBlock* constBlock = block.get();
-  base64EncodeInto(constBlock->getData() + from, count, text.data(), false);
-  m_target->write(text.data(), textLength + 1);
   m_encodedCount = collectedCount;
   m_target->flush();
+}
+
+void CBase64OutStream::writeText(const uint8_t* bytes, int count) {
+  const int textLength = base64TextLength(count, false);
+  // The text and its zero byte go out in one write.
+  std::vector<char> text(textLength + 1, '\0');
+  base64EncodeInto(bytes, count, text.data(), false);
+  m_target->write(text.data(), textLength + 1);
 }
 
 }  // namespace vemo

@@ -16,7 +16,7 @@ namespace vemo {
 class CBase64OutStream : public CObject, public IOutStream {
  public:
   // The size the collection buffer starts with.
-  static const int kInitialCapacity = 1048576;
+  static constexpr int kInitialCapacity = 1048576;
 
   // Without a manager the stream makes one of its own.
   explicit CBase64OutStream(IOutStream* target, IMemoryManager* manager = nullptr);
@@ -41,6 +41,9 @@ class CBase64OutStream : public CObject, public IOutStream {
   void flush() override;
 
  private:
+  // The unpadded text of the bytes and its zero byte, in one write to the target.
+  void writeText(const uint8_t* bytes, int count);
+
   P<IOutStream> m_target;
   P<IMemoryManager> m_blockManager;
   P<CMemoryIOStream> m_collected;

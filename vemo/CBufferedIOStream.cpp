@@ -66,8 +66,8 @@ void CBufferedIOStream::write(const void* data, int length) {
   if (length <= 0) return;
   // The block is made and filled before anything is counted, so a failed allocation
   // leaves the queue as it was.
-  P<IMemoryBlock> block =
-      m_memoryManager ? m_memoryManager->allocate(length) : P<IMemoryBlock>(make<CMemoryBlock>(length));
+  P<IMemoryBlock> block = m_memoryManager ? m_memoryManager->allocate(length)
+                                          : P<IMemoryBlock>(make<CMemoryBlock>(length));
   std::memcpy(block->getData(), data, length);
   m_blocks.push_back(block);
   m_available += length;
@@ -92,8 +92,7 @@ void CBufferedIOStream::consume(uint8_t* data, int length) {
       continue;
     }
     if (data) {
-      const IMemoryBlock* constFront = front.get();
-      std::memcpy(data, constFront->getData() + m_frontOffset, count);
+      std::memcpy(data, front->getData() + m_frontOffset, count);
       data += count;
     }
     m_frontOffset += count;

@@ -70,6 +70,11 @@ int CCPCharEncoding::decodeNextChar(int* codePoint, const void* data, int length
   return decodeChar(codePoint, data, length, pos);
 }
 
+int CCPCharEncoding::decodeChars(int* codePoints, int max, int* count, const void* data, int length,
+                                 int pos, int* starts) const {
+  return decodeBlock(*this, codePoints, max, count, data, length, pos, starts);
+}
+
 bool CCPCharEncoding::canDecodeBackwards() const { return false; }
 
 int CCPCharEncoding::findPreviousCharStart(const void*, int, int) const { throwNoBackwards(); }

@@ -7,7 +7,7 @@ namespace vemo {
 // The C runtime's code page, one byte per character: decoding converts each byte with
 // the system's ANSI code page, encoding uses the C runtime's current locale (wctomb)
 // and may write several bytes. It cannot decode backwards.
-class CCPCharEncoding : public CCharEncoding {
+class CCPCharEncoding final : public CCharEncoding {
  public:
   int getId() const override;
   const char* getName() const override;
@@ -19,6 +19,8 @@ class CCPCharEncoding : public CCharEncoding {
   int findCharStart(const void* data, int length, int pos) const override;
   int decodeChar(int* codePoint, const void* data, int length, int pos) const override;
   int decodeNextChar(int* codePoint, const void* data, int length, int pos) const override;
+  int decodeChars(int* codePoints, int max, int* count, const void* data, int length, int pos,
+                  int* starts) const override;
   bool canDecodeBackwards() const override;
   // The backward operations throw CMethodNotImplementedError.
   int findPreviousCharStart(const void* data, int length, int pos) const override;

@@ -24,19 +24,6 @@ int CCharEncoding::getTerminatedSize(const void* data) const {
   return static_cast<int>(std::strlen(static_cast<const char*>(data)));
 }
 
-int CCharEncoding::decodeChars(int* codePoints, int max, int* count, const void* data, int length,
-                               int pos, int* starts) const {
-  *count = 0;
-  while (*count < max) {
-    if (starts) starts[*count] = pos;
-    int next = decodeNextChar(&codePoints[*count], data, length, pos);
-    if (next < 0) break;
-    ++*count;
-    pos = next;
-  }
-  return pos;
-}
-
 int CCharEncoding::decodeCharsBackwards(int* codePoints, int max, int* count, const void* data,
                                         int length, int pos, int* starts) const {
   *count = 0;

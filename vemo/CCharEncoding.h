@@ -10,10 +10,25 @@ class CCharEncoding : public CObject, public ICharEncoding {
  public:
   int countChars(const void* data, int length, int pos) const override;
   int getTerminatedSize(const void* data) const override;
-  int decodeChars(int* codePoints, int max, int* count, const void* data, int length, int pos,
-                  int* starts) const override;
   int decodeCharsBackwards(int* codePoints, int max, int* count, const void* data, int length,
                            int pos, int* starts) const override;
+
+ protected:
+  // The forward block decoder over a final encoding's own decodeNextChar, so that the
+  // call per character is direct.
+  template <class Encoding>
+  static int decodeBlock(const Encoding& encoding, int* codePoints, int max, int* count,
+                         const void* data, int length, int pos, int* starts) {
+    *count = 0;
+    while (*count < max) {
+      if (starts) starts[*count] = pos;
+      int next = encoding.decodeNextChar(&codePoints[*count], data, length, pos);
+      if (next < 0) break;
+      ++*count;
+      pos = next;
+    }
+    return pos;
+  }
 };
 
 }  // namespace vemo

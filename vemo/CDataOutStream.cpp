@@ -34,8 +34,7 @@ CDataOutStream::CDataOutStream(IOutStream* target)
 
 CDataOutStream::~CDataOutStream() {}
 
-bool CDataOutStream::supportsInterface(const std::type_info& type, IBase**,
-                                       CastCandidate**) const {
+bool CDataOutStream::supportsInterface(const std::type_info& type, IBase**, CastCandidate**) const {
   if (!m_seekableTarget && isSeekableForm(type)) return false;
   if (!m_resetableTarget && isResetableForm(type)) return false;
   return true;
@@ -67,9 +66,7 @@ void CDataOutStream::seek(int64_t position) { seekableTargetOrThrow()->seek(posi
 
 void CDataOutStream::seekFromEnd(int64_t offset) { seekableTargetOrThrow()->seekFromEnd(offset); }
 
-void CDataOutStream::seekRelative(int64_t offset) {
-  seekableTargetOrThrow()->seekRelative(offset);
-}
+void CDataOutStream::seekRelative(int64_t offset) { seekableTargetOrThrow()->seekRelative(offset); }
 
 void CDataOutStream::writeInt8(int8_t value) { writeLittleEndian(static_cast<uint8_t>(value), 1); }
 

@@ -21,7 +21,7 @@ class CDataOutStream : public CObject,
                        public ISeekableStream {
  public:
   // The end marker written after every serialised object.
-  static const int32_t kObjectEndMarker = 123456;
+  static constexpr int32_t kObjectEndMarker = 123456;
 
   // A null target raises CInvalidArgError.
   explicit CDataOutStream(IOutStream* target);

@@ -53,6 +53,11 @@ int CLatin1CharEncoding::decodeNextChar(int* codePoint, const void* data, int le
   return decodeChar(codePoint, data, length, pos);
 }
 
+int CLatin1CharEncoding::decodeChars(int* codePoints, int max, int* count, const void* data,
+                                     int length, int pos, int* starts) const {
+  return decodeBlock(*this, codePoints, max, count, data, length, pos, starts);
+}
+
 bool CLatin1CharEncoding::canDecodeBackwards() const { return true; }
 
 int CLatin1CharEncoding::findPreviousCharStart(const void*, int length, int pos) const {

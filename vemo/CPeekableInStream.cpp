@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "vemo/CMemoryManager.h"
+#include "vemo/MemoryStreamBuffers.h"
 
 namespace vemo {
 
@@ -64,9 +65,8 @@ int64_t CPeekableInStream::find(IMemoryBlock* pattern, int maxBytes, ISignal* st
   prepareLookAhead(maxBytes);
   P<IMemoryBlock> window = m_blockManager->allocate(maxBytes);
   const int windowLength = peek(window->getData(), maxBytes);
-  const IMemoryBlock* constPattern = pattern;
-  const int64_t result = findInWindow(window->getData(), windowLength, constPattern->getData(),
-                                      patternLength, stop);
+  const int64_t result =
+      findInWindow(window->getData(), windowLength, pattern->getData(), patternLength, stop);
   applyPendingRewind();
   return result;
 }
@@ -145,11 +145,7 @@ bool CPeekableInStream::isEOF() {
 }
 
 void CPeekableInStream::prepareLookAhead(int capacity) {
-  if (!m_peekBuffer) {
-    P<IMemoryBlock> block = m_blockManager->allocate(capacity > 0 ? capacity : 0);
-    block->setSize(0);
-    m_peekBuffer = make<CMemoryIOStream>(block);
-  }
+  if (!m_peekBuffer) m_peekBuffer = makeEmptyMemoryStream(m_blockManager, capacity);
   if (m_pendingRewind < 0) m_pendingRewind = m_peekBuffer->getPosition();
 }
 

@@ -1,17 +1,12 @@
 #include "vemo/CStreamManager.h"
 
-#include <algorithm>
-
 #include "vemo/IMutexFactory.h"
 #include "vemo/Mutex.h"
 
 namespace vemo {
 
-namespace {
-const size_t kGrowthStep = 10;
-}
-
-CStreamManager::CStreamManager() { createMutex(m_mutex); }
+// The list grows ten entries at a time.
+CStreamManager::CStreamManager() : m_factories(10) { createMutex(m_mutex); }
 
 CStreamManager::~CStreamManager() {
   m_factories.clear();
@@ -22,9 +17,10 @@ template <class T, class... Params, class... Args>
 P<T> CStreamManager::firstOf(P<T> (IStreamFactory::*open)(Params...), Args... args) {
   MutexLock lock(m_mutex);
   P<T> stream;
-  const size_t count = m_factories.size();
-  for (size_t i = 0; i < count && !stream; ++i) {
-    stream = (m_factories[i].get()->*open)(args...);
+  TSimpleArray<P<IStreamFactory>>& factories = m_factories.array();
+  const int count = factories.getCount();
+  for (int i = 0; i < count && !stream; ++i) {
+    stream = (factories[i].get()->*open)(args...);
   }
   return stream;
 }
@@ -80,18 +76,14 @@ P<ISeekableIOStream> CStreamManager::tryOpenSeekableIOStream(IURI* uri, int shar
 void CStreamManager::registerFactory(IStreamFactory* factory) {
   P<IStreamFactory> held(factory);
   MutexLock lock(m_mutex);
-  if (m_factories.capacity() < m_factories.size() + 1) {
-    m_factories.reserve(std::max(m_factories.capacity() + kGrowthStep, m_factories.size() + 1));
-  }
-  m_factories.push_back(held);
+  m_factories.array().add(held);
 }
 
+// Identity of the object, not equality; only the first entry goes.
 void CStreamManager::unregisterFactory(IStreamFactory* factory) {
   P<IStreamFactory> held(factory);
   MutexLock lock(m_mutex);
-  auto entry = std::find_if(m_factories.begin(), m_factories.end(),
-                            [&](const P<IStreamFactory>& f) { return f.get() == factory; });
-  if (entry != m_factories.end()) m_factories.erase(entry);
+  m_factories.remove(factory);
 }
 
 }  // namespace vemo

@@ -1,10 +1,9 @@
 #pragma once
-#include <vector>
-
 #include "vemo/CStreamFactory.h"
 #include "vemo/IMutex.h"
 #include "vemo/IStreamManager.h"
 #include "vemo/P.h"
+#include "vemo/TCleaningSimpleArray.h"
 
 namespace vemo {
 
@@ -43,7 +42,7 @@ class CStreamManager : public CStreamFactory, public virtual IStreamManager {
   P<T> firstOf(P<T> (IStreamFactory::*open)(Params...), Args... args);
 
   P<IMutex> m_mutex;
-  std::vector<P<IStreamFactory>> m_factories;
+  TCleaningSimpleArray<P<IStreamFactory>> m_factories;
 };
 
 }  // namespace vemo

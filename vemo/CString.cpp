@@ -27,10 +27,16 @@ namespace {
 const StringPos kBegin = StringPos::begin();
 const StringPos kNotFound = StringPos::notFound();
 
+// The process-wide tables object never moves, so its address is taken once.
+inline const UnicodeCharTables& tables() {
+  static const UnicodeCharTables& theTables = getUnicodeCharTables();
+  return theTables;
+}
+
 // The simple lower-case mapping: the folding of every IgnoreCase operation.
-inline int foldCase(int c) { return getUnicodeCharTables().toLowerCase(c); }
-inline int lowerCaseOf(int c) { return getUnicodeCharTables().toLowerCase(c); }
-inline int upperCaseOf(int c) { return getUnicodeCharTables().toUpperCase(c); }
+inline int foldCase(int c) { return tables().toLowerCase(c); }
+int lowerCaseOf(int c) { return tables().toLowerCase(c); }
+int upperCaseOf(int c) { return tables().toUpperCase(c); }
 
 inline bool sameChar(int a, int b, bool ignoreCase) {
   return a == b || (ignoreCase && foldCase(a) == foldCase(b));
@@ -40,6 +46,14 @@ inline bool sameChar(int a, int b, bool ignoreCase) {
 inline StringPos endOf(IString* s) { return StringPos{s->getLength(), s->getByteLength()}; }
 
 inline StringPos realPosition(IString* s, StringPos p) { return p.isEnd() ? endOf(s) : p; }
+
+// A position whose numbers lie inside s, so that the bytes it names can be copied.
+StringPos boundedPosition(IString* s, StringPos p) {
+  p = realPosition(s, p);
+  if (p.charIndex < 0 || p.byteOffset < 0) return kBegin;
+  if (p.charIndex > s->getLength() || p.byteOffset > s->getByteLength()) return endOf(s);
+  return p;
+}
 
 // Characters of s from p to its end.
 inline int charsAfter(IString* s, StringPos p) {
@@ -460,11 +474,10 @@ class BuiltBuffer {
   void encode(const NewText& text) {
     text.forEach([this](int c) { encode(c); });
   }
-  // The finished string: adopts the buffer, zero-terminated.
+  // The finished string: adopts the buffer, zero-terminated after what was written.
   P<IString> finish(const P<ICharEncoding>& encoding, int charCount) {
-    m_encoding->encodeChar(0, m_bytes.get(), m_size, m_byteLength);
-    P<IString> s =
-        make<CString>(m_bytes.get(), m_byteLength, charCount, true, encoding, CString::kAdopt);
+    m_encoding->encodeChar(0, m_bytes.get(), m_size, m_pos);
+    P<IString> s = make<CString>(m_bytes.get(), m_pos, charCount, true, encoding, CString::kAdopt);
     m_bytes.release();
     return s;
   }
@@ -482,7 +495,7 @@ P<IString> utf8FormOf(IString* self) { return make<CUTF8String>(self); }
 template <class Redo>
 P<IString> replaceAtImpl(IString* self, StringPos at, int count, const NewText& text,
                          const Redo& redoOnUTF8) {
-  at = realPosition(self, at);
+  at = boundedPosition(self, at);
   int after = charsAfter(self, at);
   if (count < 0 || count > after) count = after;
   P<ICharEncoding> encoding = self->getEncoding();
@@ -635,6 +648,7 @@ CString::CString(const CString& other) : IBase(), IComparable(), CObject(), IStr
 }
 
 CString::CString(const char* text, int length, int mode) {
+  if (length < 0) length = -1;
   initStorage(text, length, length, length == -1, getLatin1CharEncoding(), mode);
 }
 
@@ -1327,8 +1341,8 @@ StringPos CString::findLastOfIgnoreCase(const UTF32CharSet& chars, int index, in
 // ======================================================================================
 
 P<IString> CString::substring(StringPos from, StringPos to) {
-  from = realPosition(this, from);
-  to = realPosition(this, to);
+  from = boundedPosition(this, from);
+  to = boundedPosition(this, to);
   if (to.byteOffset < from.byteOffset || to.charIndex < from.charIndex) to = from;
   return make<CStringSlice>(m_data + from.byteOffset, to.byteOffset - from.byteOffset,
                             to.charIndex - from.charIndex, m_encoding, this);

@@ -16,14 +16,14 @@ void CStringLocalizer::setFallback(IStringLocalizer* fallback) {
 
 void CStringLocalizer::setText(const String& key, const String& text) {
   MutexLock lock(m_lock);
-  m_texts[key] = text;
+  m_texts.setObject(key, text.get());
 }
 
 String CStringLocalizer::localize(const String& key, const String& defaultText) {
   MutexLock lock(m_lock);
-  auto found = m_texts.find(key);
-  // A null text counts as absent; an empty one is an answer.
-  if (found != m_texts.end() && !found->second.isNull()) return found->second;
+  // A missing key, or one holding no string, reads as null; an empty text is an answer.
+  String text = m_texts.getStringOrNull(key);
+  if (!text.isNull()) return text;
   if (m_fallback) return m_fallback->localize(key, defaultText);
   return defaultText;
 }

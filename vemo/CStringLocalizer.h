@@ -1,7 +1,6 @@
 #pragma once
-#include <unordered_map>
-
 #include "vemo/CObject.h"
+#include "vemo/CValueList.h"
 #include "vemo/IStringLocalizer.h"
 #include "vemo/Mutex.h"
 #include "vemo/P.h"
@@ -19,14 +18,7 @@ class CStringLocalizer : public CObject, public IStringLocalizer {
   String localize(const String& key, const String& defaultText) override;
 
  private:
-  struct KeyHash {
-    size_t operator()(const String& key) const { return static_cast<size_t>(key.hashCode()); }
-  };
-  struct KeyEquals {
-    bool operator()(const String& a, const String& b) const { return a.equals(b); }
-  };
-
-  std::unordered_map<String, String, KeyHash, KeyEquals> m_texts;
+  CValueList m_texts{true};  // keys compared exactly
   P<IStringLocalizer> m_fallback;
   Mutex m_lock;
 };

@@ -10,8 +10,8 @@ namespace {
 // The block starts with its whole capacity as size; writes overwrite it from the start.
 P<CMemoryIOStream> makeBuffer(int capacity) {
   if (capacity < 0) throw CInvalidArgError("capacity", "CStringOutStream::CStringOutStream");
-  P<CMemoryBlock> block = make<CMemoryBlock>(capacity == 0 ? CStringOutStream::kDefaultCapacity
-                                                           : capacity);
+  P<CMemoryBlock> block =
+      make<CMemoryBlock>(capacity == 0 ? CStringOutStream::kDefaultCapacity : capacity);
   return make<CMemoryIOStream>(block.get());
 }
 
@@ -24,8 +24,7 @@ CStringOutStream::~CStringOutStream() {}
 
 String CStringOutStream::getString() {
   P<IMemoryBlock> block = m_buffer->getBlock();
-  const IMemoryBlock* constBlock = block.get();
-  return String::fromCodePage(reinterpret_cast<const char*>(constBlock->getData()), m_written);
+  return String::fromCodePage(reinterpret_cast<const char*>(block->getData()), m_written);
 }
 
 int64_t CStringOutStream::getPosition() { return m_buffer->getPosition(); }

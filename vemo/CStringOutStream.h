@@ -14,7 +14,7 @@ namespace vemo {
 class CStringOutStream : public CObject, public IOutStream {
  public:
   // The buffer's initial size when the constructor is given 0.
-  static const int kDefaultCapacity = 0xffff;
+  static constexpr int kDefaultCapacity = 0xffff;
 
   // A negative capacity raises CInvalidArgError.
   explicit CStringOutStream(int capacity = 0);

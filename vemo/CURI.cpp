@@ -4,10 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "vemo/CArray.h"
 #include "vemo/CInt.h"
 #include "vemo/CParseError.h"
-#include "vemo/CStringListEnum.h"
 #include "vemo/CUTF8CharEncoding.h"
+#include "vemo/IEnum.h"
 #include "vemo/WideText.h"
 
 namespace vemo {
@@ -36,8 +37,12 @@ String asString(const OptText& text) {
   return fromWideText(*text);
 }
 
-bool startsWith(const OptText& text, wchar_t c) { return text && !text->empty() && (*text)[0] == c; }
-bool endsWith(const OptText& text, wchar_t c) { return text && !text->empty() && text->back() == c; }
+bool startsWith(const OptText& text, wchar_t c) {
+  return text && !text->empty() && (*text)[0] == c;
+}
+bool endsWith(const OptText& text, wchar_t c) {
+  return text && !text->empty() && text->back() == c;
+}
 
 int hexValue(wchar_t c) {
   if (c >= L'0' && c <= L'9') return c - L'0';
@@ -306,8 +311,7 @@ CURI::CURI(const String& scheme, const String& path, const String& host, const S
 }
 
 CURI::CURI(const String& scheme, const String& path)
-    : CURI(scheme, path, String(null), String(null), String(null), String(null),
-           String(null)) {}
+    : CURI(scheme, path, String(null), String(null), String(null), String(null), String(null)) {}
 
 CURI::CURI(const CURI& other) : CURI() { assign(other); }
 
@@ -387,7 +391,8 @@ void CURI::parse(const String& input) {
       m_rawAuthority = asString(part.substr(2, pos - 2));
       splitAuthority();
     }
-    if ((pos < part.size() && part[pos] == L'/') || (m_relative && (part.empty() || part[0] != L'/'))) {
+    if ((pos < part.size() && part[pos] == L'/') ||
+        (m_relative && (part.empty() || part[0] != L'/'))) {
       size_t end = part.find_first_of(L"?#", pos);
       if (end == npos) end = part.size();
       if (end > pos) m_rawPath = asString(part.substr(pos, end - pos));
@@ -407,9 +412,8 @@ void CURI::parse(const String& input) {
   splitPath();
 }
 
-void CURI::build(const String& scheme, const String& path, const String& host,
-                 const String& port, const String& userInfo, const String& query,
-                 const String& fragment) {
+void CURI::build(const String& scheme, const String& path, const String& host, const String& port,
+                 const String& userInfo, const String& query, const String& fragment) {
   m_scheme = scheme;
   m_relative = scheme.isNull();
   m_hierarchical = true;
@@ -624,11 +628,11 @@ P<IURI> CURI::getParentURI() const {
 // Names and values are split from the raw query, so an escaped "&" or "=" stays part
 // of its name or value, and each is decoded exactly once.
 P<IEnum> CURI::getQueryParameterNames() const {
-  P<CStringListEnum> names = make<CStringListEnum>();
+  P<CArray> names = make<CArray>();
   for (const Text& part : queryParts(toText(m_rawQuery))) {
-    names->add(asString(decodeText(part.substr(0, part.find(L'=')), 0)));
+    names->add(asString(decodeText(part.substr(0, part.find(L'=')), 0)).get());
   }
-  return names;
+  return names->getEnum();
 }
 
 String CURI::getQueryParameter(const String& name) const {

@@ -102,6 +102,11 @@ int CUTF16CharEncoding::findCharStart(const void* data, int length, int pos) con
   return -1;
 }
 
+int CUTF16CharEncoding::decodeChars(int* codePoints, int max, int* count, const void* data,
+                                    int length, int pos, int* starts) const {
+  return decodeBlock(*this, codePoints, max, count, data, length, pos, starts);
+}
+
 bool CUTF16CharEncoding::canDecodeBackwards() const { return true; }
 
 int CUTF16CharEncoding::findPreviousCharStart(const void* data, int length, int pos) const {

@@ -5,7 +5,7 @@
 namespace vemo {
 
 // UTF-16 in little-endian units; used by both the wchar_t and the byte-buffer classes.
-class CUTF16CharEncoding : public CCharEncoding {
+class CUTF16CharEncoding final : public CCharEncoding {
  public:
   int getId() const override;
   const char* getName() const override;
@@ -18,6 +18,8 @@ class CUTF16CharEncoding : public CCharEncoding {
   int findCharStart(const void* data, int length, int pos) const override;
   int decodeChar(int* codePoint, const void* data, int length, int pos) const override;
   int decodeNextChar(int* codePoint, const void* data, int length, int pos) const override;
+  int decodeChars(int* codePoints, int max, int* count, const void* data, int length, int pos,
+                  int* starts) const override;
   bool canDecodeBackwards() const override;
   int findPreviousCharStart(const void* data, int length, int pos) const override;
   int decodeCharBefore(int* codePoint, const void* data, int length, int pos) const override;

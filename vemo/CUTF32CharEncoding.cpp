@@ -61,6 +61,11 @@ int CUTF32CharEncoding::decodeNextChar(int* codePoint, const void* data, int len
   return decodeChar(codePoint, data, length, pos);
 }
 
+int CUTF32CharEncoding::decodeChars(int* codePoints, int max, int* count, const void* data,
+                                    int length, int pos, int* starts) const {
+  return decodeBlock(*this, codePoints, max, count, data, length, pos, starts);
+}
+
 bool CUTF32CharEncoding::canDecodeBackwards() const { return true; }
 
 int CUTF32CharEncoding::findPreviousCharStart(const void*, int length, int pos) const {

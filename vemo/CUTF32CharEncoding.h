@@ -5,7 +5,7 @@
 namespace vemo {
 
 // UTF-32 in little-endian 4-byte units, one per character; values are not checked.
-class CUTF32CharEncoding : public CCharEncoding {
+class CUTF32CharEncoding final : public CCharEncoding {
  public:
   int getId() const override;
   const char* getName() const override;
@@ -19,6 +19,8 @@ class CUTF32CharEncoding : public CCharEncoding {
   int findCharStart(const void* data, int length, int pos) const override;
   int decodeChar(int* codePoint, const void* data, int length, int pos) const override;
   int decodeNextChar(int* codePoint, const void* data, int length, int pos) const override;
+  int decodeChars(int* codePoints, int max, int* count, const void* data, int length, int pos,
+                  int* starts) const override;
   bool canDecodeBackwards() const override;
   int findPreviousCharStart(const void* data, int length, int pos) const override;
   int decodeCharBefore(int* codePoint, const void* data, int length, int pos) const override;

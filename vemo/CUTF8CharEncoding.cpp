@@ -85,7 +85,15 @@ int utf8DecodeNextChar(int* codePoint, const void* data, int length, int pos) {
   return -1;
 }
 
-int utf8DecodePreviousChar(int* codePoint, const void* data, int length, int pos) {
+namespace {
+
+enum class BackwardRule {
+  kSkipInvalid,  // pass over lead bytes that do not decode, look further back
+  kEndsAtPos,    // the first lead byte must start a character that ends exactly at pos
+};
+
+// Walks back from pos over continuation bytes; an ASCII byte is a character at once.
+int decodeBackwards(int* codePoint, const void* data, int length, int pos, BackwardRule rule) {
   if (pos > length) pos = length;
   for (int j = pos - 1; j >= 0; --j) {
     unsigned b = byteAt(data, j);
@@ -94,23 +102,21 @@ int utf8DecodePreviousChar(int* codePoint, const void* data, int length, int pos
       return j;
     }
     if (isContinuation(b)) continue;
-    if (utf8DecodeChar(codePoint, data, pos, j) >= 0) return j;
+    int end = utf8DecodeChar(codePoint, data, pos, j);
+    if (rule == BackwardRule::kEndsAtPos) return end == pos ? j : -1;
+    if (end >= 0) return j;
   }
   return -1;
 }
 
+}  // namespace
+
+int utf8DecodePreviousChar(int* codePoint, const void* data, int length, int pos) {
+  return decodeBackwards(codePoint, data, length, pos, BackwardRule::kSkipInvalid);
+}
+
 int utf8DecodeCharBefore(int* codePoint, const void* data, int length, int pos) {
-  if (pos > length) pos = length;
-  for (int j = pos - 1; j >= 0; --j) {
-    unsigned b = byteAt(data, j);
-    if (isAscii(b)) {
-      *codePoint = static_cast<int>(b);
-      return j;
-    }
-    if (isContinuation(b)) continue;
-    return utf8DecodeChar(codePoint, data, pos, j) == pos ? j : -1;
-  }
-  return -1;
+  return decodeBackwards(codePoint, data, length, pos, BackwardRule::kEndsAtPos);
 }
 
 int utf8FindCharStart(const void* data, int length, int pos) {
@@ -170,6 +176,11 @@ int CUTF8CharEncoding::decodeChar(int* codePoint, const void* data, int length, 
 int CUTF8CharEncoding::decodeNextChar(int* codePoint, const void* data, int length, int pos) const {
   return utf8DecodeNextChar(codePoint, data, length, pos);
 }
+int CUTF8CharEncoding::decodeChars(int* codePoints, int max, int* count, const void* data,
+                                   int length, int pos, int* starts) const {
+  return decodeBlock(*this, codePoints, max, count, data, length, pos, starts);
+}
+
 bool CUTF8CharEncoding::canDecodeBackwards() const { return true; }
 int CUTF8CharEncoding::findPreviousCharStart(const void* data, int length, int pos) const {
   return utf8FindPreviousCharStart(data, length, pos);

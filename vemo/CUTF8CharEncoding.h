@@ -19,7 +19,7 @@ int utf8CharOffset(const void* data, int length, int n);
 int utf8CharSize(const void* data, int length, int pos);
 int utf8EncodedSize(int codePoint);
 
-class CUTF8CharEncoding : public CCharEncoding {
+class CUTF8CharEncoding final : public CCharEncoding {
  public:
   int getId() const override;
   const char* getName() const override;
@@ -31,6 +31,8 @@ class CUTF8CharEncoding : public CCharEncoding {
   int findCharStart(const void* data, int length, int pos) const override;
   int decodeChar(int* codePoint, const void* data, int length, int pos) const override;
   int decodeNextChar(int* codePoint, const void* data, int length, int pos) const override;
+  int decodeChars(int* codePoints, int max, int* count, const void* data, int length, int pos,
+                  int* starts) const override;
   bool canDecodeBackwards() const override;
   int findPreviousCharStart(const void* data, int length, int pos) const override;
   int decodeCharBefore(int* codePoint, const void* data, int length, int pos) const override;

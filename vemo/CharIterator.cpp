@@ -17,9 +17,16 @@ int wideLength(const wchar_t* text) {
   return n;
 }
 
+const char kNoText[4] = {0, 0, 0, 0};
+
 }  // namespace
 
+// Null texts read as empty ones.
 CharIterator::CharIterator(IString* s, int total, StringPos start) {
+  if (!s) {
+    init(kNoText, 0, getLatin1CharEncoding().get(), 0, start);
+    return;
+  }
   // The string holds its encoding for as long as it lives.
   P<ICharEncoding> encoding = s->getEncoding();
   init(s->getData(), s->getByteLength(), encoding.get(), total == -1 ? s->getLength() : total,
@@ -27,11 +34,13 @@ CharIterator::CharIterator(IString* s, int total, StringPos start) {
 }
 
 CharIterator::CharIterator(const char* text, int length, StringPos start) {
+  if (!text) text = kNoText;
   if (length < 0) length = static_cast<int>(std::strlen(text));
   init(text, length, getLatin1CharEncoding().get(), length, start);
 }
 
 CharIterator::CharIterator(const wchar_t* text, int length, StringPos start) {
+  if (!text) text = reinterpret_cast<const wchar_t*>(kNoText);
   if (length < 0) length = wideLength(text);
   init(text, 2 * length, getUTF16CharEncoding().get(), -1, start);
 }

@@ -16,9 +16,10 @@ struct TCharArray {
 
   // The number of units, counted (and kept) on first use.
   int resolveCount() const {
+    if (!units) count = 0;
     if (count < 0) {
       int n = 0;
-      while (units[n] != 0) ++n;
+      while (units && units[n] != 0) ++n;
       count = n;
     }
     return count;

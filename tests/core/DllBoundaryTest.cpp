@@ -14,7 +14,8 @@ typedef void (*ThrowFromDll)(int);
 ThrowFromDll loadThrower(vemo::win32::WinModule& module) {
   module.reset(LoadLibraryW(L"core_throwing.dll"));
   if (!module) return nullptr;
-  return reinterpret_cast<ThrowFromDll>(GetProcAddress(module.get(), "throwFromDll"));
+  return reinterpret_cast<ThrowFromDll>(
+      reinterpret_cast<void*>(GetProcAddress(module.get(), "throwFromDll")));
 }
 }  // namespace
 

@@ -46,7 +46,6 @@ TEST(What, EachThreadHasItsOwnBuffer) {
 TEST(What, ForeignObjectInTheReservedSlotGivesTheFallbackText) {
   std::string text;
   std::thread([&] {
-    P<CMemoryBlock> foreign = make<CMemoryBlock>();
     // Not a memory block: an object of another kind stands in the reserved slot.
     P<CError> intruder = make<CError>();
     getThreadLocalStorage()->setObject(intruder);
@@ -57,6 +56,6 @@ TEST(What, ForeignObjectInTheReservedSlotGivesTheFallbackText) {
 }
 
 TEST(What, NullDescriptionGivesEmptyText) {
-  CException error(String(null), String(null));
+  CException error{String(null), String(null)};
   EXPECT_STREQ("", error.what());
 }

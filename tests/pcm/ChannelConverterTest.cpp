@@ -84,12 +84,22 @@ const ConversionCase conversionCases[] = {
     {"4 -> 4 copies", 4, 4, -1, -1, {}, {10, 20, 30, 40}},
     {"4 -> 6 uses the 2/2 layout by default", 4, 6, -1, -1, {}, {10, 20, 0, 0, 30, 40}},
     {"4 -> 6 with acmod 6 uses the default 2/2 layout", 4, 6, 6, -1, {}, {10, 20, 0, 0, 30, 40}},
-    {"4 -> 6 with acmod 5 keeps the centre and doubles the surround", 4, 6, 5, 5, {},
+    {"4 -> 6 with acmod 5 keeps the centre and doubles the surround",
+     4,
+     6,
+     5,
+     5,
+     {},
      {10, 20, 30, 0, 40, 40}},
     {"5 -> 2 adds scaled centre and surrounds", 5, 2, -1, -1, {}, {59, 76}},
     {"5 -> 6 leaves the low-frequency channel silent", 5, 6, -1, -1, {}, {10, 20, 30, 0, 40, 50}},
     {"6 -> 1 mixes all but the low-frequency channel", 6, 1, -1, -1, {}, {170}},
-    {"6 -> 1 ignores a signal on the low-frequency channel", 6, 1, -1, -1, {0, 0, 0, 1000, 0, 0},
+    {"6 -> 1 ignores a signal on the low-frequency channel",
+     6,
+     1,
+     -1,
+     -1,
+     {0, 0, 0, 1000, 0, 0},
      {0}},
     {"6 -> 2 adds scaled centre and surrounds", 6, 2, -1, -1, {}, {66, 83}},
     {"6 -> 3 adds the scaled surrounds to the fronts", 6, 3, -1, -1, {}, {45, 62, 30}},
@@ -140,8 +150,10 @@ TEST(ChannelConverterTest, ConvertsByTheChosenRow) {
     ASSERT_EQ(c.expected.size(), output.size());
     for (size_t i = 0; i < output.size(); ++i) {
       EXPECT_EQ(c.expected[i], output[i][0]) << "frame 0, channel " << i;
-      // Every rule is odd-symmetric for samples this small.
-      EXPECT_EQ(-c.expected[i], output[i][1]) << "frame 1, channel " << i;
+      // Every rule is odd-symmetric for samples as small as the ramp's.
+      if (c.firstFrame.empty()) {
+        EXPECT_EQ(-c.expected[i], output[i][1]) << "frame 1, channel " << i;
+      }
     }
   }
 }

@@ -13,8 +13,8 @@ std::vector<short> sineTones(const std::vector<double>& frequencies, int rate, i
   samples.reserve(frames * frequencies.size());
   for (int frame = 0; frame < frames; ++frame) {
     for (double frequency : frequencies) {
-      samples.push_back(static_cast<short>(
-          std::lround(amplitude * std::sin(twoPi * frequency * frame / rate))));
+      samples.push_back(
+          static_cast<short>(std::lround(amplitude * std::sin(twoPi * frequency * frame / rate))));
     }
   }
   return samples;

@@ -21,20 +21,20 @@ struct RateCase {
 const RateCase rateCases[] = {{44100, 48000}, {48000, 8000}, {48000, 16000}, {48000, 22050}};
 
 int expectedFrames(int sourceFrames, const RateCase& rates) {
-  return static_cast<int>(std::llround(double(sourceFrames) * rates.destinationRate /
-                                       rates.sourceRate));
+  return static_cast<int>(
+      std::llround(double(sourceFrames) * rates.destinationRate / rates.sourceRate));
 }
 
 TEST(ResampleTest, KeepsLengthAndFrequencyOfASine) {
   for (const RateCase& rates : rateCases) {
     SCOPED_TRACE(testing::Message() << rates.sourceRate << " -> " << rates.destinationRate);
     const int sourceFrames = rates.sourceRate;  // one second
-    const std::vector<short> tone = pcmtest::sineTones({1000.0}, rates.sourceRate, sourceFrames,
-                                                       16000.0);
-    auto converter = vemo::make<CSampleRateConverter>(rates.sourceRate, 1, 2,
-                                                      rates.destinationRate, 1, 2, nullptr);
-    const pcmtest::Delivery delivered = pcmtest::feed(
-        *converter, tone, 1, pcmtest::randomBlocks(sourceFrames, 3000, 7), true);
+    const std::vector<short> tone =
+        pcmtest::sineTones({1000.0}, rates.sourceRate, sourceFrames, 16000.0);
+    auto converter = vemo::make<CSampleRateConverter>(rates.sourceRate, 1, 2, rates.destinationRate,
+                                                      1, 2, nullptr);
+    const pcmtest::Delivery delivered =
+        pcmtest::feed(*converter, tone, 1, pcmtest::randomBlocks(sourceFrames, 3000, 7), true);
 
     const int expected = expectedFrames(sourceFrames, rates);
     EXPECT_NEAR(expected, static_cast<int>(delivered.samples.size()), 2) << "drained length";
@@ -42,8 +42,8 @@ TEST(ResampleTest, KeepsLengthAndFrequencyOfASine) {
     EXPECT_GE(delivered.framesBeforeDrain, expected - filterSize) << "delay before the drain";
 
     const int margin = rates.destinationRate / 100;
-    EXPECT_NEAR(1000.0, pcmtest::risingCrossingFrequency(delivered.samples,
-                                                         rates.destinationRate, margin),
+    EXPECT_NEAR(1000.0,
+                pcmtest::risingCrossingFrequency(delivered.samples, rates.destinationRate, margin),
                 0.5);
     EXPECT_NEAR(16000.0 / std::sqrt(2.0), pcmtest::rms(delivered.samples, margin), 120.0);
   }
@@ -55,8 +55,8 @@ TEST(ResampleTest, GivesTheSameSamplesForAnyBlocking) {
     const int sourceFrames = rates.sourceRate / 2;
     const std::vector<short> tone =
         pcmtest::sineTones({1000.0, 440.0}, rates.sourceRate, sourceFrames, 12000.0);
-    auto whole = vemo::make<CSampleRateConverter>(rates.sourceRate, 2, 2, rates.destinationRate,
-                                                  2, 2, nullptr);
+    auto whole = vemo::make<CSampleRateConverter>(rates.sourceRate, 2, 2, rates.destinationRate, 2,
+                                                  2, nullptr);
     const pcmtest::Delivery reference = pcmtest::feed(*whole, tone, 2, {sourceFrames}, true);
     for (unsigned seed : {1u, 2u}) {
       for (int maxFrames : {7, 1500}) {

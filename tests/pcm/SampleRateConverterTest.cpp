@@ -46,9 +46,13 @@ TEST(SampleRateConverterTest, ConvertsSampleSizesToShort) {
   const Case cases[] = {
       {"8-bit is unsigned around 128", 1, {0, 128, 255, 1}, {-32768, 0, 127 * 256, -32512}},
       {"16-bit is copied", 2, {0x34, 0x12, 0x00, 0x80}, {0x1234, -32768}},
-      {"24-bit gives its upper two bytes", 3, {0x00, 0x34, 0x12, 0xff, 0xff, 0x7f, 0x12, 0x00, 0x80},
+      {"24-bit gives its upper two bytes",
+       3,
+       {0x00, 0x34, 0x12, 0xff, 0xff, 0x7f, 0x12, 0x00, 0x80},
        {0x1234, 32767, -32768}},
-      {"32-bit gives its upper two bytes", 4, {0x00, 0x00, 0x34, 0x12, 0x78, 0x56, 0xff, 0xff},
+      {"32-bit gives its upper two bytes",
+       4,
+       {0x00, 0x00, 0x34, 0x12, 0x78, 0x56, 0xff, 0xff},
        {0x1234, -1}},
       {"a trailing partial 24-bit sample is dropped", 3, {0x00, 0x34, 0x12, 0x00, 0x34}, {0x1234}},
       {"nothing gives nothing", 4, {}, {}},
@@ -81,22 +85,42 @@ TEST(SampleRateConverterTest, PacksOutputSamples) {
     Bytes expected;
   };
   const Case cases[] = {
-      {"8-bit output is unsigned: 0 -> 127, -32768 -> 0, 32767 -> 254", 1, false, 1,
-       {0, -32768, 32767, 16384, -1}, {127, 0, 254, 191, 127}},
-      {"16-bit output is the sample itself", 2, false, 2, {1, -2, 0x1234, 32767},
+      {"8-bit output is unsigned: 0 -> 127, -32768 -> 0, 32767 -> 254",
+       1,
+       false,
+       1,
+       {0, -32768, 32767, 16384, -1},
+       {127, 0, 254, 191, 127}},
+      {"16-bit output is the sample itself",
+       2,
+       false,
+       2,
+       {1, -2, 0x1234, 32767},
        bytesOfShorts({1, -2, 0x1234, 32767})},
-      {"24-bit output holds the sample in its upper two bytes", 3, false, 1, {0x1234, -1},
+      {"24-bit output holds the sample in its upper two bytes",
+       3,
+       false,
+       1,
+       {0x1234, -1},
        {0x00, 0x34, 0x12, 0x00, 0xff, 0xff}},
-      {"32-bit output holds the sample in its upper two bytes", 4, false, 1, {0x1234},
+      {"32-bit output holds the sample in its upper two bytes",
+       4,
+       false,
+       1,
+       {0x1234},
        {0x00, 0x00, 0x34, 0x12}},
-      {"planar output puts one channel after another", 2, true, 2, {1, 10, 2, 20, 3, 30},
+      {"planar output puts one channel after another",
+       2,
+       true,
+       2,
+       {1, 10, 2, 20, 3, 30},
        bytesOfShorts({1, 2, 3, 10, 20, 30})},
   };
   for (const Case& c : cases) {
     auto converter = vemo::make<CSampleRateConverter>(8000, c.channels, 2, 8000, c.channels,
                                                       c.destinationSampleSize, nullptr, c.planar);
-    P<IAudioChunk> chunk = converter->convert(
-        c.input.data(), static_cast<int>(2 * c.input.size()), -1);
+    P<IAudioChunk> chunk =
+        converter->convert(c.input.data(), static_cast<int>(2 * c.input.size()), -1);
     EXPECT_EQ(c.expected, bytesOf(chunk)) << c.what;
   }
 }
@@ -127,9 +151,9 @@ TEST(SampleRateConverterTest, ReportsFormatErrorsInOrder) {
   };
   const unsigned char data[120] = {};
   for (const Case& c : cases) {
-    auto converter = vemo::make<CSampleRateConverter>(44100, c.sourceChannels, c.sourceSampleSize,
-                                                      48000, c.destinationChannels,
-                                                      c.destinationSampleSize, nullptr);
+    auto converter =
+        vemo::make<CSampleRateConverter>(44100, c.sourceChannels, c.sourceSampleSize, 48000,
+                                         c.destinationChannels, c.destinationSampleSize, nullptr);
     for (const void* input : {static_cast<const void*>(data), static_cast<const void*>(nullptr)}) {
       try {
         converter->convert(input, input ? sizeof(data) : 0, -1);
@@ -139,6 +163,33 @@ TEST(SampleRateConverterTest, ReportsFormatErrorsInOrder) {
         EXPECT_EQ("Error", narrow(error.getName())) << c.what;
       }
     }
+  }
+}
+
+TEST(SampleRateConverterTest, ReportsAResamplerThatCannotBeMadeByItsCall) {
+  struct Case {
+    const char* what;
+    int sourceRate;
+    int destinationRate;
+    const char* call;
+  };
+  const Case cases[] = {
+      {"a destination rate of 0", 44100, 0, "CSampleRateConverter: swr_init failed"},
+      {"a negative source rate", -1, 48000, "CSampleRateConverter: swr_alloc_set_opts2 failed"},
+  };
+  const short samples[64] = {};
+  for (const Case& c : cases) {
+    auto converter =
+        vemo::make<CSampleRateConverter>(c.sourceRate, 1, 2, c.destinationRate, 1, 2, nullptr);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      try {
+        converter->convert(samples, sizeof(samples), -1);
+        ADD_FAILURE() << c.what << ": nothing thrown";
+      } catch (const vemo::CException& error) {
+        EXPECT_EQ(0u, std::string(error.what()).find(c.call)) << c.what << ": " << error.what();
+      }
+    }
+    EXPECT_EQ(0, converter->drain()->getSize()) << c.what;
   }
 }
 
@@ -177,8 +228,7 @@ TEST(SampleRateConverterTest, DropsATrailingPartialFrame) {
 TEST(SampleRateConverterTest, MixesChannelsBeforeResampling) {
   const std::vector<short> stereo = {32767, 32767, 1000, -1000, 10, 20};
   auto converter = vemo::make<CSampleRateConverter>(8000, 2, 2, 8000, 1, 2, nullptr);
-  EXPECT_EQ(bytesOfShorts({32767, 0, 30}),
-            bytesOf(converter->convert(stereo.data(), 2 * 6, -1)));
+  EXPECT_EQ(bytesOfShorts({32767, 0, 30}), bytesOf(converter->convert(stereo.data(), 2 * 6, -1)));
 }
 
 TEST(SampleRateConverterTest, DrainOfAnUnusedConverterIsEmpty) {

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
 #include "vemo/Base64.h"
+#include "vemo/CBase64InStream.h"
+#include "vemo/CBase64OutStream.h"
+#include "vemo/CMemoryBlock.h"
+#include "vemo/CMemoryIOStream.h"
 #include "vemo/CMemoryManager.h"
 
 using namespace vemo;
@@ -113,4 +118,186 @@ TEST(Base64CodecTest, AlphabetIsTheStandardOne) {
             getBase64Alphabet().getText());
   EXPECT_EQ(Base64Alphabet::kInvalidValue, getBase64Alphabet().valueOf('='));
   EXPECT_EQ(63, getBase64Alphabet().valueOf('/'));
+}
+
+// The stream form: unpadded text followed by a zero byte.
+
+namespace {
+
+std::string contentsOf(const P<CMemoryIOStream>& stream) { return bytesOf(stream->getBlock()); }
+
+P<CMemoryIOStream> streamOver(const std::string& bytes) {
+  P<CMemoryBlock> block = make<CMemoryBlock>(static_cast<int>(bytes.size()), bytes.data());
+  return make<CMemoryIOStream>(block.get());
+}
+
+std::string encodeThroughStream(const std::string& bytes) {
+  P<CMemoryIOStream> target = make<CMemoryIOStream>();
+  P<CBase64OutStream> out = make<CBase64OutStream>(target.get());
+  out->write(bytes.data(), static_cast<int>(bytes.size()));
+  out->flush();
+  return contentsOf(target);
+}
+
+std::string decodeThroughStream(const std::string& text, int chunk = 1000) {
+  P<CMemoryIOStream> source = streamOver(text);
+  P<CBase64InStream> in = make<CBase64InStream>(source.get());
+  std::string bytes;
+  std::vector<char> buffer(chunk);
+  while (int n = in->read(buffer.data(), chunk)) bytes.append(buffer.data(), n);
+  EXPECT_TRUE(in->isEOF());
+  return bytes;
+}
+
+// Blocks that cannot grow beyond the size they were made with.
+class CFixedBlock : public CMemoryBlock {
+ public:
+  explicit CFixedBlock(int size) : CMemoryBlock(size), m_limit(size) {}
+  void setCapacity(int capacity) override {
+    if (capacity > m_limit) throw std::bad_alloc();
+    CMemoryBlock::setCapacity(capacity);
+  }
+
+ private:
+  int m_limit;
+};
+
+// Hands out a fixed block first (the decode buffer of a Base64 input stream), then
+// ordinary ones.
+class CFixedFirstBlockManager : public CObject, public IMemoryManager {
+ public:
+  P<IMemoryBlock> allocate(int size) override {
+    if (m_allocations++ == 0) return make<CFixedBlock>(size);
+    return make<CMemoryBlock>(size);
+  }
+  void purge() override {}
+  uint32_t getCachedSize() const override { return 0; }
+
+ private:
+  int m_allocations = 0;
+};
+
+struct StreamVector {
+  const char* what;
+  std::string bytes;
+  std::string text;
+};
+
+const StreamVector kStreamVectors[] = {
+    {"nothing written: the zero byte alone", "", std::string("", 1)},
+    {"one full group", "Man", std::string("TWFu", 5)},
+    {"a rest of two bytes gives three characters", "Ma", std::string("TWE", 4)},
+    {"a rest of one byte gives two characters", "M", std::string("TQ", 3)},
+    {"RFC 4648 foobar without padding", "foobar", std::string("Zm9vYmFy", 9)},
+    {"RFC 4648 fooba without padding", "fooba", std::string("Zm9vYmE", 8)},
+};
+
+}  // namespace
+
+TEST(Base64StreamsTest, FlushWritesUnpaddedTextAndAZeroByte) {
+  for (const StreamVector& row : kStreamVectors) {
+    EXPECT_EQ(row.text, encodeThroughStream(row.bytes)) << row.what;
+  }
+}
+
+TEST(Base64StreamsTest, InputStreamDecodesUpToTheZeroByte) {
+  for (const StreamVector& row : kStreamVectors) {
+    EXPECT_EQ(row.bytes, decodeThroughStream(row.text + "ignored")) << row.what;
+  }
+}
+
+TEST(Base64StreamsTest, InputWithoutZeroByteIsDecodedWhole) {
+  EXPECT_EQ("Ma", decodeThroughStream("TWE"));
+}
+
+TEST(Base64StreamsTest, PaddingCountsAsOrdinaryCharacters) {
+  EXPECT_EQ(std::string("M\x20\x80", 3), decodeThroughStream("TQ=="));
+}
+
+TEST(Base64StreamsTest, RoundTripsEveryLengthUpTo64) {
+  for (const std::string& bytes : roundTripInputs()) {
+    const size_t length = bytes.size();
+    std::string text = encodeThroughStream(bytes);
+    EXPECT_EQ((8 * length + 5) / 6 + 1, text.size()) << "length " << length;
+    EXPECT_EQ(bytes, decodeThroughStream(text, 7)) << "length " << length;
+  }
+}
+
+TEST(Base64StreamsTest, SecondFlushWritesOnlyWhatIsNew) {
+  P<CMemoryIOStream> target = make<CMemoryIOStream>();
+  {
+    P<CBase64OutStream> out = make<CBase64OutStream>(target.get());
+    out->write("Man", 3);
+    out->flush();
+    out->flush();
+    EXPECT_EQ(std::string("TWFu", 5), contentsOf(target));
+    out->write("Ma", 2);
+    out->flush();
+    EXPECT_EQ(std::string("TWFu\0TWE", 9), contentsOf(target));
+  }
+  // The destructor's flush after an explicit one adds nothing either.
+  EXPECT_EQ(std::string("TWFu\0TWE", 9), contentsOf(target));
+}
+
+TEST(Base64StreamsTest, DestructorFlushes) {
+  P<CMemoryIOStream> target = make<CMemoryIOStream>();
+  make<CBase64OutStream>(target.get())->write("Man", 3);
+  EXPECT_EQ(std::string("TWFu", 5), contentsOf(target));
+}
+
+TEST(Base64StreamsTest, ClosingBeforeFlushLeavesTheTargetEmpty) {
+  P<CMemoryIOStream> target = make<CMemoryIOStream>();
+  P<CBase64OutStream> out = make<CBase64OutStream>(target.get());
+  out->write("Man", 3);
+  out->close();
+  EXPECT_TRUE(target->isClosed());
+  EXPECT_NO_THROW(out.reset());
+  EXPECT_EQ("", contentsOf(target));
+}
+
+TEST(Base64StreamsTest, OutputStatusIsTheTargets) {
+  P<CMemoryIOStream> target = make<CMemoryIOStream>();
+  P<CBase64OutStream> out = make<CBase64OutStream>(target.get());
+  out->write("Man", 3);
+  EXPECT_EQ(0, out->getSize());
+  out->flush();
+  EXPECT_EQ(5, out->getSize());
+  EXPECT_EQ(5, out->getPosition());
+  EXPECT_FALSE(out->isClosed());
+}
+
+TEST(Base64StreamsTest, InputReportsNoSizeAndCountsDelivered) {
+  P<CMemoryIOStream> source = streamOver(std::string("TWFuTWFu", 9));
+  P<CBase64InStream> in = make<CBase64InStream>(source.get());
+  EXPECT_EQ(-1, in->getSize());
+  EXPECT_EQ(0, in->getPosition());
+  char bytes[2];
+  EXPECT_EQ(2, in->read(bytes, 2));
+  EXPECT_EQ(2, in->getPosition());
+  EXPECT_EQ(3, in->skip(3));
+  EXPECT_EQ(5, in->getPosition());
+  EXPECT_EQ(-1, in->getSize());
+  EXPECT_FALSE(in->isEOF());
+}
+
+TEST(Base64StreamsTest, FullyFormsReportNoShortfall) {
+  P<CMemoryIOStream> source = streamOver(std::string("TWFu", 5));
+  P<CBase64InStream> in = make<CBase64InStream>(source.get());
+  char bytes[10] = {0};
+  EXPECT_NO_THROW(in->readFully(bytes, 10));
+  EXPECT_EQ("Man", std::string(bytes));
+  EXPECT_EQ(3, in->getPosition());
+  EXPECT_TRUE(in->isEOF());
+  EXPECT_NO_THROW(in->skipFully(4));
+  EXPECT_EQ(0, in->read(bytes, 10));
+}
+
+TEST(Base64StreamsTest, DecodeBufferThatCannotGrowRaisesTheError) {
+  // Enough text to decode to more than the buffer's initial capacity.
+  const int textLength = CBase64InStream::kInitialCapacity / 3 * 4 + 8;
+  P<CMemoryIOStream> source = streamOver(std::string(textLength, 'A'));
+  P<IMemoryManager> manager = make<CFixedFirstBlockManager>();
+  P<CBase64InStream> in = make<CBase64InStream>(source.get(), manager.get());
+  char byte;
+  EXPECT_THROW(in->read(&byte, 1), std::bad_alloc);
 }

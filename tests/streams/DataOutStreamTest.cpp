@@ -6,6 +6,7 @@
 
 #include "vemo/CDataOutStream.h"
 #include "vemo/CMemoryBlock.h"
+#include "vemo/CMemoryIOStream.h"
 #include "vemo/CMethodNotImplementedError.h"
 #include "vemo/Cast.h"
 
@@ -73,34 +74,44 @@ const TypedWriteCase kTypedWrites[] = {
     {"writeInt8(-1)", [](IDataOutStream* s) { s->writeInt8(-1); }, {0xFF}},
     {"writeInt16(-2)", [](IDataOutStream* s) { s->writeInt16(-2); }, {0xFE, 0xFF}},
     {"writeInt32(1)", [](IDataOutStream* s) { s->writeInt32(1); }, {0x01, 0x00, 0x00, 0x00}},
-    {"writeInt32(0x12345678)", [](IDataOutStream* s) { s->writeInt32(0x12345678); },
+    {"writeInt32(0x12345678)",
+     [](IDataOutStream* s) { s->writeInt32(0x12345678); },
      {0x78, 0x56, 0x34, 0x12}},
-    {"writeInt64(-2)", [](IDataOutStream* s) { s->writeInt64(-2); },
+    {"writeInt64(-2)",
+     [](IDataOutStream* s) { s->writeInt64(-2); },
      {0xFE, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}},
     {"writeUInt8(200)", [](IDataOutStream* s) { s->writeUInt8(200); }, {0xC8}},
     {"writeUInt16(0xABCD)", [](IDataOutStream* s) { s->writeUInt16(0xABCD); }, {0xCD, 0xAB}},
-    {"writeUInt32(0xFFFFFFFE)", [](IDataOutStream* s) { s->writeUInt32(0xFFFFFFFEu); },
+    {"writeUInt32(0xFFFFFFFE)",
+     [](IDataOutStream* s) { s->writeUInt32(0xFFFFFFFEu); },
      {0xFE, 0xFF, 0xFF, 0xFF}},
-    {"writeUInt64(1)", [](IDataOutStream* s) { s->writeUInt64(1); },
+    {"writeUInt64(1)",
+     [](IDataOutStream* s) { s->writeUInt64(1); },
      {0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
-    {"writeUInt64(high byte)", [](IDataOutStream* s) { s->writeUInt64(0x0102030405060708ull); },
+    {"writeUInt64(high byte)",
+     [](IDataOutStream* s) { s->writeUInt64(0x0102030405060708ull); },
      {0x08, 0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01}},
-    {"writeLong(123456)", [](IDataOutStream* s) { s->writeLong(123456); },
+    {"writeLong(123456)",
+     [](IDataOutStream* s) { s->writeLong(123456); },
      {0x40, 0xE2, 0x01, 0x00}},
     {"writeULong(2)", [](IDataOutStream* s) { s->writeULong(2); }, {0x02, 0x00, 0x00, 0x00}},
     {"writeFloat(1.0)", [](IDataOutStream* s) { s->writeFloat(1.0f); }, {0x00, 0x00, 0x80, 0x3F}},
-    {"writeDouble(1.0)", [](IDataOutStream* s) { s->writeDouble(1.0); },
+    {"writeDouble(1.0)",
+     [](IDataOutStream* s) { s->writeDouble(1.0); },
      {0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xF0, 0x3F}},
     {"writeBool(true)", [](IDataOutStream* s) { s->writeBool(true); }, {0x01}},
     {"writeBool(false)", [](IDataOutStream* s) { s->writeBool(false); }, {0x00}},
-    {"writeString of the empty text", [](IDataOutStream* s) { s->writeString(String("")); },
+    {"writeString of the empty text",
+     [](IDataOutStream* s) { s->writeString(String("")); },
      {0x00, 0x00, 0x00, 0x00}},
-    {"writeString(AB)", [](IDataOutStream* s) { s->writeString(String("AB")); },
+    {"writeString(AB)",
+     [](IDataOutStream* s) { s->writeString(String("AB")); },
      {0x02, 0x00, 0x00, 0x00, 0x41, 0x42}},
     {"writeString counts UTF-8 bytes",
      [](IDataOutStream* s) { s->writeString(String(L"\u00e9")); },
      {0x02, 0x00, 0x00, 0x00, 0xC3, 0xA9}},
-    {"writeWString(AB)", [](IDataOutStream* s) { s->writeWString(String(L"AB")); },
+    {"writeWString(AB)",
+     [](IDataOutStream* s) { s->writeWString(String(L"AB")); },
      {0x02, 0x00, 0x00, 0x00, 0x41, 0x00, 0x42, 0x00}},
     {"writeWString writes a surrogate pair",
      [](IDataOutStream* s) { s->writeWString(String(L"\xD83D\xDE00")); },
@@ -204,4 +215,25 @@ TEST(DataOutStreamTest, OverASeekableStreamSeekingMovesTheTarget) {
 
 TEST(DataOutStreamTest, NullTargetIsRefused) {
   EXPECT_THROW(make<CDataOutStream>(nullptr), CException);
+}
+
+TEST(DataOutStreamTest, OverAMemoryStreamMarkersAndSeeksMoveTheTarget) {
+  P<CMemoryIOStream> memory = make<CMemoryIOStream>();
+  P<CDataOutStream> data = make<CDataOutStream>(memory.get());
+  ASSERT_NE(nullptr, cast<IResetableDataOutStream>(data));
+  data->writeInt32(0x11223344);
+  P<IStreamMarker> marker = data->createMarker();
+  data->writeInt8(5);
+  data->reset(marker);
+  data->writeInt8(6);
+  data->seek(0);
+  data->writeInt8(0x55);
+  data->seekFromEnd(-2);
+  data->writeInt8(0x66);
+  data->seekRelative(-3);
+  data->writeInt8(0x77);
+  P<IMemoryBlock> block = memory->getBlock();
+  EXPECT_EQ((Bytes{0x55, 0x77, 0x22, 0x66, 0x06}),
+            Bytes(block->getData(), block->getData() + block->getSize()));
+  EXPECT_EQ(2, data->getPosition());
 }

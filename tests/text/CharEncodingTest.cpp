@@ -65,8 +65,7 @@ TEST(CharEncodingTest, RoundTripOfEveryCodePointClassThroughEveryPair) {
       P<IString> s = oneCharString(source, row.codePoint);
       if (!s) continue;
       for (int target = 0; target < kEncCount; ++target) {
-        SCOPED_TRACE(std::string(row.what) + " " + kEncNames[source] + " -> " +
-                     kEncNames[target]);
+        SCOPED_TRACE(std::string(row.what) + " " + kEncNames[source] + " -> " + kEncNames[target]);
         P<IString> converted = make<CString>(s.get(), encodingOf(target));
         EXPECT_TRUE(converted->isZeroTerminated());
         if (row.expected[target] == kDropped) {
@@ -163,8 +162,7 @@ TEST(CharEncodingTest, EncodersNeverWritePastTheBufferOrUnencodableCharacters) {
     SCOPED_TRACE(row.what);
     unsigned char buffer[9];
     std::fill(buffer, buffer + 9, 0xEE);
-    EXPECT_EQ(row.encoding->encodeChar(row.codePoint, buffer, row.bufferSize, 0),
-              row.expectedEnd);
+    EXPECT_EQ(row.encoding->encodeChar(row.codePoint, buffer, row.bufferSize, 0), row.expectedEnd);
     for (int i = row.expectedEnd; i < 9; ++i) EXPECT_EQ(buffer[i], 0xEE) << i;
   }
   unsigned char surrogate[3];

@@ -45,7 +45,10 @@ TEST(CharIteratorTest, TotalLimitsTheCharactersRead) {
 }
 
 TEST(CharIteratorTest, InvalidBytesReportTheCharacterAtTheirStart) {
-  String s = String::fromUTF8Bytes("\x80" "A", 2);
+  String s = String::fromUTF8Bytes(
+      "\x80"
+      "A",
+      2);
   CharIterator it(s.get());
   std::vector<StringPos> positions;
   EXPECT_EQ(readAll(it, &positions), std::vector<int>{0x41});

@@ -34,10 +34,8 @@ TEST(StringBuildTest, InsertingAndOverwriting) {
     const char* expected;
   };
   const Row rows[] = {
-      {"insert", 1, 0, "XY", "aXYbc"},
-      {"cut to the end and append", 1, -1, "XY", "aXY"},
-      {"delete one", 1, 1, "", "ac"},
-      {"overwrite", 0, 2, "Z", "Zc"},
+      {"insert", 1, 0, "XY", "aXYbc"},    {"cut to the end and append", 1, -1, "XY", "aXY"},
+      {"delete one", 1, 1, "", "ac"},     {"overwrite", 0, 2, "Z", "Zc"},
       {"at the end", -1, 0, "!", "abc!"},
   };
   for (const Row& row : rows) {
@@ -54,7 +52,9 @@ TEST(StringBuildTest, InsertingAndOverwriting) {
   String same = s.append("");
   EXPECT_NE(same.get(), s.get());
   EXPECT_TRUE(same == "abc");
-  EXPECT_EQ(utf8Of(s.prepend(L"\u00E9")), "\xC3\xA9" "abc");
+  EXPECT_EQ(utf8Of(s.prepend(L"\u00E9")),
+            "\xC3\xA9"
+            "abc");
 }
 
 TEST(StringBuildTest, ReplacingEveryOccurrence) {
@@ -70,8 +70,7 @@ TEST(StringBuildTest, ReplacingEveryOccurrence) {
   const char* abThenA[] = {"ab", "a", nullptr};
   EXPECT_EQ(utf8Of(String(String::fromLatin1("aab")->replaceOf(Latin1TextList(abThenA), "-"))),
             "--");
-  EXPECT_EQ(utf8Of(String(String::fromLatin1("abc")->replaceOf(Latin1CharSet("ab"), 'x'))),
-            "xxc");
+  EXPECT_EQ(utf8Of(String(String::fromLatin1("abc")->replaceOf(Latin1CharSet("ab"), 'x'))), "xxc");
   const char* withEmpty[] = {"", "b", nullptr};
   EXPECT_EQ(utf8Of(String(String::fromLatin1("abc")->replaceOf(Latin1TextList(withEmpty), "-"))),
             "a-c");
@@ -91,7 +90,9 @@ TEST(StringBuildTest, CharactersTheEncodingCannotHold) {
   EXPECT_EQ(bytesOf(withSurrogate), "ab\xED\xA0\x80");
   EXPECT_EQ(withSurrogate.getLength(), 3);
   String replaced = String(wide->replaceAt(1, 0, String::fromUTF32(surrogate).get()));
-  EXPECT_EQ(bytesOf(replaced), "a\xED\xA0\x80" "b");
+  EXPECT_EQ(bytesOf(replaced),
+            "a\xED\xA0\x80"
+            "b");
   EXPECT_EQ(bytesOf(String(wide->replace('b', 0xDC00))), "a\xED\xB0\x80");
 }
 

@@ -10,7 +10,7 @@ struct FindRow {
   const char* what;
   const char* text;
   const char* pattern;
-  int from;  // index; -1 the end
+  int from;      // index; -1 the end
   int expected;  // character index; -1 not found
 };
 
@@ -47,12 +47,9 @@ TEST(StringSearchTest, FindForwards) {
 
 TEST(StringSearchTest, FindLastIncludingEmptyPatternFromTheEnd) {
   const FindRow rows[] = {
-      {"overlapping from the end", "aaaa", "aa", -1, 2},
-      {"overlapping from 1", "aaaa", "aa", 1, 1},
-      {"empty from the end", "abc", "", -1, 3},
-      {"empty from index", "abc", "", 1, 1},
-      {"longer than the string", "ab", "abc", -1, -1},
-      {"not present", "abc", "x", -1, -1},
+      {"overlapping from the end", "aaaa", "aa", -1, 2}, {"overlapping from 1", "aaaa", "aa", 1, 1},
+      {"empty from the end", "abc", "", -1, 3},          {"empty from index", "abc", "", 1, 1},
+      {"longer than the string", "ab", "abc", -1, -1},   {"not present", "abc", "x", -1, -1},
   };
   for (const FindRow& row : rows) {
     SCOPED_TRACE(row.what);

@@ -95,10 +95,8 @@ TEST(StringTokenTest, Counts) {
     int expected;
   };
   const Row rows[] = {
-      {"no overlap, even", "aaaa", "aa", 2},
-      {"no overlap, odd", "aaa", "aa", 1},
-      {"in the empty string", "", "x", 0},
-      {"empty text ends at once", "abc", "", 0},
+      {"no overlap, even", "aaaa", "aa", 2},         {"no overlap, odd", "aaa", "aa", 1},
+      {"in the empty string", "", "x", 0},           {"empty text ends at once", "abc", "", 0},
       {"empty text in the empty string", "", "", 0},
   };
   for (const Row& row : rows) {

@@ -8,6 +8,7 @@
 #include "vemo/CError.h"
 #include "vemo/CObject.h"
 #include "vemo/CThreadLocalStorage.h"
+#include "vemo/ILogManager.h"
 #include "vemo/ISignalFactory.h"
 #include "vemo/IThreadManager.h"
 #include "vemo/win32/CThreadImpl.h"
@@ -39,6 +40,18 @@ class CWatched : public CObject {
 
  private:
   std::atomic<bool>* m_destroyed;
+};
+
+// Keeps the error entries that reach the log manager.
+class CErrorLog : public CObject, public ILog {
+ public:
+  void notifyCategory(const String&, int) override {}
+  void setLevel(int) override {}
+  int getLevel() override { return 0; }
+  void log(int level, const String&, const String& text, int, int) override {
+    if (level == kLevelError) m_lastError = text;
+  }
+  String m_lastError;
 };
 
 P<IThread> start(CWork* work) {
@@ -151,9 +164,14 @@ TEST(Thread, RoutineThatThrowsStillEndsTheThreadCleanly) {
     throw CError(String("routine failed on purpose"));
   };
   routine.context = &context;
+  P<CErrorLog> log = make<CErrorLog>();
+  getLogManager()->addLog(String(), log);
   P<IThread> thread = getThreadManager()->createThread(routine);
   thread->join(5000);
-  EXPECT_TRUE(destroyed);
+  getLogManager()->removeLog(String(), log);
+  EXPECT_TRUE(destroyed) << "the thread's storage entry is removed all the same";
+  EXPECT_EQ(String("CThreadImpl: the thread's routine failed: Error: routine failed on purpose"),
+            log->m_lastError);
 }
 
 TEST(ThreadManager, YieldSleepsOneMillisecondOnlyWhenAskedForLonger) {

@@ -61,8 +61,8 @@ DWORD accessFlags(int access) {
 }
 
 [[noreturn]] void throwShortWrite(int written, int length, const IURI* uri) {
-  throw CStreamError(String("Error writing to '%URI%': only ") + CInt::toString(written) +
-                         " of " + CInt::toString(length) + " bytes were written.",
+  throw CStreamError(String("Error writing to '%URI%': only ") + CInt::toString(written) + " of " +
+                         CInt::toString(length) + " bytes were written.",
                      uri);
 }
 
@@ -97,8 +97,8 @@ void CDiskIOStream::throwIfClosed() const {
 int64_t CDiskIOStream::moveFilePointer(int64_t distance, DWORD method) {
   LONG high = static_cast<LONG>(distance >> 32);
   SetLastError(0);
-  DWORD low = SetFilePointer(m_handle.get(), static_cast<LONG>(distance & 0xFFFFFFFF), &high,
-                             method);
+  DWORD low =
+      SetFilePointer(m_handle.get(), static_cast<LONG>(distance & 0xFFFFFFFF), &high, method);
   if (low == INVALID_SET_FILE_POINTER && GetLastError() != 0) throwWin32Error(GetLastError());
   return (static_cast<int64_t>(high) << 32) | low;
 }

@@ -45,8 +45,7 @@ class CDiskIOStream : public CObject,
 
   // Opens (or creates) the file of a "file" or scheme-less URI. shareMode and
   // creationMode are those of IStreamFactory; access is a set of kRead and kWrite.
-  CDiskIOStream(const IURI* uri, int shareMode, int creationMode, int access,
-                bool deleteOnClose);
+  CDiskIOStream(const IURI* uri, int shareMode, int creationMode, int access, bool deleteOnClose);
   ~CDiskIOStream() override;
   CDiskIOStream(const CDiskIOStream&) = delete;
   CDiskIOStream& operator=(const CDiskIOStream&) = delete;

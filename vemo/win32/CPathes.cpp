@@ -1,7 +1,7 @@
 #include "vemo/win32/CPathes.h"
 
-#include <windows.h>
 #include <shlwapi.h>
+#include <windows.h>
 
 #include <memory>
 #include <string>
@@ -149,8 +149,8 @@ bool CPathes::isURIWithin(const IURI* uri, const IURI* container) {
 String CPathes::expandEnvironmentStrings(const String& text) {
   std::unique_ptr<wchar_t[]> buffer(new wchar_t[kEnvironmentBufferLength]);
   String source = String::toWCharZ(text);
-  DWORD n = ExpandEnvironmentStringsW(static_cast<const wchar_t*>(source.getData()),
-                                      buffer.get(), kEnvironmentBufferLength);
+  DWORD n = ExpandEnvironmentStringsW(static_cast<const wchar_t*>(source.getData()), buffer.get(),
+                                      kEnvironmentBufferLength);
   if (n == 0) throw CError(String("error expanding environmental string"));
   return String::fromWChar(buffer.get(), -1);
 }

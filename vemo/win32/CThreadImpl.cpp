@@ -7,6 +7,7 @@
 
 #include "vemo/CError.h"
 #include "vemo/CException.h"
+#include "vemo/ILogManager.h"
 #include "vemo/ISignalFactory.h"
 #include "vemo/Mutex.h"
 #include "vemo/String.h"
@@ -21,13 +22,19 @@ const int kPriorities[] = {THREAD_PRIORITY_IDLE,         THREAD_PRIORITY_LOWEST,
                            THREAD_PRIORITY_ABOVE_NORMAL, THREAD_PRIORITY_HIGHEST,
                            THREAD_PRIORITY_TIME_CRITICAL};
 
+const char kLogCategory[] = "vemo.win32.CThreadImpl";
 const wchar_t kRoutineFailedPrefix[] = L"CThreadImpl: the thread's routine failed: ";
 
-// A routine that throws must not end the process: the failure is written to the
-// debugger output and the thread ends as if the routine had returned.
+// A routine that throws must not end the process: the failure goes to the debugger
+// output and the log, and the thread ends as if the routine had returned.
 void reportRoutineFailure(const String& text) {
-  String line = String(kRoutineFailedPrefix) + text + L"\n";
-  OutputDebugStringW(static_cast<const wchar_t*>(String::toWCharZ(line).getData()));
+  try {
+    String line = String(kRoutineFailedPrefix) + text;
+    OutputDebugStringW(static_cast<const wchar_t*>(String::toWCharZ(line + L"\n").getData()));
+    getLogManager()->logError(String(kLogCategory), line);
+  } catch (...) {
+    // Reporting is best effort; the thread must still end cleanly.
+  }
 }
 }  // namespace
 
@@ -45,8 +52,8 @@ CThreadImpl::CThreadImpl(const ThreadRoutine& routine)
 
   addRef();  // on behalf of the new thread
   SetLastError(0);
-  uintptr_t handle = _beginthreadex(nullptr, 0, &CThreadImpl::threadStartRoutine, this, 0,
-                                    &m_threadId);
+  uintptr_t handle =
+      _beginthreadex(nullptr, 0, &CThreadImpl::threadStartRoutine, this, 0, &m_threadId);
   if (handle == 0) {
     DWORD code = GetLastError();
     // Dropping the thread's reference cannot destroy this object: the constructor's own

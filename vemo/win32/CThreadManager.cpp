@@ -1,8 +1,9 @@
 #include "vemo/win32/CThreadManager.h"
 
+// clang-format off
 #include <windows.h>
-
-#include <tlhelp32.h>
+#include <tlhelp32.h>  // needs windows.h first
+// clang-format on
 
 #include "vemo/CGlobalObjFactory.h"
 #include "vemo/win32/CThreadImpl.h"

@@ -35,9 +35,8 @@ bool isFileNotFoundCode(uint32_t code) {
 
 void throwWin32Error(uint32_t code, const String& description, const IBase* context) {
   String message = getSystemErrorMessage(code);
-  String text = description.isNull()
-                    ? message
-                    : description.replace(String(kErrorDescPlaceholder), message);
+  String text =
+      description.isNull() ? message : description.replace(String(kErrorDescPlaceholder), message);
   if (isFileNotFoundCode(code)) {
     // The placeholder is filled here as for every other code.
     throwFileNotFound(description.getLength() == 0 ? String() : text, context);

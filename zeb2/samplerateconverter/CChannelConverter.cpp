@@ -9,7 +9,9 @@ namespace samplerateconverter {
 typedef CSampleRateConverter::CChannelConverter CChannelConverter;
 
 CChannelConverter::CChannelConverter(int sourceChannels, int destinationChannels, int acmod)
-    : m_sourceChannels(sourceChannels), m_destinationChannels(destinationChannels), m_acmod(acmod) {}
+    : m_sourceChannels(sourceChannels),
+      m_destinationChannels(destinationChannels),
+      m_acmod(acmod) {}
 
 short CChannelConverter::scaleSample(short sample) {
   static const double k = std::sqrt(2.0) * 0.5;
@@ -18,8 +20,7 @@ short CChannelConverter::scaleSample(short sample) {
 
 // Two samples of one sign approach full scale without passing it: the product term
 // takes away what the plain sum would overshoot.
-void CChannelConverter::mixSample(short* destination, const short* source, int count,
-                                  bool scale) {
+void CChannelConverter::mixSample(short* destination, const short* source, int count, bool scale) {
   for (int n = 0; n < count; ++n) {
     int a = scale ? scaleSample(source[n]) : source[n];
     int d = destination[n];
@@ -54,11 +55,11 @@ void CRoutingChannelConverter::convert(int frames, SourcePointers source, int so
                });
 }
 
-#define ZEB2_MIXING_CONVERT(name, body)                                                     \
-  void CSampleRateConverter::name::convert(int frames, SourcePointers source,              \
-                                           int sourceStride, DestinationPointers destination) { \
-    forEachFrame(frames, source, sourceStride, destination,                                 \
-                 [](const SourcePointers& s, const DestinationPointers& d) { body; });      \
+#define ZEB2_MIXING_CONVERT(name, body)                                                         \
+  void CSampleRateConverter::name::convert(int frames, SourcePointers source, int sourceStride, \
+                                           DestinationPointers destination) {                   \
+    forEachFrame(frames, source, sourceStride, destination,                                     \
+                 [](const SourcePointers& s, const DestinationPointers& d) { body; });          \
   }
 
 // Silent destination channels in a route.
@@ -66,7 +67,7 @@ static const int none = -1;
 
 CSampleRateConverter::CMonoToMonoConverter::CMonoToMonoConverter() : CChannelConverter(1, 1, -1) {}
 void CSampleRateConverter::CMonoToMonoConverter::convert(int frames, SourcePointers source, int,
-                                                        DestinationPointers destination) {
+                                                         DestinationPointers destination) {
   if (frames > 0) std::memcpy(destination[0], source[0], frames * sizeof(short));
 }
 

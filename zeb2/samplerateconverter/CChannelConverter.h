@@ -10,7 +10,7 @@ namespace samplerateconverter {
 // a fixed channel count into one block per destination channel by a fixed rule.
 class CSampleRateConverter::CChannelConverter : public vemo::CObject {
  public:
-  static const int maxChannels = 8;
+  static constexpr int maxChannels = 8;
   // Source pointer c addresses channel c of the first input frame; destination pointer
   // i the first free sample of destination channel i.
   typedef std::array<const short*, maxChannels> SourcePointers;
@@ -43,8 +43,8 @@ class CSampleRateConverter::CChannelConverter : public vemo::CObject {
     for (int frame = 0; frame < frames; ++frame) {
       mixFrame(source, destination);
       for (int c = 0; c < m_sourceChannels; ++c) {
-        source[c] = reinterpret_cast<const short*>(reinterpret_cast<const char*>(source[c]) +
-                                                   sourceStride);
+        source[c] =
+            reinterpret_cast<const short*>(reinterpret_cast<const char*>(source[c]) + sourceStride);
       }
       for (int i = 0; i < m_destinationChannels; ++i) ++destination[i];
     }
@@ -71,18 +71,18 @@ class CRoutingChannelConverter : public CSampleRateConverter::CChannelConverter 
   std::array<int, maxChannels> m_route;
 };
 
-#define ZEB2_ROUTING_CONVERTER(name)                                       \
-  class CSampleRateConverter::name : public CRoutingChannelConverter {     \
-   public:                                                                 \
-    name();                                                                \
+#define ZEB2_ROUTING_CONVERTER(name)                                   \
+  class CSampleRateConverter::name : public CRoutingChannelConverter { \
+   public:                                                             \
+    name();                                                            \
   };
 
-#define ZEB2_MIXING_CONVERTER(name)                                        \
+#define ZEB2_MIXING_CONVERTER(name)                                                   \
   class CSampleRateConverter::name : public CSampleRateConverter::CChannelConverter { \
-   public:                                                                 \
-    name();                                                                \
-    void convert(int frames, SourcePointers source, int sourceStride,      \
-                 DestinationPointers destination) override;                \
+   public:                                                                            \
+    name();                                                                           \
+    void convert(int frames, SourcePointers source, int sourceStride,                 \
+                 DestinationPointers destination) override;                           \
   };
 
 // Mono input is contiguous: copied as one run.

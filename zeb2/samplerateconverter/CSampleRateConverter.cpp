@@ -46,9 +46,7 @@ unsigned char* bytesOf(IMemoryBlock* block) {
   return static_cast<unsigned char*>(block->getData());
 }
 
-short* samplesOf(IMemoryBlock* block) {
-  return reinterpret_cast<short*>(bytesOf(block));
-}
+short* samplesOf(IMemoryBlock* block) { return reinterpret_cast<short*>(bytesOf(block)); }
 
 bool isSupportedSourceSampleSize(int bytesPerSample) {
   return bytesPerSample >= 1 && bytesPerSample <= 4;
@@ -66,9 +64,9 @@ int resample(SwrContext* resampler, short* output, int room, const short* input,
 
 }  // namespace
 
-CSampleRateConverter::CSampleRateConverter(int sourceRate, int sourceChannels,
-                                           int sourceSampleSize, int destinationRate,
-                                           int destinationChannels, int destinationSampleSize,
+CSampleRateConverter::CSampleRateConverter(int sourceRate, int sourceChannels, int sourceSampleSize,
+                                           int destinationRate, int destinationChannels,
+                                           int destinationSampleSize,
                                            vemo::IMemoryManager* memoryManager, bool planar)
     : m_memoryManager(memoryManager),
       m_sourceRate(sourceRate),
@@ -211,9 +209,8 @@ P<audio::IAudioChunk> CSampleRateConverter::convert(const void* data, int size, 
   if (!data || size <= 0) return makeChunk({}, 0);
 
   // The resamplers keep what they have not consumed, so nothing is carried here.
-  Blocks blocks = convertChannels(Blocks(), {}, data, size, m_sourceChannels,
-                                  m_sourceSampleSize, m_destinationChannels,
-                                  m_destinationSampleSize, acmod);
+  Blocks blocks = convertChannels(Blocks(), {}, data, size, m_sourceChannels, m_sourceSampleSize,
+                                  m_destinationChannels, m_destinationSampleSize, acmod);
   if (m_resamplers.empty()) createResamplers();
 
   Blocks outputs(m_destinationChannels);

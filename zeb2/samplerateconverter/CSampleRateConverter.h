@@ -57,7 +57,7 @@ class CSampleRateConverter : public vemo::CObject {
   typedef std::vector<vemo::P<vemo::IMemoryBlock>> Blocks;
 
   // Most output frames one call hands out; the rest stays in the resamplers.
-  static const int maxOutputFrames = 96000;
+  static constexpr int maxOutputFrames = 96000;
 
   // The values are only stored; a null memory manager makes the converter use a
   // private one.

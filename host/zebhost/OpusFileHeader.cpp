@@ -1,0 +1,48 @@
+#include "host/zebhost/OpusFileHeader.h"
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "host/zebhost/CZebHostError.h"
+#include "host/zebhost/FileHandle.h"
+#include "vemo/CFileNotFoundError.h"
+
+namespace zeb2 {
+namespace zebhost {
+
+namespace {
+
+const size_t kPageHeaderSize = 27;
+const size_t kOpusHeadSize = 19;
+
+}  // namespace
+
+OpusFileHeader readOpusFileHeader(const std::wstring& path) {
+  FileHandle file = openFile(path, L"rb");
+  if (!file) {
+    throw vemo::CFileNotFoundError(
+        vemo::String::fromUTF8(("cannot open " + narrow(path)).c_str()));
+  }
+  auto fail = [&path](const char* reason) {
+    throw CZebHostError(narrow(path) + ": not an Ogg Opus file: " + reason);
+  };
+  uint8_t page[kPageHeaderSize];
+  if (std::fread(page, 1, sizeof page, file.get()) != sizeof page) fail("too short");
+  if (std::memcmp(page, "OggS", 4) != 0) fail("no Ogg page at the start");
+  std::vector<uint8_t> lacing(page[26]);
+  if (std::fread(lacing.data(), 1, lacing.size(), file.get()) != lacing.size()) fail("truncated");
+  uint8_t head[kOpusHeadSize];
+  if (std::fread(head, 1, sizeof head, file.get()) != sizeof head) fail("truncated header");
+  if (std::memcmp(head, "OpusHead", 8) != 0) fail("the first packet is no OpusHead");
+  OpusFileHeader header;
+  header.channels = head[9];
+  header.preSkip = head[10] | head[11] << 8;
+  header.inputRate = static_cast<int>(static_cast<uint32_t>(head[12]) | head[13] << 8 |
+                                      head[14] << 16 | static_cast<uint32_t>(head[15]) << 24);
+  header.mappingFamily = head[18];
+  return header;
+}
+
+}  // namespace zebhost
+}  // namespace zeb2

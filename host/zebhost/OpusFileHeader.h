@@ -1,0 +1,20 @@
+#pragma once
+#include <string>
+
+namespace zeb2 {
+namespace zebhost {
+
+// The identification header of an Ogg Opus file, as the file itself states it.
+struct OpusFileHeader {
+  int channels = 0;
+  int inputRate = 0;
+  int preSkip = 0;
+  int mappingFamily = 0;
+};
+
+// Reads the header from the file's first page; throws CZebHostError when the file does
+// not begin with one.
+OpusFileHeader readOpusFileHeader(const std::wstring& path);
+
+}  // namespace zebhost
+}  // namespace zeb2

@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include "vemo/CObject.h"
+#include "vemo/P.h"
+#include "vemo/TFrailArray.h"
+
+using namespace vemo;
+
+namespace {
+
+class IListener : public virtual IBase {
+ public:
+  virtual int id() = 0;
+};
+
+class CListener : public CObject, public IListener {
+ public:
+  explicit CListener(int id) : m_id(id) {}
+  int id() override { return m_id; }
+
+ private:
+  int m_id;
+};
+
+TEST(FrailArrayTest, WeakAndHeldEntriesCountReferences) {
+  P<CListener> weak = make<CListener>(1), held = make<CListener>(2);
+  TFrailArray<IListener> listeners;
+  listeners.add(weak);
+  listeners.addHeld(held);
+  EXPECT_EQ(1, weak->getRefCount());
+  EXPECT_EQ(2, held->getRefCount());
+  EXPECT_EQ(2, listeners.count());
+  {
+    P<IListener> got = listeners.get(1);
+    EXPECT_EQ(2, got->id());
+    EXPECT_EQ(3, held->getRefCount());  // held for the caller's call
+  }
+  EXPECT_TRUE(listeners.remove(held));
+  EXPECT_EQ(1, held->getRefCount());
+  EXPECT_TRUE(listeners.remove(weak));
+  EXPECT_EQ(1, weak->getRefCount());
+  EXPECT_EQ(0, listeners.count());
+  EXPECT_FALSE(listeners.remove(weak));
+}
+
+TEST(FrailArrayTest, RemoveTakesTheFirstEntryAndKeepsTheOrder) {
+  P<CListener> a = make<CListener>(1), b = make<CListener>(2), c = make<CListener>(3);
+  TFrailArray<IListener> listeners;
+  listeners.add(a);
+  listeners.addHeld(b);
+  listeners.add(c);
+  listeners.add(a);
+  EXPECT_TRUE(listeners.remove(b));
+  EXPECT_EQ(1, b->getRefCount());
+  ASSERT_EQ(3, listeners.count());
+  EXPECT_EQ(1, listeners.get(0)->id());
+  EXPECT_EQ(3, listeners.get(1)->id());
+  EXPECT_EQ(1, listeners.get(2)->id());
+  EXPECT_TRUE(listeners.remove(a));
+  ASSERT_EQ(2, listeners.count());
+  EXPECT_EQ(3, listeners.get(0)->id());
+  EXPECT_EQ(1, listeners.get(1)->id());
+}
+
+TEST(FrailArrayTest, ManyEntriesAndDestructionReleaseHeldOnesOnce) {
+  P<CListener> held = make<CListener>(7);
+  P<CListener> weak = make<CListener>(8);
+  {
+    TFrailArray<IListener> listeners;
+    for (int i = 0; i < 25; ++i) {
+      listeners.addHeld(held);
+      listeners.add(weak);
+    }
+    EXPECT_EQ(50, listeners.count());
+    EXPECT_EQ(26, held->getRefCount());
+    EXPECT_EQ(7, listeners.get(48)->id());
+  }
+  EXPECT_EQ(1, held->getRefCount());
+  EXPECT_EQ(1, weak->getRefCount());
+}
+
+TEST(FrailArrayTest, NullEntries) {
+  TFrailArray<IListener> listeners;
+  listeners.add(nullptr);
+  EXPECT_EQ(nullptr, listeners.get(0).get());
+  EXPECT_TRUE(listeners.remove(nullptr));
+}
+
+}  // namespace

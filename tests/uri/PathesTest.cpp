@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "UriTestSupport.h"
+#include "vemo/CError.h"
+#include "vemo/CURI.h"
+#include "vemo/CURIFormatError.h"
+#include "vemo/IPathes.h"
+
+using namespace vemo;
+using uritest::expected;
+using uritest::text;
+
+namespace {
+
+struct ConversionCase {
+  const char* what;
+  const char* uri;
+  bool passOtherSchemes;
+  const char* path;
+};
+
+const ConversionCase kConversionCases[] = {
+    {"drive path", "file:///C:/dir/a.txt", false, "C:\\dir\\a.txt"},
+    {"drive root", "file:///C:/a", false, "C:\\a"},
+    {"UNC path", "file://server/share/a.txt", false, "\\\\server\\share\\a.txt"},
+    {"folder keeps its trailing backslash", "file:///C:/dir/", false, "C:\\dir\\"},
+    {"relative reference", "dir/a.txt", false, "dir\\a.txt"},
+    {"percent-encoded names are decoded", "file:///C:/a%20b/%C3%A9.txt", false,
+     "C:\\a b\\\xC3\xA9.txt"},
+    {"scheme in capitals", "FILE:///C:/x", false, "C:\\x"},
+    {"dot segments removed", "file:///C:/a/b/../c", false, "C:\\a\\c"},
+    {"another scheme passed on", "registry:HKCU/x", true, "registry:HKCU/x"},
+    {"another scheme refused", "registry:HKCU/x", false, ""},
+    {"empty URI", "", false, ""},
+};
+
+TEST(PathesTest, URIToWindowsPath) {
+  for (const ConversionCase& c : kConversionCases) {
+    SCOPED_TRACE(c.what);
+    CURI uri{String::fromUTF8(c.uri)};
+    EXPECT_EQ(text(uriToWindowsPath(&uri, c.passOtherSchemes)), c.path);
+  }
+}
+
+std::string repeated(char c, size_t n) { return std::string(n, c); }
+
+struct LongPathCase {
+  const char* what;
+  std::string uri;
+  std::string path;
+};
+
+TEST(PathesTest, LongPathsGetTheExtendedPrefix) {
+  // "C:\" and a name make a path of exactly the given length.
+  const std::string name239 = repeated('a', 236);
+  const std::string name240 = repeated('a', 237);
+
+  const LongPathCase cases[] = {
+      {"239 characters unchanged", "file:///C:/" + name239, "C:\\" + name239},
+      {"240 characters prefixed", "file:///C:/" + name240, "\\\\?\\C:\\" + name240},
+      {"long UNC path", "file://server/share/" + repeated('b', 240),
+       "\\\\?\\UNC\\server\\share\\" + repeated('b', 240)},
+      {"long path of several folders", "file:///D:/" + repeated('c', 200) + "/" + repeated('d', 60),
+       "\\\\?\\D:\\" + repeated('c', 200) + "\\" + repeated('d', 60)},
+  };
+  for (const LongPathCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    CURI uri{String::fromUTF8(c.uri.c_str())};
+    EXPECT_EQ(text(uriToWindowsPath(&uri, false)), c.path);
+  }
+}
+
+TEST(PathesTest, LongRelativePathCannotBePrefixed) {
+  CURI uri{String::fromUTF8(repeated('r', 250).c_str())};
+  try {
+    uriToWindowsPath(&uri, false);
+    ADD_FAILURE() << "no error";
+  } catch (const CError& e) {
+    EXPECT_EQ(text(e.getDescription()),
+              "Error: Windows path is longer than MAX_PATH and the limit cannot be circumvented "
+              "(path='" +
+                  repeated('r', 250) + "').");
+  }
+}
+
+TEST(PathesTest, PathWithNULIsRefused) {
+  CURI uri{String("file:///C:/safe.txt%00.exe")};
+  EXPECT_THROW(uriToWindowsPath(&uri, true), CURIFormatError);
+}
+
+struct BackCase {
+  const char* what;
+  const char* path;
+  const char* uri;
+  const char* host;
+  const char* uriPath;
+};
+
+const BackCase kBackCases[] = {
+    {"drive path", "C:\\dir\\a.txt", "file:///C:/dir/a.txt", "", "/C:/dir/a.txt"},
+    {"extended drive path", "\\\\?\\C:\\a.txt", "file:///C:/a.txt", "", "/C:/a.txt"},
+    {"extended UNC path", "\\\\?\\UNC\\server\\share\\a.txt", "file://server/share/a.txt", "server",
+     "/share/a.txt"},
+    {"UNC path", "\\\\server\\share\\x y", "file://server/share/x%20y", "server", "/share/x y"},
+    {"server without share", "\\\\server", "file://server", "server", nullptr},
+    {"relative path", "dir\\a.txt", "dir/a.txt", nullptr, "dir/a.txt"},
+};
+
+TEST(PathesTest, WindowsPathToURI) {
+  for (const BackCase& c : kBackCases) {
+    SCOPED_TRACE(c.what);
+    P<IURI> uri = windowsPathToURI(String(c.path));
+    EXPECT_EQ(text(uri->toString()), c.uri);
+    EXPECT_EQ(text(uri->getHost()), expected(c.host));
+    EXPECT_EQ(text(uri->getPath()), expected(c.uriPath));
+  }
+}
+
+struct WithinCase {
+  const char* what;
+  const char* uri;
+  const char* container;
+  bool within;
+};
+
+const WithinCase kWithinCases[] = {
+    {"inside, case ignored", "file:///C:/dir/sub/a.txt", "file:///c:/DIR/", true},
+    {"container without slash is a file", "file:///C:/dir/sub/a.txt", "file:///C:/dir", false},
+    {"at the container", "file:///C:/dir/", "file:///C:/dir/", true},
+    {"same file", "file:///C:/dir/a", "file:///C:/DIR/A", true},
+    {"dot segments lead out", "file:///C:/dir/../x", "file:///C:/dir/", false},
+    {"escaped dot segments lead out", "file:///C:/dir/%2E%2E/x", "file:///C:/dir/", false},
+    {"another host", "file://hostA/x", "file://hostB/", false},
+    {"same host", "file://hostA/x", "file://HOSTA/", true},
+    {"different scheme", "http:///C:/dir/a", "file:///C:/dir/", false},
+    {"relative URI", "dir/a", "file:///C:/dir/", false},
+    {"query ignored", "file:///C:/dir/a?x", "file:///C:/dir/?y", true},
+    {"name prefix is not a folder", "file:///C:/dirx/a", "file:///C:/dir/", false},
+};
+
+TEST(PathesTest, IsURIWithin) {
+  for (const WithinCase& c : kWithinCases) {
+    SCOPED_TRACE(c.what);
+    CURI uri{String(c.uri)};
+    CURI container{String(c.container)};
+    EXPECT_EQ(getPathes()->isURIWithin(&uri, &container), c.within);
+  }
+}
+
+TEST(PathesTest, IsValidFileName) {
+  String invalid("");
+  EXPECT_FALSE(getPathes()->isValidFileName(String("a*b?c"), invalid));
+  EXPECT_EQ(text(invalid), "*, ?");
+  String kept("x");
+  EXPECT_TRUE(getPathes()->isValidFileName(String("plain name.txt"), kept));
+  EXPECT_EQ(text(kept), "x");
+  String more("<");
+  EXPECT_FALSE(getPathes()->isValidFileName(String("a:b:c"), more));
+  EXPECT_EQ(text(more), "<, :, :");
+}
+
+TEST(PathesTest, SmallServices) {
+  EXPECT_EQ(text(getPathes()->getPathSeparator()), "\\");
+  EXPECT_TRUE(getPathes()->isRelativePath(String("dir\\a.txt")));
+  EXPECT_FALSE(getPathes()->isRelativePath(String("C:\\dir")));
+  EXPECT_EQ(text(getPathes()->expandEnvironmentStrings(String("x"))), "x");
+}
+
+}  // namespace

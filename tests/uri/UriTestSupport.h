@@ -1,0 +1,18 @@
+#pragma once
+#include <string>
+
+#include "vemo/String.h"
+
+namespace uritest {
+
+// A string as UTF-8 for comparing and printing; the null string reads "<null>".
+inline std::string text(const vemo::String& s) {
+  if (s.isNull()) return "<null>";
+  vemo::String utf8 = vemo::String::toUTF8Z(s);
+  return std::string(static_cast<const char*>(utf8.getData()), utf8.getByteLength());
+}
+
+// The expected form of a component: nullptr stands for an absent one.
+inline std::string expected(const char* s) { return s ? std::string(s) : "<null>"; }
+
+}  // namespace uritest

@@ -1,0 +1,172 @@
+#include "vemo/CTextFileReader.h"
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "vemo/CException.h"
+#include "vemo/CMemoryIOStream.h"
+#include "vemo/IStreamManager.h"
+
+namespace vemo {
+
+namespace {
+
+// Readers may share the file with others that read and write it.
+const int kShareReadWrite = 2;
+const int kCopyBufferSize = 1024;
+
+enum class Decoding { kByArgument, kUTF8, kUTF16BE, kUTF16LE, kUTF32BE, kUTF32LE };
+
+struct ByteOrderMark {
+  int code;
+  const char* name;
+  uint8_t bytes[4];
+  int length;
+  Decoding decoding;
+};
+
+// The recognised marks, by code. The marks of encodings the reader cannot decode are
+// skipped and the rest is read as UTF-8.
+const ByteOrderMark kByteOrderMarks[] = {
+    {0, "none", {0}, 0, Decoding::kByArgument},
+    {1, "UTF-8", {0xEF, 0xBB, 0xBF}, 3, Decoding::kUTF8},
+    {2, "UTF-16 big-endian", {0xFE, 0xFF}, 2, Decoding::kUTF16BE},
+    {3, "UTF-16 little-endian", {0xFF, 0xFE}, 2, Decoding::kUTF16LE},
+    {4, "UTF-32 big-endian", {0x00, 0x00, 0xFE, 0xFF}, 4, Decoding::kUTF32BE},
+    {5, "UTF-32 little-endian", {0xFF, 0xFE, 0x00, 0x00}, 4, Decoding::kUTF32LE},
+    {6, "UTF-7", {0x2B, 0x2F}, 2, Decoding::kUTF8},
+    {7, "UTF-1", {0xF7, 0x64, 0x4C}, 3, Decoding::kUTF8},
+    {8, "UTF-EBCDIC", {0xDD, 0x73, 0x66, 0x73}, 4, Decoding::kUTF8},
+    {9, "SCSU", {0x0E, 0xFE, 0xFF}, 3, Decoding::kUTF8},
+    {10, "BOCU-1", {0xFB, 0xEE}, 2, Decoding::kUTF8},
+    {11, "GB-18030", {0x84, 0x31, 0x95, 0x33}, 4, Decoding::kUTF8},
+};
+
+// The longest mark the data starts with, so that FF FE 00 00 is UTF-32 little-endian
+// rather than UTF-16 little-endian followed by a NUL character.
+const ByteOrderMark& detectByteOrderMark(const uint8_t* data, int size) {
+  const ByteOrderMark* found = &kByteOrderMarks[0];
+  for (const ByteOrderMark& mark : kByteOrderMarks) {
+    if (mark.length > found->length && size >= mark.length &&
+        std::memcmp(data, mark.bytes, mark.length) == 0) {
+      found = &mark;
+    }
+  }
+  return *found;
+}
+
+void swapUnits(uint8_t* data, int size, int unitSize) {
+  for (int offset = 0; offset + unitSize <= size; offset += unitSize) {
+    for (int i = 0; i < unitSize / 2; ++i) {
+      std::swap(data[offset + i], data[offset + unitSize - 1 - i]);
+    }
+  }
+}
+
+// One character per whole 4-byte unit, up to the first NUL character, held as UTF-16.
+String decodeUTF32LE(const uint8_t* data, int size) {
+  std::vector<unsigned int> units(size / 4);
+  if (!units.empty()) std::memcpy(units.data(), data, units.size() * 4);
+  size_t length = 0;
+  while (length < units.size() && units[length] != 0) ++length;
+  if (length == 0) return String::fromWChar(L"", 0);
+  return String::toWChar(String::fromUTF32(units.data(), static_cast<int>(length)));
+}
+
+String decodeByArgument(const uint8_t* data, int size, int encoding) {
+  const char* text = reinterpret_cast<const char*>(data);
+  switch (encoding) {
+    case CTextFileReader::kLatin1:
+      return String::fromLatin1(text, size);
+    case CTextFileReader::kUTF8:
+      return String::fromUTF8(data, size);
+    case CTextFileReader::kUTF16LE:
+      return String::fromUTF16(data, size & ~1);
+    case CTextFileReader::kUTF32LE:
+      return decodeUTF32LE(data, size);
+    default:
+      return String::fromCodePage(text, size);
+  }
+}
+
+// Decodes the data behind the mark; byte-swapped encodings are swapped in place.
+String decode(uint8_t* data, int size, Decoding decoding, int encoding) {
+  switch (decoding) {
+    case Decoding::kUTF8:
+      return String::fromUTF8(data, size);
+    case Decoding::kUTF16BE:
+      swapUnits(data, size, 2);
+      return String::fromUTF16(data, size & ~1);
+    case Decoding::kUTF16LE:
+      return String::fromUTF16(data, size & ~1);
+    case Decoding::kUTF32BE:
+      swapUnits(data, size, 4);
+      return decodeUTF32LE(data, size);
+    case Decoding::kUTF32LE:
+      return decodeUTF32LE(data, size);
+    case Decoding::kByArgument:
+      break;
+  }
+  return decodeByArgument(data, size, encoding);
+}
+
+}  // namespace
+
+const char CTextFileReader::kNoMoreLinesText[] = "Error readline. No more lines to read";
+
+CTextFileReader::CTextFileReader(IURI* uri, int encoding)
+    : m_input(openInStream(uri, kShareReadWrite)) {
+  readAll(encoding);
+}
+
+CTextFileReader::CTextFileReader(IInStream* stream, int encoding) : m_input(stream) {
+  readAll(encoding);
+}
+
+CTextFileReader::~CTextFileReader() {}
+
+bool CTextFileReader::hasMoreLines() { return m_lines->hasNext(); }
+
+void CTextFileReader::reset() { m_lines = make<CStringLineTokenizerEnum>(m_text); }
+
+String CTextFileReader::readLine() {
+  if (!m_lines->hasNext()) throw CException(String(kNoMoreLinesText), String("Error"));
+  return m_lines->next();
+}
+
+String CTextFileReader::readToEnd() {
+  std::wstring joined;
+  while (m_lines->hasNext()) {
+    String line = String::toWChar(m_lines->next());
+    if (!joined.empty()) joined += L'\n';
+    joined.append(static_cast<const wchar_t*>(line.getData()), line.getByteLength() / 2);
+  }
+  return String::fromWChar(joined.c_str(), static_cast<int>(joined.size()));
+}
+
+int CTextFileReader::getLineCount() {
+  P<CStringLineTokenizerEnum> counter = make<CStringLineTokenizerEnum>(m_text);
+  int count = 0;
+  for (; counter->hasNext(); counter->next()) ++count;
+  return count;
+}
+
+String CTextFileReader::getText() { return m_text; }
+
+void CTextFileReader::readAll(int encoding) {
+  P<CMemoryIOStream> bytes = make<CMemoryIOStream>();
+  bytes->copyFrom(m_input, nullptr, kCopyBufferSize, nullptr);
+  P<IMemoryBlock> block = bytes->getBlock();
+  const int size = block->getSize();
+  // An empty block may have no buffer at all; the decoders want a pointer.
+  uint8_t noBytes[4] = {0};
+  uint8_t* data = size > 0 ? block->getData() : noBytes;
+  const ByteOrderMark& mark = detectByteOrderMark(data, size);
+  m_text = decode(data + mark.length, size - mark.length, mark.decoding, encoding);
+  m_lines = make<CStringLineTokenizerEnum>(m_text);
+}
+
+}  // namespace vemo
