@@ -76,8 +76,7 @@ void sortItemsByOrder(T* items, int count, bool ascending) {
 
 // sort of the arrays: a compare function with the caller's data.
 template <class T>
-void sortItemsWith(T* items, int count, int (*compare)(const T&, const T&, void*),
-                   void* userData) {
+void sortItemsWith(T* items, int count, int (*compare)(const T&, const T&, void*), void* userData) {
   sortItems(items, count,
             [compare, userData](const T& a, const T& b) { return compare(a, b, userData); });
 }

@@ -72,9 +72,7 @@ void CConstArray::move(int to, int from) { m_storage->move(to, from); }
 
 int CConstArray::indexOf(const IBase* item) { return items().indexOf(item); }
 
-int CConstArray::indexOfFrom(int start, const IBase* item) {
-  return items().indexOf(item, start);
-}
+int CConstArray::indexOfFrom(int start, const IBase* item) { return items().indexOf(item, start); }
 
 int CConstArray::getCount() { return items().getCount(); }
 

@@ -36,7 +36,8 @@ struct NumberSymbols {
 
 void replaceAll(std::string* text, const std::string& from, const std::string& to) {
   if (from == to) return;
-  for (size_t at = text->find(from); at != std::string::npos; at = text->find(from, at + to.size())) {
+  for (size_t at = text->find(from); at != std::string::npos;
+       at = text->find(from, at + to.size())) {
     text->replace(at, from.size(), to);
   }
 }

@@ -32,8 +32,7 @@ class CLogManager : public CObject, public ILogManager {
   void notifyCategory(const String& category, int value) override;
   void setLevel(int level) override;
   int getLevel() override;
-  void log(int level, const String& category, const String& text, int first,
-           int second) override;
+  void log(int level, const String& category, const String& text, int first, int second) override;
   void addLog(const String& category, ILog* target) override;
   void removeLog(const String& category, ILog* target) override;
 

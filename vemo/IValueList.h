@@ -4,12 +4,11 @@
 #include "vemo/IArray.h"
 #include "vemo/IBase.h"
 #include "vemo/IConstEnum.h"
+#include "vemo/IURI.h"
 #include "vemo/P.h"
 #include "vemo/String.h"
 
 namespace vemo {
-
-class IURI;
 
 // Named values: a dictionary from names to objects (null allowed), compared exactly or
 // without regard to case as chosen when the list is made. Typed setters box numbers;

@@ -123,17 +123,14 @@ TEST_F(ArrayTest, EditTable) {
       {"move 4 0 to the end", "abcd", [](IArray* a, Letters&) { a->move(4, 0); }, "bcda"},
       {"move i i", "abcd", [](IArray* a, Letters&) { a->move(2, 2); }, "abcd"},
       {"move 1 2", "abcd", [](IArray* a, Letters&) { a->move(1, 2); }, "acbd"},
-      {"put -1 of a present item", "xab", [](IArray* a, Letters& l) { a->put(-1, l['x']); },
-       "abx"},
+      {"put -1 of a present item", "xab", [](IArray* a, Letters& l) { a->put(-1, l['x']); }, "abx"},
       {"put 0 of an absent item", "ab", [](IArray* a, Letters& l) { a->put(0, l['y']); }, "yab"},
-      {"put -1 of an absent item", "ab", [](IArray* a, Letters& l) { a->put(-1, l['y']); },
-       "aby"},
+      {"put -1 of an absent item", "ab", [](IArray* a, Letters& l) { a->put(-1, l['y']); }, "aby"},
       {"put of the first occurrence", "abab", [](IArray* a, Letters& l) { a->put(4, l['a']); },
        "baba"},
       {"remove the first of two", "abab",
        [](IArray* a, Letters& l) { EXPECT_TRUE(a->remove(l['b'])); }, "aab"},
-      {"remove absent", "ab", [](IArray* a, Letters& l) { EXPECT_FALSE(a->remove(l['z'])); },
-       "ab"},
+      {"remove absent", "ab", [](IArray* a, Letters& l) { EXPECT_FALSE(a->remove(l['z'])); }, "ab"},
       {"remove null", "a.b", [](IArray* a, Letters&) { EXPECT_TRUE(a->remove(nullptr)); }, "ab"},
       {"removeAt", "abc", [](IArray* a, Letters&) { a->removeAt(1); }, "ac"},
       {"removeAt last", "abc", [](IArray* a, Letters&) { a->removeAt(2); }, "ab"},
@@ -143,18 +140,15 @@ TEST_F(ArrayTest, EditTable) {
       {"clear", "abc", [](IArray* a, Letters&) { a->clear(); }, ""},
       {"clearAll", "abc", [](IArray* a, Letters&) { a->clearAll(); }, ""},
       {"addArray", "ab", [](IArray* a, Letters& l) { a->addArray(l.array("xy")); }, "abxy"},
-      {"addArray of itself doubles", "abc", [](IArray* a, Letters&) { a->addArray(a); },
-       "abcabc"},
+      {"addArray of itself doubles", "abc", [](IArray* a, Letters&) { a->addArray(a); }, "abcabc"},
       {"insertArray", "ab", [](IArray* a, Letters& l) { a->insertArray(1, l.array("xy")); },
        "axyb"},
-      {"insertArray of itself", "abc", [](IArray* a, Letters&) { a->insertArray(1, a); },
-       "aabcbc"},
+      {"insertArray of itself", "abc", [](IArray* a, Letters&) { a->insertArray(1, a); }, "aabcbc"},
       {"insertArrayBefore", "abc",
        [](IArray* a, Letters& l) { a->insertArrayBefore(l['c'], l.array("xy")); }, "abxyc"},
       {"insertArrayBefore absent", "abc",
        [](IArray* a, Letters& l) { a->insertArrayBefore(l['z'], l.array("xy")); }, "abcxy"},
-      {"removeArray", "abcab",
-       [](IArray* a, Letters& l) { a->removeArray(l.array("ba")); }, "cab"},
+      {"removeArray", "abcab", [](IArray* a, Letters& l) { a->removeArray(l.array("ba")); }, "cab"},
       {"removeArray of itself", "abc", [](IArray* a, Letters&) { a->removeArray(a); }, ""},
   };
   for (const EditCase& row : cases) {
@@ -359,8 +353,7 @@ TEST_F(ArrayTest, EmptyArrayEnumeration) {
 }
 
 // Checks that the sorted array holds the same items as before and is ordered.
-void expectSortedPermutation(const std::string& before, const std::string& after,
-                             bool ascending) {
+void expectSortedPermutation(const std::string& before, const std::string& after, bool ascending) {
   std::string sortedBefore = before, sortedAfter = after;
   std::sort(sortedBefore.begin(), sortedBefore.end());
   std::sort(sortedAfter.begin(), sortedAfter.end());
@@ -376,10 +369,22 @@ void expectSortedPermutation(const std::string& before, const std::string& after
 }
 
 TEST_F(ArrayTest, SortDefaultIsAnOrderedPermutation) {
-  const char* inputs[] = {"",         "a",       "ba",          "ab",         "b.a",
-                          "cba",      "abc",     "dcba",        "aaaa",       "..a.",
-                          "qwertyuiopasdfghjklzxcvbnm", "zz.yy.xx..aa", "mississippi",
-                          "abcdefgh", "hgfedcba", "a.b.c.d.e.f"};
+  const char* inputs[] = {"",
+                          "a",
+                          "ba",
+                          "ab",
+                          "b.a",
+                          "cba",
+                          "abc",
+                          "dcba",
+                          "aaaa",
+                          "..a.",
+                          "qwertyuiopasdfghjklzxcvbnm",
+                          "zz.yy.xx..aa",
+                          "mississippi",
+                          "abcdefgh",
+                          "hgfedcba",
+                          "a.b.c.d.e.f"};
   for (const char* input : inputs) {
     for (bool ascending : {true, false}) {
       SCOPED_TRACE(testing::Message() << input << (ascending ? " ascending" : " descending"));

@@ -27,7 +27,8 @@ std::string narrow(const String& s) {
 std::string descriptionOf(const CException& error) { return narrow(error.getDescription()); }
 
 bool endsWith(const std::string& text, const std::string& tail) {
-  return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+  return text.size() >= tail.size() &&
+         text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
 }
 
 // An array of boxed integers.
@@ -129,8 +130,9 @@ TEST(EnumTest, AddingAfterUseIsRefused) {
       }
       ADD_FAILURE() << "no error";
     } catch (const CInvalidObjectStateError& error) {
-      const std::string expected = std::string("No more sub enums can be added to a multi enum "
-                                               "after one of its ") +
+      const std::string expected = std::string(
+                                       "No more sub enums can be added to a multi enum "
+                                       "after one of its ") +
                                    row.interfaceName + " methods has been called.";
       EXPECT_EQ(expected, narrow(error.getText()));
     }

@@ -31,11 +31,9 @@ class CRecordingLog : public CObject, public ILog {
   }
   void setLevel(int) override {}
   int getLevel() override { return 0; }
-  void log(int level, const String& category, const String& text, int first,
-           int second) override {
+  void log(int level, const String& category, const String& text, int first, int second) override {
     m_journal->push_back(m_name + ":" + std::to_string(level) + ":" + narrow(category) + ":" +
-                         narrow(text) + ":" + std::to_string(first) + ":" +
-                         std::to_string(second));
+                         narrow(text) + ":" + std::to_string(first) + ":" + std::to_string(second));
     if (m_action) {
       std::function<void()> action = m_action;
       m_action = nullptr;  // once

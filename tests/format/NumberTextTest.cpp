@@ -70,7 +70,8 @@ TEST(NumberTextTest, IntParseTable) {
   for (const IntCase& row : kIntParseCases) {
     SCOPED_TRACE(row.what);
     int value = 0;
-    const std::string error = parseErrorOf([&] { value = CInt::parse(String(row.text), row.radix); });
+    const std::string error =
+        parseErrorOf([&] { value = CInt::parse(String(row.text), row.radix); });
     if (row.fails) {
       EXPECT_EQ(kIntegerError, error);
     } else {
@@ -201,8 +202,8 @@ TEST(NumberTextTest, RealPrinting) {
   const struct {
     double value;
     const char* text;
-  } rows[] = {{0.1, "0.1"}, {1e20, "1e+20"}, {-2.5, "-2.5"}, {100000, "100000"},
-              {1e-5, "1e-05"}, {123456789, "1.23457e+08"}};
+  } rows[] = {{0.1, "0.1"},       {1e20, "1e+20"}, {-2.5, "-2.5"},
+              {100000, "100000"}, {1e-5, "1e-05"}, {123456789, "1.23457e+08"}};
   for (const auto& row : rows) {
     SCOPED_TRACE(row.text);
     EXPECT_EQ(row.text, narrow(CDouble::toString(row.value)));
@@ -261,8 +262,7 @@ TEST(NumberTextTest, ConversionTable) {
   } rows[] = {
       {"null gives the defaults", nullptr, 99, 99, 99, 99, -1},
       {"int", int1, 1, 1, 1, 1, -1},
-      {"int64 narrows to its low bits", int64Big, 1, 4294967297.0, 4294967296.0, 4294967297.0,
-       -1},
+      {"int64 narrows to its low bits", int64Big, 1, 4294967297.0, 4294967296.0, 4294967297.0, -1},
       {"double truncates toward zero", doubleNeg, -2, -2, -2.7f, -2.7, -1},
       {"float", floatBox, 2, 2, 2.5, 2.5, -1},
       {"bool is no number", boolTrue, 99, 99, 99, 99, 1},

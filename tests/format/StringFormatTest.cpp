@@ -74,7 +74,9 @@ const FormatCase kFormatCases[] = {
     {"empty format", L"", {}, L""},
     {"two percent signs give one", L"100%% sure", {}, L"100% sure"},
     {"percent before a field", L"%%%d", {i(7)}, L"%7"},
-    {"literal text around fields", L"COpusSource: trying to open %s", {s(L"file:///a.opus")},
+    {"literal text around fields",
+     L"COpusSource: trying to open %s",
+     {s(L"file:///a.opus")},
      L"COpusSource: trying to open file:///a.opus"},
     {"library error line", L"'%d' (%s)", {i(-3), s(L"internal error")}, L"'-3' (internal error)"},
     {"five flags accepted", L"%+-#0 d|", {i(5)}, L"+5|"},
@@ -102,8 +104,7 @@ const FormatCase kFormatCases[] = {
     {"alternate hex zero padded", L"%#06x", {i(255)}, L"0x00ff"},
     {"upper hex zero padded", L"%08X", {i(0xBEEF)}, L"0000BEEF"},
     {"hex of -1 is 64 bits", L"%x", {i(-1)}, L"ffffffffffffffff"},
-    {"unsigned push to d", L"%d", {u(UINT64_C(18446744073709551615))},
-     L"18446744073709551615"},
+    {"unsigned push to d", L"%d", {u(UINT64_C(18446744073709551615))}, L"18446744073709551615"},
     {"signed push to u", L"%u", {i(-5)}, L"-5"},
     {"most negative 64-bit", L"%d", {i(INT64_MIN)}, L"-9223372036854775808"},
     {"largest 64-bit", L"%i", {i(INT64_MAX)}, L"9223372036854775807"},
@@ -131,7 +132,9 @@ const FormatCase kFormatCases[] = {
     {"int pushed to a char field", L"%c", {i(66)}, L"B"},
     {"char pushed to an int field", L"%d", {c(65)}, L"65"},
     {"int pushed to a real field", L"%f", {i(3)}, L"3.000000"},
-    {"unsigned int pushed to a real field", L"%.0f", {u(UINT64_C(18446744073709551615))},
+    {"unsigned int pushed to a real field",
+     L"%.0f",
+     {u(UINT64_C(18446744073709551615))},
      L"18446744073709551616"},
     {"real", L"%f", {d(1.5)}, L"1.500000"},
     {"real precision and width", L"%8.2f|", {d(-3.14159)}, L"   -3.14|"},
@@ -173,7 +176,7 @@ struct ErrorCase {
   const wchar_t* format;
   std::vector<Arg> args;
   const wchar_t* method;
-  const wchar_t* argumentStart;  // followed by the quoted format
+  const wchar_t* argumentStart;   // followed by the quoted format
   const wchar_t* producedBefore;  // the result text made before the error
 };
 
@@ -181,30 +184,62 @@ const wchar_t kMismatch[] = L"argument does not match the field's format specifi
 const wchar_t kInvalid[] = L"invalid format string in '";
 
 const ErrorCase kErrorCases[] = {
-    {"single percent at the end", L"100%", {}, L"CStringFormat::goToNextFormatField", kInvalid,
+    {"single percent at the end",
+     L"100%",
+     {},
+     L"CStringFormat::goToNextFormatField",
+     kInvalid,
      L"100"},
-    {"sixth flag", L"%+-#0 +d", {}, L"CStringFormat::goToNextFormatField",
-     L"too many field flags specified in '", L""},
+    {"sixth flag",
+     L"%+-#0 +d",
+     {},
+     L"CStringFormat::goToNextFormatField",
+     L"too many field flags specified in '",
+     L""},
     {"unknown conversion", L"%y", {}, L"CStringFormat::goToNextFormatField", kInvalid, L""},
     {"I not followed by 64", L"%I32d", {}, L"CStringFormat::goToNextFormatField", kInvalid, L""},
-    {"bad field after a good one", L"%d %q", {i(1)}, L"CStringFormat::goToNextFormatField",
-     kInvalid, L"1 "},
+    {"bad field after a good one",
+     L"%d %q",
+     {i(1)},
+     L"CStringFormat::goToNextFormatField",
+     kInvalid,
+     L"1 "},
     {"text pushed to an int field", L"%d", {s(L"x")}, L"CStringFormat::doString", kMismatch, L""},
     {"int pushed to a text field", L"%s", {i(1)}, L"CStringFormat::doInt", kMismatch, L""},
     {"double pushed to an int field", L"%d", {d(1)}, L"CStringFormat::doDouble", kMismatch, L""},
     {"char pushed to a real field", L"%f", {c('a')}, L"CStringFormat::doChar", kMismatch, L""},
     {"char pushed to a text field", L"%s", {c('a')}, L"CStringFormat::doChar", kMismatch, L""},
     {"too many arguments", L"a%db", {i(1), i(2)}, L"CStringFormat::doInt", kMismatch, L"a1b"},
-    {"argument without any field", L"none", {s(L"x")}, L"CStringFormat::doString", kMismatch,
+    {"argument without any field",
+     L"none",
+     {s(L"x")},
+     L"CStringFormat::doString",
+     kMismatch,
      L"none"},
-    {"double for a star width", L"%*d", {d(1)}, L"CStringFormat::doDouble",
-     L"expected integer value (field width) in '", L""},
-    {"text for a star precision", L"%.*s", {s(L"x")}, L"CStringFormat::doString",
-     L"expected integer value (field precision) in '", L""},
-    {"width beyond 32 bits", L"%99999999999d", {}, L"CStringFormat::goToNextFormatField",
-     kInvalid, L""},
-    {"star width beyond 32 bits", L"%*d", {i(INT64_C(1) << 32)}, L"CStringFormat::doInt",
-     L"field width out of range in '", L""},
+    {"double for a star width",
+     L"%*d",
+     {d(1)},
+     L"CStringFormat::doDouble",
+     L"expected integer value (field width) in '",
+     L""},
+    {"text for a star precision",
+     L"%.*s",
+     {s(L"x")},
+     L"CStringFormat::doString",
+     L"expected integer value (field precision) in '",
+     L""},
+    {"width beyond 32 bits",
+     L"%99999999999d",
+     {},
+     L"CStringFormat::goToNextFormatField",
+     kInvalid,
+     L""},
+    {"star width beyond 32 bits",
+     L"%*d",
+     {i(INT64_C(1) << 32)},
+     L"CStringFormat::doInt",
+     L"field width out of range in '",
+     L""},
 };
 
 TEST(StringFormatTest, RaisesInvalidArgErrorsWithTheirTexts) {
@@ -266,10 +301,8 @@ TEST(StringFormatTest, MayReceiveTheRestAfterAnEarlyResult) {
 }
 
 TEST(StringFormatTest, ChainedPushes) {
-  EXPECT_EQ(L"a=1 b=x", wide(CStringFormat(String(L"a=%d b=%s"))
-                                 .doInt(1)
-                                 .doString(String(L"x"))
-                                 .getResult()));
+  EXPECT_EQ(L"a=1 b=x",
+            wide(CStringFormat(String(L"a=%d b=%s")).doInt(1).doString(String(L"x")).getResult()));
 }
 
 TEST(StringFormatTest, ResultIsAWideString) {

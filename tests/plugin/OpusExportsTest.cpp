@@ -44,7 +44,7 @@ TEST(OpusExports, EncodeAndDecodeAFrameThroughTheModule) {
   ASSERT_EQ(error, 0);
   std::vector<int16_t> frame(960);
   for (size_t i = 0; i < frame.size(); ++i)
-    frame[i] = static_cast<int16_t>(8000 * std::sin(2 * M_PI * 440.0 * i / 48000.0));
+    frame[i] = static_cast<int16_t>(8000 * std::sin(2 * 3.14159265358979 * 440.0 * i / 48000.0));
   unsigned char packet[1500];
   int32_t bytes = encode(encoder, frame.data(), 960, packet, sizeof(packet));
   EXPECT_GT(bytes, 0);

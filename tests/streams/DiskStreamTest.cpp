@@ -234,18 +234,20 @@ TEST(DiskStreamTest, KindsOfStreamsOffered) {
   EXPECT_NE(cast<ISeekableInStream>(io), nullptr);
 }
 
+// A folder is no file to open: Windows denies the access. (A read-only file would not
+// do under Wine run as root, which ignores the attribute.)
 TEST(DiskStreamTest, AccessDenied) {
   TempFolder folder;
-  folder.write("ro.bin", "data");
-  const std::wstring readOnly = folder.path("ro.bin").wstring();
-  ASSERT_TRUE(SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_READONLY));
-  EXPECT_THROW(openOutStream(folder.uri("ro.bin"), kShareNone, kOpenExisting, false),
-               CFileAccessDeniedError);
-  EXPECT_EQ(readAll(openInStream(folder.uri("ro.bin"), kShareRead)), "data");
-  SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
-  // A folder is no file to open.
   std::filesystem::create_directory(folder.path("sub"));
-  EXPECT_THROW(openInStream(folder.uri("sub"), kShareRead), CFileAccessDeniedError);
+  P<IURI> uri = folder.uri("sub");
+  try {
+    openInStream(uri, kShareRead);
+    ADD_FAILURE() << "no error";
+  } catch (const CFileAccessDeniedError& e) {
+    EXPECT_NE(narrow(e.getDescription()).find("sub"), std::string::npos);
+    EXPECT_EQ(narrow(e.getName()), "FileAccessDeniedError");
+  }
+  EXPECT_THROW(openOutStream(uri, kShareNone, kOpenAlways, false), CFileAccessDeniedError);
 }
 
 TEST(DiskStreamTest, PathWithNULIsRefused) {

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "../streams/TempFolder.h"
 #include "UriTestSupport.h"
 #include "vemo/CError.h"
 #include "vemo/CURI.h"
@@ -166,6 +167,17 @@ TEST(PathesTest, SmallServices) {
   EXPECT_TRUE(getPathes()->isRelativePath(String("dir\\a.txt")));
   EXPECT_FALSE(getPathes()->isRelativePath(String("C:\\dir")));
   EXPECT_EQ(text(getPathes()->expandEnvironmentStrings(String("x"))), "x");
+}
+
+TEST(PathesTest, ExistsForFilesOnly) {
+  streamtest::TempFolder folder;
+  folder.write("present.txt", "x");
+  std::filesystem::create_directory(folder.path("sub"));
+  EXPECT_TRUE(getPathes()->exists(folder.uri("present.txt")));
+  EXPECT_FALSE(getPathes()->exists(folder.uri("missing.txt")));
+  EXPECT_FALSE(getPathes()->exists(folder.uri("sub")));
+  CURI other{String("registry:HKCU/x")};
+  EXPECT_FALSE(getPathes()->exists(&other));
 }
 
 }  // namespace

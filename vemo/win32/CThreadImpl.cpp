@@ -56,8 +56,8 @@ CThreadImpl::CThreadImpl(const ThreadRoutine& routine)
       _beginthreadex(nullptr, 0, &CThreadImpl::threadStartRoutine, this, 0, &m_threadId);
   if (handle == 0) {
     DWORD code = GetLastError();
-    // Dropping the thread's reference cannot destroy this object: the constructor's own
-    // first reference is still held by make.
+    // Dropping the thread's reference cannot destroy this object: the count it was born
+    // with is still there.
     release();
     // A throwing constructor runs no destructor: give back the routine's object here.
     if (m_held) m_object->release();

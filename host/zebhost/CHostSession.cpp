@@ -1,0 +1,128 @@
+#include "host/zebhost/CHostSession.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "host/SettingsRecords.h"
+#include "host/TextConversion.h"
+#include "host/zebhost/CZebHostError.h"
+#include "vemo/CFileNotFoundError.h"
+#include "vemo/CURI.h"
+#include "vemo/Cast.h"
+#include "zeb2/audio/CAudioChunk.h"
+
+namespace zeb2 {
+namespace zebhost {
+
+namespace {
+
+const wchar_t kModuleName[] = L"zeb2_opus.dll";
+
+// What the plug-in writes to the host's log when a library call or an open fails.
+bool isFailureEntry(const std::string& text) {
+  return text.find("returned '") != std::string::npos ||
+         text.find("Exception") != std::string::npos ||
+         text.find("exception") != std::string::npos;
+}
+
+std::string describe(const vemo::CException& error) {
+  return host::toUtf8(error.getName()) + ": " + host::toUtf8(error.getDescription());
+}
+
+}  // namespace
+
+CHostSession::CHostSession()
+    : m_module(modulePath()), m_host(vemo::make<host::CStandInHost>()) {
+  m_plugin = m_module.createPlugin(m_host.get());
+  if (!m_plugin) throw CZebHostError("the plug-in module made no plug-in object");
+}
+
+std::wstring CHostSession::modulePath() {
+  std::wstring path(MAX_PATH, L'\0');
+  DWORD length = GetModuleFileNameW(nullptr, &path[0], static_cast<DWORD>(path.size()));
+  path.resize(length);
+  return (std::filesystem::path(path).parent_path() / kModuleName).wstring();
+}
+
+vemo::P<vemo::IURI> CHostSession::fileUri(const std::wstring& path) {
+  std::wstring absolute = std::filesystem::absolute(path).wstring();
+  std::replace(absolute.begin(), absolute.end(), L'\\', L'/');
+  vemo::String encoded = vemo::CURI::percentEncode(
+      vemo::String::fromWChar(absolute.c_str(), static_cast<int>(absolute.size())),
+      vemo::CURI::kPathAllowed);
+  return vemo::make<vemo::CURI>(vemo::String(L"file:///") + encoded);
+}
+
+vemo::P<common::IAudioSource> CHostSession::openSource(const std::wstring& path,
+                                                        const WavFormat& wanted) {
+  if (!std::filesystem::is_regular_file(path)) {
+    throw vemo::CFileNotFoundError(vemo::String::fromUTF8(("no such file: " + narrow(path)).c_str()));
+  }
+  size_t mark = logMark();
+  common::AudioSourceSettings settings =
+      host::makeSourceSettings(wanted.sampleRate, wanted.channels, wanted.bytesPerSample);
+  vemo::P<common::ISource> source;
+  m_plugin->createSource(source, fileUri(path).get(), common::kKindSource, 0, &settings);
+  common::IAudioSource* audio = vemo::cast<common::IAudioSource>(source);
+  if (!audio) throw CZebHostError(narrow(path) + ": the plug-in made no reader" + entriesSince(mark, false));
+  try {
+    audio->open();
+  } catch (const vemo::CException& error) {
+    throw CZebHostError(narrow(path) + ": cannot open: " + describe(error) + reasonSince(mark));
+  }
+  if (!audio->isOpen()) {
+    throw CZebHostError(narrow(path) + ": the reader refused the file" + reasonSince(mark));
+  }
+  return audio;
+}
+
+vemo::P<common::IAudioFormat> CHostSession::openFormat(const std::wstring& path,
+                                                        const WavFormat& input, int bitrate) {
+  size_t mark = logMark();
+  common::AudioFormatSettings settings =
+      host::makeFormatSettings(input.sampleRate, input.channels, input.bytesPerSample);
+  vemo::P<common::IFormat> format;
+  m_plugin->createFormat(format, fileUri(path).get(), common::kKindFormat, 0, &settings);
+  common::IAudioFormat* audio = vemo::cast<common::IAudioFormat>(format);
+  if (!audio) throw CZebHostError(narrow(path) + ": the plug-in made no writer" + entriesSince(mark, false));
+  audio->setBitrate(bitrate, 0, 0);
+  audio->open();
+  if (!audio->isOpen()) {
+    throw CZebHostError(narrow(path) + ": the writer did not open" + reasonSince(mark));
+  }
+  return audio;
+}
+
+vemo::P<audio::IAudioChunk> CHostSession::makeChunk(double time, const void* data, int bytes) {
+  vemo::P<vemo::IMemoryBlock> block = m_host->memory()->allocate(bytes);
+  block->assign(data, bytes);
+  return vemo::make<audio::CAudioChunk>(time, block.get());
+}
+
+size_t CHostSession::logMark() const { return m_host->log()->entries().size(); }
+
+void CHostSession::checkLogSince(size_t mark, const std::string& what) const {
+  std::string failures = entriesSince(mark, true);
+  if (!failures.empty()) throw CZebHostError(what + " failed" + failures);
+}
+
+std::string CHostSession::entriesSince(size_t mark, bool failuresOnly) const {
+  std::vector<host::CRecordingHostLog::Entry> entries = m_host->log()->entries();
+  std::string text;
+  for (size_t i = mark; i < entries.size(); ++i) {
+    if (failuresOnly && !isFailureEntry(entries[i].text)) continue;
+    text += "\n  plug-in log: " + entries[i].text;
+  }
+  return text;
+}
+
+std::string CHostSession::reasonSince(size_t mark) const {
+  std::string failures = entriesSince(mark, true);
+  // A refusal with no failure entry still shows what the plug-in said.
+  return failures.empty() ? entriesSince(mark, false) : failures;
+}
+
+}  // namespace zebhost
+}  // namespace zeb2

@@ -1,0 +1,301 @@
+#include "host/zebhost/Commands.h"
+
+#include <process.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "host/TextConversion.h"
+#include "host/zebhost/CHostSession.h"
+#include "host/zebhost/CProgressBar.h"
+#include "host/zebhost/CSignalMatch.h"
+#include "host/zebhost/CWavReader.h"
+#include "host/zebhost/CWavWriter.h"
+#include "host/zebhost/CZebHostError.h"
+#include "host/zebhost/OpusFileHeader.h"
+#include "host/zebhost/PcmSamples.h"
+#include "zeb2/common/CZEBEOFError.h"
+
+namespace zeb2 {
+namespace zebhost {
+
+namespace {
+
+// Chunks handed to the writer: 100 ms, as a player's host would.
+const int kChunksPerSecond = 10;
+
+// The generated signal of the round trip, and what it must survive.
+const int kRoundTripRate = 44100;
+const int kRoundTripChannels = 2;
+const double kRoundTripSeconds = 4.0;
+const float kRoundTripAmplitude = 0.3f;
+const double kRoundTripMinSnrDb = 10.0;
+const int kRoundTripLagTolerance = 2;
+
+struct EncodeResult {
+  WavFormat format;
+  uint32_t frames = 0;
+  uintmax_t bytes = 0;
+};
+
+struct DecodeResult {
+  WavFormat format;
+  double duration = 0.0;
+  uint32_t framesExpected = 0;
+  uint32_t framesWritten = 0;
+};
+
+std::string formatText(const WavFormat& format) {
+  return std::to_string(format.sampleRate) + " Hz, " + std::to_string(format.channels) +
+         " channel(s), " + std::to_string(format.bytesPerSample * 8) + "-bit";
+}
+
+std::string seconds(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f s", value);
+  return text;
+}
+
+EncodeResult encodeFile(CHostSession& session, const std::wstring& input,
+                        const std::wstring& output, int bitrate) {
+  CWavReader wav(input);
+  EncodeResult result{wav.format(), wav.frameCount(), 0};
+  const WavFormat& format = wav.format();
+  size_t mark = session.logMark();
+  vemo::P<common::IAudioFormat> writer = session.openFormat(output, format, bitrate);
+  uint32_t blockFrames = static_cast<uint32_t>(std::max(1, format.sampleRate / kChunksPerSecond));
+  std::vector<uint8_t> block(static_cast<size_t>(blockFrames) * format.bytesPerFrame());
+  CProgressBar progress("encode", static_cast<double>(wav.frameCount()) / format.sampleRate);
+  uint32_t done = 0;
+  while (uint32_t frames = wav.read(block.data(), blockFrames)) {
+    double time = static_cast<double>(done) / format.sampleRate;
+    writer->writeAudioChunk(
+        session.makeChunk(time, block.data(), static_cast<int>(frames * format.bytesPerFrame())));
+    done += frames;
+    progress.update(static_cast<double>(done) / format.sampleRate);
+  }
+  writer->close();
+  progress.finish();
+  session.checkLogSince(mark, "encoding " + narrow(output));
+  result.bytes = std::filesystem::file_size(output);
+  return result;
+}
+
+int fileChannelsOr(const std::wstring& path, int fallback) {
+  try {
+    return readOpusFileHeader(path).channels;
+  } catch (const CZebHostError&) {
+    return fallback;  // the reader says what is wrong with the file
+  }
+}
+
+// Copies chunks to the WAV file up to the length the reader states: the reader pads
+// its last request with silence, which is no part of the file's audio.
+uint32_t copyChunks(common::IAudioSource* source, const WavFormat& format, uint32_t expected,
+                    CWavWriter& wav) {
+  CProgressBar progress("decode", static_cast<double>(expected) / format.sampleRate);
+  uint32_t written = 0;
+  size_t frameBytes = static_cast<size_t>(format.bytesPerFrame());
+  while (written < expected) {
+    vemo::P<audio::IAudioChunk> chunk;
+    try {
+      source->getNextAudioChunk(chunk);
+    } catch (const common::CZEBEOFError&) {
+      break;
+    }
+    if (!chunk) break;
+    size_t frames = static_cast<size_t>(chunk->getSize()) / frameBytes;
+    frames = std::min<size_t>(frames, expected - written);
+    wav.write(chunk->getData(), frames * frameBytes);
+    written += static_cast<uint32_t>(frames);
+    progress.update(static_cast<double>(written) / format.sampleRate);
+  }
+  progress.finish();
+  return written;
+}
+
+DecodeResult decodeFile(CHostSession& session, const std::wstring& input,
+                        const std::wstring& output, WavFormat wanted, double seekSeconds) {
+  if (wanted.channels == 0) wanted.channels = fileChannelsOr(input, 2);
+  DecodeResult result;
+  result.format = wanted;
+  size_t mark = session.logMark();
+  vemo::P<common::IAudioSource> source = session.openSource(input, wanted);
+  result.duration = source->getDuration();
+  // The reader seeks to whole seconds.
+  double start = std::min(std::trunc(seekSeconds), result.duration);
+  if (seekSeconds > 0.0) source->seek(seekSeconds);
+  result.framesExpected =
+      static_cast<uint32_t>(std::llround((result.duration - start) * wanted.sampleRate));
+  CWavWriter wav(output, wanted);
+  result.framesWritten = copyChunks(source.get(), wanted, result.framesExpected, wav);
+  source->close();
+  wav.close();
+  session.checkLogSince(mark, "decoding " + narrow(input));
+  return result;
+}
+
+std::vector<float> readSamples(const std::wstring& path, WavFormat& format) {
+  CWavReader wav(path);
+  format = wav.format();
+  std::vector<uint8_t> data = wav.readAll();
+  return pcmToFloat(data.data(), data.size(), format.bytesPerSample);
+}
+
+std::string snrText(double snr) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f dB", snr);
+  return text;
+}
+
+void printMatch(const SignalMatch& match) {
+  std::printf("  length difference: %lld frames\n", static_cast<long long>(match.lengthDifference));
+  std::printf("  best alignment: %d frames\n", match.lag);
+  std::printf("  SNR after alignment: %s (worst channel %s; per channel:", snrText(match.snrDb).c_str(),
+              snrText(match.worstSnrDb).c_str());
+  for (double snr : match.channelSnrDb) {
+    if (snr == SignalMatch::kSilentChannel) {
+      std::printf(" silent");
+    } else {
+      std::printf(" %.1f", snr);
+    }
+  }
+  std::printf(")\n");
+}
+
+// Whether the match passes the limits; prints why not.
+bool matchPasses(const SignalMatch& match, double minSnrDb, int lagTolerance) {
+  bool passes = true;
+  if (lagTolerance >= 0 && std::abs(match.lag) > lagTolerance) {
+    std::printf("MISMATCH: shifted by %d frames (at most %d allowed)\n", match.lag, lagTolerance);
+    passes = false;
+  }
+  if (match.snrDb < minSnrDb || match.worstSnrDb < minSnrDb) {
+    std::printf("MISMATCH: SNR below %.1f dB\n", minSnrDb);
+    passes = false;
+  }
+  return passes;
+}
+
+// A folder of its own under the temporary folder, deleted with everything in it.
+class TempFolder {
+ public:
+  TempFolder() {
+    m_path = std::filesystem::temp_directory_path() /
+             (L"zebhost-" + std::to_wstring(_getpid()));
+    std::filesystem::create_directories(m_path);
+  }
+  ~TempFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(m_path, ignored);
+  }
+  std::wstring file(const wchar_t* name) const { return (m_path / name).wstring(); }
+
+ private:
+  std::filesystem::path m_path;
+};
+
+}  // namespace
+
+int runEncode(const Options& options) {
+  CHostSession session;
+  EncodeResult result = encodeFile(session, options.input, options.output, options.bitrate);
+  double duration = static_cast<double>(result.frames) / result.format.sampleRate;
+  std::printf("encoded %s (%s, %u frames, %s) to %s: %ju bytes, %.1f kbit/s\n",
+              narrow(options.input).c_str(), formatText(result.format).c_str(), result.frames,
+              seconds(duration).c_str(), narrow(options.output).c_str(), result.bytes,
+              duration > 0 ? result.bytes * 8.0 / duration / 1000.0 : 0.0);
+  return 0;
+}
+
+int runDecode(const Options& options) {
+  CHostSession session;
+  WavFormat wanted{options.sampleRate, options.channels, options.bytesPerSample};
+  DecodeResult result =
+      decodeFile(session, options.input, options.output, wanted, options.seekSeconds);
+  std::printf("decoded %s (%s) to %s: %s, %u frames\n", narrow(options.input).c_str(),
+              seconds(result.duration).c_str(), narrow(options.output).c_str(),
+              formatText(result.format).c_str(), result.framesWritten);
+  if (result.framesWritten < result.framesExpected) {
+    std::printf("note: the reader ended %u frames before the stated duration\n",
+                result.framesExpected - result.framesWritten);
+  }
+  return 0;
+}
+
+int runInfo(const Options& options) {
+  OpusFileHeader header = readOpusFileHeader(options.input);
+  CHostSession session;
+  WavFormat wanted{options.sampleRate, header.channels, options.bytesPerSample};
+  vemo::P<common::IAudioSource> source = session.openSource(options.input, wanted);
+  std::printf("%s\n", narrow(options.input).c_str());
+  std::printf("  duration: %s\n", seconds(source->getDuration()).c_str());
+  std::printf("  file: %d channel(s), mapping family %d, input rate %d Hz, pre-skip %d\n",
+              header.channels, header.mappingFamily, header.inputRate, header.preSkip);
+  std::printf("  reader delivers: %d Hz, %d channel(s), %d bytes a sample, layout %d\n",
+              source->getSampleRate(), source->getChannels(), source->getBytesPerSample(),
+              source->getChannelLayout());
+  source->close();
+  return 0;
+}
+
+int runCompare(const Options& options) {
+  WavFormat referenceFormat;
+  WavFormat testFormat;
+  std::vector<float> reference = readSamples(options.input, referenceFormat);
+  std::vector<float> test = readSamples(options.output, testFormat);
+  if (referenceFormat.channels != testFormat.channels ||
+      referenceFormat.sampleRate != testFormat.sampleRate) {
+    throw CZebHostError("cannot compare " + formatText(referenceFormat) + " with " +
+                        formatText(testFormat));
+  }
+  SignalMatch match =
+      CSignalMatch(options.maxLag).compare(reference, test, referenceFormat.channels);
+  std::printf("compared %s with %s (%s)\n", narrow(options.input).c_str(),
+              narrow(options.output).c_str(), formatText(referenceFormat).c_str());
+  printMatch(match);
+  return matchPasses(match, options.minSnrDb, options.lagTolerance) ? 0 : 1;
+}
+
+int runRoundTrip() {
+  TempFolder folder;
+  std::wstring input = folder.file(L"signal.wav");
+  std::wstring encoded = folder.file(L"signal.opus");
+  std::wstring decoded = folder.file(L"decoded.wav");
+  WavFormat format{kRoundTripRate, kRoundTripChannels, 2};
+  std::vector<float> signal =
+      makeTestSignal(format.sampleRate, format.channels, kRoundTripSeconds, kRoundTripAmplitude);
+  {
+    CWavWriter wav(input, format);
+    std::vector<uint8_t> pcm = floatToPcm(signal, format.bytesPerSample);
+    wav.write(pcm.data(), pcm.size());
+    wav.close();
+  }
+  std::printf("test signal: %s, %s, two sweeps, %ju bytes of WAV\n", formatText(format).c_str(),
+              seconds(kRoundTripSeconds).c_str(), std::filesystem::file_size(input));
+  CHostSession session;
+  Options defaults;
+  EncodeResult encodedResult = encodeFile(session, input, encoded, defaults.bitrate);
+  std::printf("encoded through the plug-in at %d bit/s: %ju bytes of Ogg Opus\n", defaults.bitrate,
+              encodedResult.bytes);
+  DecodeResult decodedResult = decodeFile(session, encoded, decoded, format, 0.0);
+  std::printf("decoded through the plug-in: %s, %u frames (reader's duration %s, %d channel(s) "
+              "in the file)\n",
+              formatText(decodedResult.format).c_str(), decodedResult.framesWritten,
+              seconds(decodedResult.duration).c_str(), fileChannelsOr(encoded, 0));
+  WavFormat decodedFormat;
+  std::vector<float> output = readSamples(decoded, decodedFormat);
+  SignalMatch match = CSignalMatch(defaults.maxLag).compare(signal, output, format.channels);
+  std::printf("input against output:\n");
+  printMatch(match);
+  bool passes = matchPasses(match, kRoundTripMinSnrDb, kRoundTripLagTolerance);
+  std::printf("%s\n", passes ? "round trip OK" : "round trip FAILED");
+  return passes ? 0 : 1;
+}
+
+}  // namespace zebhost
+}  // namespace zeb2

@@ -1,0 +1,54 @@
+// zebhost: the command-line host of the Opus plug-in. It loads zeb2_opus.dll from its
+// own folder into the stand-in host and encodes, decodes, inspects and compares files.
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "host/TextConversion.h"
+#include "host/zebhost/CCommandLine.h"
+#include "host/zebhost/Commands.h"
+#include "host/zebhost/CZebHostError.h"
+#include "vemo/CException.h"
+
+using namespace zeb2::zebhost;
+
+namespace {
+
+int run(const Options& options) {
+  switch (options.command) {
+    case Command::Encode:
+      return runEncode(options);
+    case Command::Decode:
+      return runDecode(options);
+    case Command::Info:
+      return runInfo(options);
+    case Command::Compare:
+      return runCompare(options);
+    case Command::Help:
+      std::fputs(CCommandLine::kUsage, stdout);
+      return 0;
+    case Command::RoundTrip:
+      break;
+  }
+  return runRoundTrip();
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  try {
+    std::vector<std::wstring> arguments(argv + 1, argv + argc);
+    return run(CCommandLine::parse(arguments));
+  } catch (const CZebHostError& error) {
+    std::fprintf(stderr, "zebhost: %s\n", error.text().c_str());
+  } catch (const vemo::CException& error) {
+    std::fprintf(stderr, "zebhost: %s: %s\n", zeb2::host::toUtf8(error.getName()).c_str(),
+                 zeb2::host::toUtf8(error.getDescription()).c_str());
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "zebhost: %s\n", error.what());
+  } catch (...) {
+    std::fprintf(stderr, "zebhost: unknown failure\n");
+  }
+  return 2;
+}
