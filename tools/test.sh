@@ -10,4 +10,4 @@ zeb2_wine_prefix
 zeb2_wine_server
 trap '"$root/tools/wine-stop.sh"' EXIT
 cd "$root/build"
-ctest --output-on-failure -j "$(nproc)" --timeout 900 "$@"
+ctest --output-on-failure -j "$(nproc)" --timeout 600 "$@"

@@ -3,7 +3,7 @@ ZEB2_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 export WINEPREFIX="${ZEB2_WINEPREFIX:-$ZEB2_ROOT/build/wineprefix}"
 export WINEARCH=win32
 export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d"
 unset DISPLAY
 
 # Makes the prefix once. Hidden top-level windows need the null graphics driver in a
@@ -17,12 +17,19 @@ zeb2_wine_prefix() {
     [ -f "$WINEPREFIX/.zeb2-ready" ] && exit 0
     wineboot -i >/dev/null 2>&1 || true
     wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
+    # A crashing test program ends at once instead of waiting in the debugger.
+    wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Auto /d 0 /f >/dev/null 2>&1
+    wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /d '' /f >/dev/null 2>&1
     wineserver -w
     touch "$WINEPREFIX/.zeb2-ready"
   ) 9>"$lock"
 }
 
 # A persistent server so that each program starts in a fraction of a second.
+# The prefix's background services are started here too, detached from the caller's
+# output: a service started by a test program would keep the test runner's pipe open
+# and the runner would wait for ever.
 zeb2_wine_server() {
-  wineserver -p >/dev/null 2>&1 || true
+  wineserver -p >/dev/null 2>&1 </dev/null || true
+  wine cmd /c exit >/dev/null 2>&1 </dev/null || true
 }

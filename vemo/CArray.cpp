@@ -36,13 +36,7 @@ bool CArray::remove(IBase* item) { return m_storage->remove(item); }
 
 void CArray::removeAt(int index) { m_storage->removeAt(index); }
 
-void CArray::removeAll(IEnum* e) {
-  P<IBase> element;
-  while (e->hasNext()) {
-    e->next(element);
-    remove(element);
-  }
-}
+void CArray::removeAll(IEnum* e) { TSimpleArray<P<IBase>>::removeEach(this, e); }
 
 void CArray::removeArray(IArray* other) {
   for (int j = other->getCount() - 1; j >= 0; --j) remove(other->getAt(j));

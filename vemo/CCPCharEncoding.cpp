@@ -4,7 +4,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "vemo/CGlobalObjFactory.h"
 #include "vemo/CMethodNotImplementedError.h"
 #include "vemo/CodePage.h"
 
@@ -85,13 +84,12 @@ int CCPCharEncoding::decodeCharsBackwards(int*, int, int*, const void*, int, int
 }
 
 static P<ICharEncoding>* createCPCharEncoding(P<ICharEncoding>* out) {
-  *out = make<CCPCharEncoding>();
-  return out;
+  return createEncodingInto<CCPCharEncoding>(out);
 }
 
 P<ICharEncoding>& getCPCharEncoding() {
   static char tag = 0;
-  return *getGlobalObjFactory()->getOrCreate<ICharEncoding>(&tag, &createCPCharEncoding);
+  return registeredEncoding(&tag, &createCPCharEncoding);
 }
 
 }  // namespace vemo

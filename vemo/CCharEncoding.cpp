@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "vemo/CGlobalObjFactory.h"
+
 namespace vemo {
 
 int CCharEncoding::countChars(const void* data, int length, int pos) const {
@@ -35,6 +37,11 @@ int CCharEncoding::decodeCharsBackwards(int* codePoints, int max, int* count, co
     pos = start;
   }
   return pos;
+}
+
+P<ICharEncoding>& registeredEncoding(const void* key,
+                                     P<ICharEncoding>* (*creator)(P<ICharEncoding>*)) {
+  return *getGlobalObjFactory()->getOrCreate<ICharEncoding>(key, creator);
 }
 
 }  // namespace vemo

@@ -1,6 +1,7 @@
 #pragma once
 #include "vemo/CObject.h"
 #include "vemo/ICharEncoding.h"
+#include "vemo/P.h"
 
 namespace vemo {
 
@@ -30,5 +31,16 @@ class CCharEncoding : public CObject, public ICharEncoding {
     return pos;
   }
 };
+
+// The registry's encoding singleton under key, made by creator on first use.
+P<ICharEncoding>& registeredEncoding(const void* key,
+                                     P<ICharEncoding>* (*creator)(P<ICharEncoding>*));
+
+// The body of every encoding's creator: one new object of the class.
+template <class Encoding>
+P<ICharEncoding>* createEncodingInto(P<ICharEncoding>* out) {
+  *out = make<Encoding>();
+  return out;
+}
 
 }  // namespace vemo

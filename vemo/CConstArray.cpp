@@ -56,13 +56,7 @@ bool CConstArray::remove(const IBase* item) { return m_storage->remove(item); }
 
 void CConstArray::removeAt(int index) { m_storage->removeAt(index); }
 
-void CConstArray::removeAll(IConstEnum* e) {
-  PC<IBase> element;
-  while (e->hasNext()) {
-    e->next(element);
-    remove(element);
-  }
-}
+void CConstArray::removeAll(IConstEnum* e) { TSimpleArray<PC<IBase>>::removeEach(this, e); }
 
 void CConstArray::clear() { m_storage->clear(); }
 

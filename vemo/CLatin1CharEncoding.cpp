@@ -1,7 +1,5 @@
 #include "vemo/CLatin1CharEncoding.h"
 
-#include "vemo/CGlobalObjFactory.h"
-
 namespace vemo {
 
 namespace {
@@ -79,13 +77,12 @@ int CLatin1CharEncoding::decodePreviousChar(int* codePoint, const void* data, in
 }
 
 static P<ICharEncoding>* createLatin1CharEncoding(P<ICharEncoding>* out) {
-  *out = make<CLatin1CharEncoding>();
-  return out;
+  return createEncodingInto<CLatin1CharEncoding>(out);
 }
 
 P<ICharEncoding>& getLatin1CharEncoding() {
   static char tag = 0;
-  return *getGlobalObjFactory()->getOrCreate<ICharEncoding>(&tag, &createLatin1CharEncoding);
+  return registeredEncoding(&tag, &createLatin1CharEncoding);
 }
 
 }  // namespace vemo

@@ -720,8 +720,10 @@ CString::~CString() {
 StringPos CString::getPosition(int index) {
   if (index == -1) return StringPos::end();
   if (index <= 0) return kBegin;
-  if (index >= m_charCount) return StringPos{m_charCount, m_byteLength};
-  return StringPos{index, m_encoding->getCharOffset(m_data, m_byteLength, index)};
+  int offset = index > m_charCount ? -1 : m_encoding->getCharOffset(m_data, m_byteLength, index);
+  // Past the characters there are: the end.
+  if (offset < 0) return StringPos{m_charCount, m_byteLength};
+  return StringPos{index, offset};
 }
 
 StringPos CString::movePosition(StringPos from, int n) {

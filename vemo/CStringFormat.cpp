@@ -103,16 +103,14 @@ CStringFormat& CStringFormat::doChar(uint32_t codePoint) {
 }
 
 CStringFormat& CStringFormat::doDouble(double value) {
-  refusePendingNumber(kDoDouble);
-  if (m_fieldType != kRealField) throwMismatch(kDoDouble);
+  expectField(kDoDouble, kRealField);
   renderReal(value);
   goToNextFormatField();
   return *this;
 }
 
 CStringFormat& CStringFormat::doString(String text) {
-  refusePendingNumber(kDoString);
-  if (m_fieldType != kTextField) throwMismatch(kDoString);
+  expectField(kDoString, kTextField);
   renderText(text);
   goToNextFormatField();
   return *this;
@@ -345,7 +343,13 @@ void CStringFormat::renderChar(uint32_t codePoint) {
   }
   completeCFormat('c');
   reserveOutput(static_cast<uint64_t>(std::max(m_width, 1)) + 21);
-  runtimePrint(m_outputBuffer, m_outputCapacity, m_cFormat, static_cast<int>(codePoint));
+  const int written =
+      runtimePrint(m_outputBuffer, m_outputCapacity, m_cFormat, static_cast<int>(codePoint));
+  if (codePoint == 0 && written > 0) {
+    // The character itself adds nothing, but its padding shows on either side.
+    char* end = std::remove(m_outputBuffer, m_outputBuffer + written, '\0');
+    *end = 0;
+  }
   m_result = m_result.append(static_cast<const char*>(m_outputBuffer));
 }
 
@@ -412,9 +416,10 @@ void CStringFormat::throwError(const char* method, const char* what) const {
 
 void CStringFormat::throwMismatch(const char* method) const { throwError(method, kMismatch); }
 
-void CStringFormat::refusePendingNumber(const char* method) const {
+void CStringFormat::expectField(const char* method, int fieldType) const {
   if (m_widthPending) throwError(method, kExpectedWidth);
   if (m_precisionPending) throwError(method, kExpectedPrecision);
+  if (m_fieldType != fieldType) throwMismatch(method);
 }
 
 }  // namespace vemo

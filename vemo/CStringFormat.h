@@ -65,8 +65,9 @@ class CStringFormat : public CObject {
 
   [[noreturn]] void throwError(const char* method, const char* what) const;
   [[noreturn]] void throwMismatch(const char* method) const;
-  // Raises the width or precision error when a '*' still waits for its number.
-  void refusePendingNumber(const char* method) const;
+  // Raises the width or precision error while a '*' waits for its number, and the
+  // mismatch error when the waiting field is not of the push's kind.
+  void expectField(const char* method, int fieldType) const;
 
   String m_format;
   StringPos m_position;

@@ -1,5 +1,6 @@
 #include "vemo/CURI.h"
 
+#include <cwchar>
 #include <optional>
 #include <string>
 #include <vector>
@@ -60,14 +61,6 @@ int escapeAt(const Text& text, size_t pos) {
   return high * 16 + low;
 }
 
-// The number of bytes a UTF-8 lead byte announces; 0 for no lead byte of a sequence.
-int sequenceLength(int leadByte) {
-  if ((leadByte & 0xE0) == 0xC0) return 2;
-  if ((leadByte & 0xF0) == 0xE0) return 3;
-  if ((leadByte & 0xF8) == 0xF0) return 4;
-  return 0;
-}
-
 // Reads the escape sequence at pos: the code point it stands for and the number of
 // characters it covers (0 when there is no escape at pos).
 int decodeEscapeAt(const Text& text, size_t pos, size_t* covered) {
@@ -76,7 +69,7 @@ int decodeEscapeAt(const Text& text, size_t pos, size_t* covered) {
   if (lead < 0) return -1;
   *covered = 3;
   if (lead < 128) return lead;
-  int n = sequenceLength(lead);
+  int n = utf8SequenceLength(lead);
   if (n < 2) return lead;
   unsigned char bytes[4] = {static_cast<unsigned char>(lead), 0, 0, 0};
   for (int i = 1; i < n; ++i) {
@@ -136,14 +129,11 @@ bool isUnreserved(wchar_t c) {
   if ((c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || (c >= L'0' && c <= L'9')) {
     return true;
   }
-  return Text(L"-_.!~*'()").find(c) != npos;
+  return c != 0 && wcschr(L"-_.!~*'()", c) != nullptr;
 }
 
 bool isAllowed(wchar_t c, const wchar_t* allowed) {
-  for (const wchar_t* p = allowed; p && *p; ++p) {
-    if (*p == c) return true;
-  }
-  return false;
+  return allowed && c != 0 && wcschr(allowed, c) != nullptr;
 }
 
 // Characters above 127 stay: only ASCII is escaped.

@@ -20,7 +20,7 @@ class CURI : public CObject, public IURI {
   // Every component absent, port -1, relative and hierarchical.
   CURI();
   // Parses URI text; never fails.
-  CURI(const String& text);
+  explicit CURI(const String& text);
   // A URI from decoded components (null when absent), each encoded by this class. The
   // port is text; one that is not a whole unsigned number raises CParseError.
   CURI(const String& scheme, const String& path, const String& host, const String& port,

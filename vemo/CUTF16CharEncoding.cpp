@@ -1,7 +1,5 @@
 #include "vemo/CUTF16CharEncoding.h"
 
-#include "vemo/CGlobalObjFactory.h"
-
 namespace vemo {
 
 namespace {
@@ -145,13 +143,12 @@ int CUTF16CharEncoding::decodePreviousChar(int* codePoint, const void* data, int
 }
 
 static P<ICharEncoding>* createUTF16CharEncoding(P<ICharEncoding>* out) {
-  *out = make<CUTF16CharEncoding>();
-  return out;
+  return createEncodingInto<CUTF16CharEncoding>(out);
 }
 
 P<ICharEncoding>& getUTF16CharEncoding() {
   static char tag = 0;
-  return *getGlobalObjFactory()->getOrCreate<ICharEncoding>(&tag, &createUTF16CharEncoding);
+  return registeredEncoding(&tag, &createUTF16CharEncoding);
 }
 
 }  // namespace vemo

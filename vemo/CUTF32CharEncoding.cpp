@@ -1,7 +1,5 @@
 #include "vemo/CUTF32CharEncoding.h"
 
-#include "vemo/CGlobalObjFactory.h"
-
 namespace vemo {
 
 namespace {
@@ -87,13 +85,12 @@ int CUTF32CharEncoding::decodePreviousChar(int* codePoint, const void* data, int
 }
 
 static P<ICharEncoding>* createUTF32CharEncoding(P<ICharEncoding>* out) {
-  *out = make<CUTF32CharEncoding>();
-  return out;
+  return createEncodingInto<CUTF32CharEncoding>(out);
 }
 
 P<ICharEncoding>& getUTF32CharEncoding() {
   static char tag = 0;
-  return *getGlobalObjFactory()->getOrCreate<ICharEncoding>(&tag, &createUTF32CharEncoding);
+  return registeredEncoding(&tag, &createUTF32CharEncoding);
 }
 
 }  // namespace vemo

@@ -1,7 +1,5 @@
 #include "vemo/CUTF8CharEncoding.h"
 
-#include "vemo/CGlobalObjFactory.h"
-
 namespace vemo {
 
 namespace {
@@ -195,13 +193,12 @@ int CUTF8CharEncoding::decodePreviousChar(int* codePoint, const void* data, int 
 }
 
 static P<ICharEncoding>* createUTF8CharEncoding(P<ICharEncoding>* out) {
-  *out = make<CUTF8CharEncoding>();
-  return out;
+  return createEncodingInto<CUTF8CharEncoding>(out);
 }
 
 P<ICharEncoding>& getUTF8CharEncoding() {
   static char tag = 0;
-  return *getGlobalObjFactory()->getOrCreate<ICharEncoding>(&tag, &createUTF8CharEncoding);
+  return registeredEncoding(&tag, &createUTF8CharEncoding);
 }
 
 }  // namespace vemo

@@ -52,20 +52,25 @@ T parseIntegerPrefix(const String& text, int* count, int radix) {
   return sign == '-' ? static_cast<T>(0 - static_cast<U>(value)) : value;
 }
 
+// The value when its count covers the whole text.
+template <class T>
+T wholeText(T value, int count, const String& text) {
+  if (count != text.getLength()) throwIntegerParseError();
+  return value;
+}
+
 template <class T>
 T parseInteger(const String& text, int radix) {
   int count = 0;
   const T value = parseIntegerPrefix<T>(text, &count, radix);
-  if (count != text.getLength()) throwIntegerParseError();
-  return value;
+  return wholeText(value, count, text);
 }
 
 template <class T>
 T parseUnsignedInteger(const String& text, int radix) {
   int count = 0;
   const T value = parseIntegerDigits<T>(text, &count, radix);
-  if (count != text.getLength()) throwIntegerParseError();
-  return value;
+  return wholeText(value, count, text);
 }
 
 }  // namespace detail

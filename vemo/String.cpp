@@ -18,12 +18,6 @@ const wchar_t kEmptyWide[1] = {0};
 const unsigned int kEmptyUTF32[1] = {0};
 const char kEmptyChars[1] = {0};
 
-// A String over a new object, taking over its first reference.
-template <class T>
-String owning(P<T>&& s) {
-  return String(P<IString>(std::move(s)));
-}
-
 IString* withRef(IString* s) {
   s->addRef();
   return s;
@@ -138,22 +132,22 @@ String String::adopting(P<IString>&& s) { return String(std::move(s)); }
 
 String String::fromCodePage(const char* text, int byteLength) {
   if (!text) return String(shared(&getNullCPString), Adopt());
-  return owning(make<CCPString>(asBytes(text), byteLength));
+  return String(make<CCPString>(asBytes(text), byteLength));
 }
 
 String String::fromLatin1(const char* text, int length) {
   if (!text) return String(shared(&getNullLatin1String), Adopt());
-  return owning(make<CLatin1String>(text, length));
+  return String(make<CLatin1String>(text, length));
 }
 
 String String::fromWChar(const wchar_t* text, int length) {
   if (!text) return String(shared(&getNullWCharString), Adopt());
-  return owning(make<CWCharString>(text, length < 0 ? -1 : 2 * length));
+  return String(make<CWCharString>(text, length < 0 ? -1 : 2 * length));
 }
 
 String String::fromUTF16Bytes(const void* data, int byteLength) {
   if (!data) return String(shared(&getNullUTF16String), Adopt());
-  return owning(make<CUTF16String>(asBytes(data), byteLength));
+  return String(make<CUTF16String>(asBytes(data), byteLength));
 }
 
 namespace {
@@ -170,7 +164,7 @@ String String::fromUTF16(const void* data, int byteLength) {
 
 String String::fromUTF8Bytes(const void* data, int byteLength) {
   if (!data) return String(shared(&getNullUTF8String), Adopt());
-  return owning(make<CUTF8String>(asBytes(data), byteLength));
+  return String(make<CUTF8String>(asBytes(data), byteLength));
 }
 
 String String::fromUTF8(const void* data, int byteLength) {
@@ -180,20 +174,20 @@ String String::fromUTF8(const void* data, int byteLength) {
 
 String String::fromUTF32(const unsigned int* text, int length) {
   if (!text) return String(shared(&getNullUTF32String), Adopt());
-  return owning(make<CUTF32String>(text, length));
+  return String(make<CUTF32String>(text, length));
 }
 
 String String::adoptCodePage(char* buffer) {
-  return owning(make<CCPString>(asBytes(buffer), -1, -1, CString::kAdopt));
+  return String(make<CCPString>(asBytes(buffer), -1, -1, CString::kAdopt));
 }
 
 String String::adoptWChar(wchar_t* buffer) {
-  return owning(make<CWCharString>(buffer, -1, -1, CString::kAdopt));
+  return String(make<CWCharString>(buffer, -1, -1, CString::kAdopt));
 }
 
 String String::borrowWChar(const wchar_t* text, int count) {
   if (count < 0) count = 0;
-  return owning(make<CWCharString>(text, 2 * count, count, CString::kBorrow));
+  return String(make<CWCharString>(text, 2 * count, count, CString::kBorrow));
 }
 
 // ---- Conversions ---------------------------------------------------------------------
@@ -210,7 +204,7 @@ String convertTo(const String& s, int idTag, Termination termination,
     return s.toZeroTerminated();
   }
   if (s->isNull()) return String(nullAccessor());
-  return owning(make<Target>(s.get()));
+  return String(make<Target>(s.get()));
 }
 
 }  // namespace

@@ -1,4 +1,7 @@
 #pragma once
+#include <type_traits>
+#include <utility>
+
 #include "vemo/IString.h"
 #include "vemo/Null.h"
 #include "vemo/P.h"
@@ -20,6 +23,11 @@ class String {
   String(IString* s);  // null pointer: the null UTF-8 string
   String(const P<IString>& s);
   String(P<IString>&& s);
+  // Smart pointers to string classes, without an ambiguous conversion on the way.
+  template <class T, class = std::enable_if_t<std::is_convertible<T*, IString*>::value>>
+  String(const P<T>& s) : String(static_cast<IString*>(s.get())) {}
+  template <class T, class = std::enable_if_t<std::is_convertible<T*, IString*>::value>>
+  String(P<T>&& s) : String(P<IString>(std::move(s))) {}
   String(const char* text);     // borrows; null pointer: the null UTF-8 string
   String(char* text);           // copies; null pointer: the null code-page string
   String(const wchar_t* text);  // borrows; null pointer: the null wide string

@@ -34,12 +34,14 @@ class TMultiEnum : public CObject, public Interface {
     m_current = nullptr;
   }
 
-  // Raises CInvalidObjectStateError once the enumeration was used.
+  // Raises CInvalidObjectStateError once the enumeration was used; a null sub adds
+  // nothing.
   void add(Sub* sub) {
     if (m_locked) {
       throw CInvalidObjectStateError(localize(String(m_lockedKey), String(m_lockedText)), this,
                                      nullptr);
     }
+    if (!sub) return;
     m_subs->add(sub);
     const int n = sub->getCount();
     if (n == -1) {

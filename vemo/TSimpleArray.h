@@ -119,6 +119,17 @@ class TSimpleArray : public CObject {
     return items;
   }
 
+  // removeAll of the arrays: one remove through the array's own operation for every
+  // element the enumeration still delivers.
+  template <class A, class E>
+  static void removeEach(A* array, E* e) {
+    T element;
+    while (e->hasNext()) {
+      e->next(element);
+      array->remove(element);
+    }
+  }
+
   // The first n items of another array, taken before anything changes so that an
   // array can be inserted into itself.
   template <class A>

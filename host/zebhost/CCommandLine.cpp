@@ -138,8 +138,8 @@ size_t CCommandLine::fileCount(Command command) {
   return 0;
 }
 
-void CCommandLine::applyOption(Command command, const std::wstring& name,
-                               const std::wstring& value, Options& options) {
+void CCommandLine::applyOption(Command command, const std::wstring& name, const std::wstring& value,
+                               Options& options) {
   for (const auto& rule : kOptionRules) {
     if (name != rule.name) continue;
     if (rule.command != command) usageError(narrow(name) + " does not apply to this command");

@@ -17,8 +17,8 @@ struct Options {
   int channels = 0;  // 0: as many as the file has
   int bytesPerSample = 2;
   double seekSeconds = 0.0;
-  int maxLag = 2400;      // compare: frames tried either way when lining up
-  int lagTolerance = -1;  // compare: largest shift that passes; -1 any
+  int maxLag = 2400;       // compare: frames tried either way when lining up
+  int lagTolerance = -1;   // compare: largest shift that passes; -1 any
   double minSnrDb = -1e9;  // compare: lowest ratio that passes
 };
 

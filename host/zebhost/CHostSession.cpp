@@ -23,8 +23,7 @@ const wchar_t kModuleName[] = L"zeb2_opus.dll";
 // What the plug-in writes to the host's log when a library call or an open fails.
 bool isFailureEntry(const std::string& text) {
   return text.find("returned '") != std::string::npos ||
-         text.find("Exception") != std::string::npos ||
-         text.find("exception") != std::string::npos;
+         text.find("Exception") != std::string::npos || text.find("exception") != std::string::npos;
 }
 
 std::string describe(const vemo::CException& error) {
@@ -33,8 +32,7 @@ std::string describe(const vemo::CException& error) {
 
 }  // namespace
 
-CHostSession::CHostSession()
-    : m_module(modulePath()), m_host(vemo::make<host::CStandInHost>()) {
+CHostSession::CHostSession() : m_module(modulePath()), m_host(vemo::make<host::CStandInHost>()) {
   m_plugin = m_module.createPlugin(m_host.get());
   if (!m_plugin) throw CZebHostError("the plug-in module made no plug-in object");
 }
@@ -56,9 +54,10 @@ vemo::P<vemo::IURI> CHostSession::fileUri(const std::wstring& path) {
 }
 
 vemo::P<common::IAudioSource> CHostSession::openSource(const std::wstring& path,
-                                                        const WavFormat& wanted) {
+                                                       const WavFormat& wanted) {
   if (!std::filesystem::is_regular_file(path)) {
-    throw vemo::CFileNotFoundError(vemo::String::fromUTF8(("no such file: " + narrow(path)).c_str()));
+    throw vemo::CFileNotFoundError(
+        vemo::String::fromUTF8(("no such file: " + narrow(path)).c_str()));
   }
   size_t mark = logMark();
   common::AudioSourceSettings settings =
@@ -66,7 +65,8 @@ vemo::P<common::IAudioSource> CHostSession::openSource(const std::wstring& path,
   vemo::P<common::ISource> source;
   m_plugin->createSource(source, fileUri(path).get(), common::kKindSource, 0, &settings);
   common::IAudioSource* audio = vemo::cast<common::IAudioSource>(source);
-  if (!audio) throw CZebHostError(narrow(path) + ": the plug-in made no reader" + entriesSince(mark, false));
+  if (!audio)
+    throw CZebHostError(narrow(path) + ": the plug-in made no reader" + entriesSince(mark, false));
   try {
     audio->open();
   } catch (const vemo::CException& error) {
@@ -79,14 +79,15 @@ vemo::P<common::IAudioSource> CHostSession::openSource(const std::wstring& path,
 }
 
 vemo::P<common::IAudioFormat> CHostSession::openFormat(const std::wstring& path,
-                                                        const WavFormat& input, int bitrate) {
+                                                       const WavFormat& input, int bitrate) {
   size_t mark = logMark();
   common::AudioFormatSettings settings =
       host::makeFormatSettings(input.sampleRate, input.channels, input.bytesPerSample);
   vemo::P<common::IFormat> format;
   m_plugin->createFormat(format, fileUri(path).get(), common::kKindFormat, 0, &settings);
   common::IAudioFormat* audio = vemo::cast<common::IAudioFormat>(format);
-  if (!audio) throw CZebHostError(narrow(path) + ": the plug-in made no writer" + entriesSince(mark, false));
+  if (!audio)
+    throw CZebHostError(narrow(path) + ": the plug-in made no writer" + entriesSince(mark, false));
   audio->setBitrate(bitrate, 0, 0);
   audio->open();
   if (!audio->isOpen()) {

@@ -59,8 +59,8 @@ int CSignalMatch::bestLag(const std::vector<float>& reference, const std::vector
     }
     double score = energy > 0.0 ? product / std::sqrt(energy) : 0.0;
     // Ties keep the smallest shift.
-    if (score > bestScore + 1e-12 || (std::abs(score - bestScore) <= 1e-12 &&
-                                      std::abs(lag) < std::abs(bestLag))) {
+    if (score > bestScore + 1e-12 ||
+        (std::abs(score - bestScore) <= 1e-12 && std::abs(lag) < std::abs(bestLag))) {
       bestScore = score;
       bestLag = lag;
     }
@@ -104,7 +104,8 @@ void CSignalMatch::measureAt(int lag, const std::vector<float>& reference,
     match.channelSnrDb.push_back(snr);
     match.worstSnrDb = std::min(match.worstSnrDb, snr);
   }
-  if (totalSignal <= 0.0) match.snrDb = match.worstSnrDb = totalNoise > 0.0 ? -kMaxSnrDb : kMaxSnrDb;
+  if (totalSignal <= 0.0)
+    match.snrDb = match.worstSnrDb = totalNoise > 0.0 ? -kMaxSnrDb : kMaxSnrDb;
 }
 
 }  // namespace zebhost

@@ -8,11 +8,11 @@ namespace zebhost {
 // How closely a decoded signal follows its reference: the shift that lines them up
 // best and the signal-to-noise ratio once they are lined up.
 struct SignalMatch {
-  int lag = 0;                  // frames: test[i + lag] lines up with reference[i]
-  int64_t lengthDifference = 0; // test frames minus reference frames
-  double snrDb = 0.0;           // all channels together
+  int lag = 0;                       // frames: test[i + lag] lines up with reference[i]
+  int64_t lengthDifference = 0;      // test frames minus reference frames
+  double snrDb = 0.0;                // all channels together
   std::vector<double> channelSnrDb;  // kSilentChannel where the reference is silent
-  double worstSnrDb = 0.0;      // of the channels that carry signal
+  double worstSnrDb = 0.0;           // of the channels that carry signal
 
   static const double kSilentChannel;
 };

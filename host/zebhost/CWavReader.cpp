@@ -30,8 +30,7 @@ bool isId(const char* id, const char* expected) { return std::memcmp(id, expecte
 CWavReader::CWavReader(const std::wstring& path) : m_path(path) {
   m_file = openFile(path, L"rb");
   if (!m_file) {
-    throw vemo::CFileNotFoundError(
-        vemo::String::fromUTF8(("cannot open " + narrow(path)).c_str()));
+    throw vemo::CFileNotFoundError(vemo::String::fromUTF8(("cannot open " + narrow(path)).c_str()));
   }
   _fseeki64(m_file.get(), 0, SEEK_END);
   m_fileSize = _ftelli64(m_file.get());

@@ -1,7 +1,5 @@
 #include "host/zebhost/Commands.h"
 
-#include <process.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -13,6 +11,7 @@
 #include "host/zebhost/CHostSession.h"
 #include "host/zebhost/CProgressBar.h"
 #include "host/zebhost/CSignalMatch.h"
+#include "host/zebhost/CTempFolder.h"
 #include "host/zebhost/CWavReader.h"
 #include "host/zebhost/CWavWriter.h"
 #include "host/zebhost/CZebHostError.h"
@@ -155,8 +154,8 @@ std::string snrText(double snr) {
 void printMatch(const SignalMatch& match) {
   std::printf("  length difference: %lld frames\n", static_cast<long long>(match.lengthDifference));
   std::printf("  best alignment: %d frames\n", match.lag);
-  std::printf("  SNR after alignment: %s (worst channel %s; per channel:", snrText(match.snrDb).c_str(),
-              snrText(match.worstSnrDb).c_str());
+  std::printf("  SNR after alignment: %s (worst channel %s; per channel:",
+              snrText(match.snrDb).c_str(), snrText(match.worstSnrDb).c_str());
   for (double snr : match.channelSnrDb) {
     if (snr == SignalMatch::kSilentChannel) {
       std::printf(" silent");
@@ -180,24 +179,6 @@ bool matchPasses(const SignalMatch& match, double minSnrDb, int lagTolerance) {
   }
   return passes;
 }
-
-// A folder of its own under the temporary folder, deleted with everything in it.
-class TempFolder {
- public:
-  TempFolder() {
-    m_path = std::filesystem::temp_directory_path() /
-             (L"zebhost-" + std::to_wstring(_getpid()));
-    std::filesystem::create_directories(m_path);
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_path, ignored);
-  }
-  std::wstring file(const wchar_t* name) const { return (m_path / name).wstring(); }
-
- private:
-  std::filesystem::path m_path;
-};
 
 }  // namespace
 
@@ -262,7 +243,7 @@ int runCompare(const Options& options) {
 }
 
 int runRoundTrip() {
-  TempFolder folder;
+  CTempFolder folder(L"roundtrip");
   std::wstring input = folder.file(L"signal.wav");
   std::wstring encoded = folder.file(L"signal.opus");
   std::wstring decoded = folder.file(L"decoded.wav");
@@ -283,10 +264,11 @@ int runRoundTrip() {
   std::printf("encoded through the plug-in at %d bit/s: %ju bytes of Ogg Opus\n", defaults.bitrate,
               encodedResult.bytes);
   DecodeResult decodedResult = decodeFile(session, encoded, decoded, format, 0.0);
-  std::printf("decoded through the plug-in: %s, %u frames (reader's duration %s, %d channel(s) "
-              "in the file)\n",
-              formatText(decodedResult.format).c_str(), decodedResult.framesWritten,
-              seconds(decodedResult.duration).c_str(), fileChannelsOr(encoded, 0));
+  std::printf(
+      "decoded through the plug-in: %s, %u frames (reader's duration %s, %d channel(s) "
+      "in the file)\n",
+      formatText(decodedResult.format).c_str(), decodedResult.framesWritten,
+      seconds(decodedResult.duration).c_str(), fileChannelsOr(encoded, 0));
   WavFormat decodedFormat;
   std::vector<float> output = readSamples(decoded, decodedFormat);
   SignalMatch match = CSignalMatch(defaults.maxLag).compare(signal, output, format.channels);

@@ -21,8 +21,7 @@ const size_t kOpusHeadSize = 19;
 OpusFileHeader readOpusFileHeader(const std::wstring& path) {
   FileHandle file = openFile(path, L"rb");
   if (!file) {
-    throw vemo::CFileNotFoundError(
-        vemo::String::fromUTF8(("cannot open " + narrow(path)).c_str()));
+    throw vemo::CFileNotFoundError(vemo::String::fromUTF8(("cannot open " + narrow(path)).c_str()));
   }
   auto fail = [&path](const char* reason) {
     throw CZebHostError(narrow(path) + ": not an Ogg Opus file: " + reason);

@@ -14,15 +14,14 @@ int32_t readSample(const uint8_t* at, int bytesPerSample) {
     case 1:
       return (at[0] - 128) << 24;
     case 2:
-      return static_cast<int32_t>(static_cast<uint32_t>(at[0]) << 16 |
-                                  static_cast<uint32_t>(at[1]) << 24);
+      return static_cast<int32_t>(static_cast<uint32_t>(at[0]) << 16 | static_cast<uint32_t>(at[1])
+                                                                           << 24);
     case 3:
       return static_cast<int32_t>(static_cast<uint32_t>(at[0]) << 8 |
                                   static_cast<uint32_t>(at[1]) << 16 |
                                   static_cast<uint32_t>(at[2]) << 24);
     default:
-      return static_cast<int32_t>(static_cast<uint32_t>(at[0]) |
-                                  static_cast<uint32_t>(at[1]) << 8 |
+      return static_cast<int32_t>(static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 |
                                   static_cast<uint32_t>(at[2]) << 16 |
                                   static_cast<uint32_t>(at[3]) << 24);
   }

@@ -7,8 +7,8 @@
 
 #include "host/TextConversion.h"
 #include "host/zebhost/CCommandLine.h"
-#include "host/zebhost/Commands.h"
 #include "host/zebhost/CZebHostError.h"
+#include "host/zebhost/Commands.h"
 #include "vemo/CException.h"
 
 using namespace zeb2::zebhost;

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "vemo/CError.h"
@@ -215,6 +216,41 @@ TEST_F(LogManagerTest, ManyCategoriesEachReachTheirOwnTargets) {
   EXPECT_EQ(50u, journal.size());
   EXPECT_EQ("a:1:c49:t:-1:-1", journal.back());
   EXPECT_EQ(51, a->getRefCount());
+}
+
+// Counts entries and notices when two calls overlap.
+class CCountingLog : public CObject, public ILog {
+ public:
+  void notifyCategory(const String&, int) override {}
+  void setLevel(int) override {}
+  int getLevel() override { return 0; }
+  void log(int, const String&, const String&, int, int) override {
+    if (m_inside) m_overlapped = true;
+    m_inside = true;
+    int seen = m_count;
+    std::this_thread::yield();
+    m_count = seen + 1;
+    m_inside = false;
+  }
+  int m_count = 0;
+  bool m_inside = false;
+  bool m_overlapped = false;
+};
+
+TEST(LogManagerThreadsTest, EntriesReachATargetOneAtATime) {
+  P<CLogManager> manager = make<CLogManager>();
+  P<CCountingLog> target = make<CCountingLog>();
+  manager->addLog(String(), target);
+  const int kThreads = 4, kEntries = 500;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&manager] {
+      for (int i = 0; i < kEntries; ++i) manager->logInfo(String("x"), String("t"));
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(kThreads * kEntries, target->m_count);
+  EXPECT_FALSE(target->m_overlapped);
 }
 
 TEST(LogManagerSingletonTest, AccessorMakesOneManager) {

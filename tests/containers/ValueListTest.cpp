@@ -13,6 +13,7 @@
 #include "vemo/NextAs.h"
 #include "vemo/P.h"
 #include "vemo/String.h"
+#include "vemo/TSimpleHashTable.h"
 
 using namespace vemo;
 
@@ -40,7 +41,8 @@ TEST(ValueListTest, HashTableGrowsBeforeItFillsUp) {
   } steps[] = {{1, 10}, {7, 10}, {8, 20}, {15, 20}, {16, 40}, {31, 40}, {32, 80}, {100, 160}};
   int count = 0;
   for (const auto& step : steps) {
-    while (count < step.entries) list->setInt(text("n" + std::to_string(count++)), count);
+    for (; count < step.entries; ++count)
+      list->setInt(text("n" + std::to_string(count)), count + 1);
     EXPECT_EQ(step.buckets, list->getTable().getBucketCount()) << step.entries << " entries";
     EXPECT_EQ(step.entries, list->getTable().getCount());
   }
@@ -73,7 +75,9 @@ TEST(ValueListTest, CaseRules) {
     EXPECT_EQ(row.valueOfName, list->getInt(String("Name"), -1));
     EXPECT_EQ(2, list->getInt(String("NAME"), -1));
     EXPECT_EQ(row.containsLower, list->contains(String("name")));
-    if (!row.names.empty()) EXPECT_EQ(row.names, namesOf(list));
+    if (!row.names.empty()) {
+      EXPECT_EQ(row.names, namesOf(list));
+    }
   }
 }
 
@@ -259,6 +263,46 @@ TEST(ValueListTest, NameEnumerationSurvivesChangesToItsList) {
     ++seen;
   }
   EXPECT_EQ(50, seen);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SimpleHashTableTest, PutFindRemoveAcrossChains) {
+  TSimpleHashTable<String, int> table;
+  EXPECT_EQ(nullptr, table.find(String("a"), nullptr));
+  EXPECT_FALSE(table.remove(String("a")));
+  for (int i = 0; i < 60; ++i) table.put(text("key" + std::to_string(i)), i);
+  EXPECT_EQ(60, table.getCount());
+  EXPECT_EQ(80, table.getBucketCount());
+  for (int i = 0; i < 60; i += 2) EXPECT_TRUE(table.remove(text("key" + std::to_string(i))));
+  EXPECT_EQ(30, table.getCount());
+  EXPECT_EQ(80, table.getBucketCount());  // never shrinks
+  for (int i = 0; i < 60; ++i) {
+    SCOPED_TRACE(i);
+    uint32_t hash = 0;
+    const auto* node = table.find(text("key" + std::to_string(i)), &hash);
+    EXPECT_EQ(static_cast<uint32_t>(text("key" + std::to_string(i)).hashCode()), hash);
+    if (i % 2 == 0) {
+      EXPECT_EQ(nullptr, node);
+    } else {
+      ASSERT_NE(nullptr, node);
+      EXPECT_EQ(i, node->value);
+      EXPECT_EQ(hash, node->hash);
+    }
+  }
+  table.put(String("key1"), 100);  // replaces
+  EXPECT_EQ(100, table.find(String("key1"), nullptr)->value);
+  EXPECT_EQ(30, table.getCount());
+  size_t chained = 0;
+  for (int b = 0; b < table.getBucketCount(); ++b) {
+    for (auto* node = table.getBuckets()[b]; node; node = node->next) ++chained;
+  }
+  EXPECT_EQ(30u, chained);
+  table.clear();
+  EXPECT_EQ(0, table.getBucketCount());
+  EXPECT_EQ(nullptr, table.getBuckets());
 }
 
 }  // namespace

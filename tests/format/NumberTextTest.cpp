@@ -66,19 +66,25 @@ const IntCase kIntParseCases[] = {
     {"trailing blank", L"1 ", 10, 0, true},
 };
 
-TEST(NumberTextTest, IntParseTable) {
-  for (const IntCase& row : kIntParseCases) {
+// Runs a table through one parser: each row parses to its value or raises the
+// integer parse error.
+template <class T, size_t N, class Parse>
+void checkIntTable(const IntCase (&rows)[N], Parse parse) {
+  for (const IntCase& row : rows) {
     SCOPED_TRACE(row.what);
-    int value = 0;
-    const std::string error =
-        parseErrorOf([&] { value = CInt::parse(String(row.text), row.radix); });
+    T value = 0;
+    const std::string error = parseErrorOf([&] { value = parse(String(row.text), row.radix); });
     if (row.fails) {
       EXPECT_EQ(kIntegerError, error);
     } else {
       EXPECT_EQ("", error);
-      EXPECT_EQ(static_cast<int>(row.expected), value);
+      EXPECT_EQ(static_cast<T>(row.expected), value);
     }
   }
+}
+
+TEST(NumberTextTest, IntParseTable) {
+  checkIntTable<int>(kIntParseCases, [](const String& t, int r) { return CInt::parse(t, r); });
 }
 
 const IntCase kInt64ParseCases[] = {
@@ -91,18 +97,8 @@ const IntCase kInt64ParseCases[] = {
 };
 
 TEST(NumberTextTest, Int64ParseTable) {
-  for (const IntCase& row : kInt64ParseCases) {
-    SCOPED_TRACE(row.what);
-    int64_t value = 0;
-    const std::string error =
-        parseErrorOf([&] { value = CInt64::parse(String(row.text), row.radix); });
-    if (row.fails) {
-      EXPECT_EQ(kIntegerError, error);
-    } else {
-      EXPECT_EQ("", error);
-      EXPECT_EQ(row.expected, value);
-    }
-  }
+  checkIntTable<int64_t>(kInt64ParseCases,
+                         [](const String& t, int r) { return CInt64::parse(t, r); });
 }
 
 TEST(NumberTextTest, PrefixAndDigitCounts) {

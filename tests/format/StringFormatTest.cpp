@@ -127,6 +127,8 @@ const FormatCase kFormatCases[] = {
     {"char", L"%c", {c(65)}, L"A"},
     {"char 0 adds nothing", L"[%c]", {c(0)}, L"[]"},
     {"char 0 keeps its padding", L"[%3c]", {c(0)}, L"[  ]"},
+    {"char 0 keeps its right padding", L"[%-3c]", {c(0)}, L"[  ]"},
+    {"char padded right", L"[%-3c]", {c('x')}, L"[x  ]"},
     {"wide char padded", L"[%3c]", {c(0x20AC)}, L"[  \u20ac]"},
     {"upper C", L"%C", {c('z')}, L"z"},
     {"int pushed to a char field", L"%c", {i(66)}, L"B"},
@@ -311,6 +313,32 @@ TEST(StringFormatTest, ResultIsAWideString) {
   const String result = formatter.getResult();
   EXPECT_TRUE(result.equals(L"abc 5"));
   EXPECT_EQ(String(L"").get()->getEncodingId(), result.get()->getEncodingId());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(StringFormatTest, ErrorDescriptionsQuoteTheFormat) {
+  try {
+    CStringFormat formatter{String(L"%d")};
+    formatter.doString(String(L"x"));
+    ADD_FAILURE() << "no error";
+  } catch (const CInvalidArgError& error) {
+    EXPECT_EQ(std::wstring(L"An invalid argument was passed to method 'CStringFormat::doString' "
+                           L"of '': argument does not match the field's format specification "
+                           L"for '%d'"),
+              wide(error.getDescription()));
+  }
+  try {
+    CStringFormat formatter{String(L"%d")};
+    formatter.getResult();
+    ADD_FAILURE() << "no error";
+  } catch (const CInvalidObjectStateError& error) {
+    EXPECT_EQ(std::wstring(L"The object is in an invalid state (): CStringFormat: not all "
+                           L"parameters have been pushed in yet.."),
+              wide(error.getDescription()));
+  }
 }
 
 }  // namespace

@@ -14,12 +14,12 @@
 #include "host/SettingsRecords.h"
 #include "host/TextConversion.h"
 #include "vemo/CException.h"
+#include "vemo/CMemoryBlock.h"
 #include "vemo/CURI.h"
 #include "vemo/IMemoryBlock.h"
 #include "zeb2/audio/CAudioChunk.h"
 #include "zeb2/common/CZEBEOFError.h"
 #include "zeb2/common/CZEBError.h"
-#include "vemo/CMemoryBlock.h"
 
 using vemo::P;
 using namespace zeb2;
@@ -91,7 +91,8 @@ std::vector<uint8_t> TempFile::read() const {
 
 void TempFile::write(const std::vector<uint8_t>& bytes) const {
   std::ofstream out(m_path.c_str(), std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 std::vector<int16_t> tones(const std::vector<double>& frequencies, int rate, int frames,
@@ -136,8 +137,7 @@ std::vector<int16_t> fromSampleSize(const std::vector<uint8_t>& bytes, int bytes
   return samples;
 }
 
-std::vector<int16_t> channelOf(const std::vector<int16_t>& interleaved, int channels,
-                               int channel) {
+std::vector<int16_t> channelOf(const std::vector<int16_t>& interleaved, int channels, int channel) {
   std::vector<int16_t> samples;
   for (size_t n = channel; n < interleaved.size(); n += channels) samples.push_back(interleaved[n]);
   return samples;
@@ -166,8 +166,8 @@ double tonePower(const std::vector<int16_t>& samples, int rate, double frequency
     beforePrevious = previous;
     previous = current;
   }
-  const double power =
-      previous * previous + beforePrevious * beforePrevious - coefficient * previous * beforePrevious;
+  const double power = previous * previous + beforePrevious * beforePrevious -
+                       coefficient * previous * beforePrevious;
   return samples.empty() ? 0.0 : power / (double(samples.size()) * samples.size());
 }
 
@@ -249,8 +249,9 @@ std::vector<OggPage> parseOgg(const std::vector<uint8_t>& bytes) {
     if (!streams.count(serial)) ogg_stream_init(&streams[serial], serial);
     ogg_stream_state& stream = streams[serial];
     ogg_stream_pagein(&stream, &page);
-    OggPage info{serial, ogg_page_granulepos(&page), ogg_page_bos(&page) != 0,
-                 ogg_page_eos(&page) != 0, {}, {}};
+    OggPage info{
+        serial, ogg_page_granulepos(&page), ogg_page_bos(&page) != 0, ogg_page_eos(&page) != 0, {},
+        {}};
     ogg_packet packet;
     while (ogg_stream_packetout(&stream, &packet) == 1) {
       info.packets.emplace_back(packet.packet, packet.packet + packet.bytes);
@@ -298,8 +299,8 @@ P<common::IAudioSource> PluginTest::createSource(vemo::IURI* uri, int rate, int 
   return P<common::IAudioSource>(dynamic_cast<common::IAudioSource*>(source.get()));
 }
 
-void PluginTest::writeFile(vemo::IURI* uri, const std::vector<uint8_t>& pcm, int rate,
-                           int channels, int bytesPerSample, int chunkFrames, int bitrate) {
+void PluginTest::writeFile(vemo::IURI* uri, const std::vector<uint8_t>& pcm, int rate, int channels,
+                           int bytesPerSample, int chunkFrames, int bitrate) {
   P<common::IAudioFormat> format = createFormat(uri, rate, channels, bytesPerSample);
   ASSERT_TRUE(format);
   format->setBitrate(bitrate, 0, 0);

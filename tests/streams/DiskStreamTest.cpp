@@ -3,8 +3,7 @@
 #include <filesystem>
 #include <string>
 
-#include "../common/UnicodeTablesEnvironment.h"
-#include "TempFolder.h"
+#include "../support/TempFolder.h"
 #include "vemo/CCastError.h"
 #include "vemo/CEndOfStreamError.h"
 #include "vemo/CError.h"
@@ -21,7 +20,7 @@
 #include "vemo/win32/CDiskStreamFactory.h"
 
 using namespace vemo;
-using streamtest::TempFolder;
+using testsupport::TempFolder;
 
 namespace {
 

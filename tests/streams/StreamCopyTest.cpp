@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "vemo/CEndOfStreamError.h"
+#include "vemo/CInvalidArgError.h"
 #include "vemo/CMemoryBlock.h"
 #include "vemo/CMemoryIOStream.h"
 #include "vemo/CStreamClosedError.h"
@@ -139,6 +140,14 @@ TEST(StreamCopyTest, CopyFromStopsAtASetSignal) {
   target->copyFrom(source, nullptr, 16, stop);
   EXPECT_EQ(source->reads, 0);
   EXPECT_EQ(target->getSize(), 0);
+}
+
+TEST(StreamCopyTest, BufferWithoutBytesIsRefusedInsteadOfLoopingForEver) {
+  P<CMemoryIOStream> source = streamOf(10);
+  P<CMemoryIOStream> target = make<CMemoryIOStream>();
+  EXPECT_THROW(source->copyTo(target, nullptr, 0, nullptr), CInvalidArgError);
+  EXPECT_THROW(target->copyFrom(source, nullptr, -1, nullptr), CInvalidArgError);
+  EXPECT_EQ(source->getPosition(), 0);
 }
 
 TEST(StreamErrorsTest, TextsNamesAndURIs) {

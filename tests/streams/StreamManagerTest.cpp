@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "TempFolder.h"
+#include "../support/TempFolder.h"
 #include "vemo/CError.h"
 #include "vemo/CFileNotFoundError.h"
 #include "vemo/CMemoryIOStream.h"
@@ -53,6 +53,13 @@ class CTestFactory : public CStreamFactory {
   Answer m_answer;
 };
 
+// A new factory with the answer, registered with the manager.
+P<CTestFactory> registered(CStreamManager* manager, CTestFactory::Answer answer) {
+  P<CTestFactory> factory = make<CTestFactory>(answer);
+  manager->registerFactory(factory);
+  return factory;
+}
+
 std::string narrow(const String& s) {
   String text = String::toUTF8Z(s);
   return static_cast<const char*>(text.getData());
@@ -74,12 +81,9 @@ TEST(StreamManagerTest, WithoutFactoriesNothingOpens) {
 
 TEST(StreamManagerTest, FirstRegisteredFactoryDelivers) {
   P<CStreamManager> manager = make<CStreamManager>();
-  P<CTestFactory> skipped = make<CTestFactory>(CTestFactory::kNull);
-  P<CTestFactory> first = make<CTestFactory>(CTestFactory::kStream);
-  P<CTestFactory> second = make<CTestFactory>(CTestFactory::kStream);
-  manager->registerFactory(skipped);
-  manager->registerFactory(first);
-  manager->registerFactory(second);
+  P<CTestFactory> skipped = registered(manager, CTestFactory::kNull);
+  P<CTestFactory> first = registered(manager, CTestFactory::kStream);
+  P<CTestFactory> second = registered(manager, CTestFactory::kStream);
   CURI uri{String("x:/a")};
   P<IOutStream> out = manager->openOutStream(&uri, 0, 2, false);
   EXPECT_EQ(out.get(), static_cast<IOutStream*>(first->delivered.get()));
@@ -113,12 +117,9 @@ TEST(StreamManagerTest, FactoryRegisteredTwiceIsAskedTwiceAndLeavesInTwoSteps) {
 
 TEST(StreamManagerTest, UnregisteringTheMiddleKeepsTheOrder) {
   P<CStreamManager> manager = make<CStreamManager>();
-  P<CTestFactory> a = make<CTestFactory>(CTestFactory::kNull);
-  P<CTestFactory> b = make<CTestFactory>(CTestFactory::kStream);
-  P<CTestFactory> c = make<CTestFactory>(CTestFactory::kStream);
-  manager->registerFactory(a);
-  manager->registerFactory(b);
-  manager->registerFactory(c);
+  P<CTestFactory> a = registered(manager, CTestFactory::kNull);
+  P<CTestFactory> b = registered(manager, CTestFactory::kStream);
+  P<CTestFactory> c = registered(manager, CTestFactory::kStream);
   manager->unregisterFactory(b);
   CURI uri{String("x:/a")};
   P<IInStream> in = manager->openInStream(&uri, 1);
@@ -129,10 +130,8 @@ TEST(StreamManagerTest, UnregisteringTheMiddleKeepsTheOrder) {
 
 TEST(StreamManagerTest, ExceptionOfAFactoryPassesThrough) {
   P<CStreamManager> manager = make<CStreamManager>();
-  P<CTestFactory> failing = make<CTestFactory>(CTestFactory::kThrow);
-  P<CTestFactory> working = make<CTestFactory>(CTestFactory::kStream);
-  manager->registerFactory(failing);
-  manager->registerFactory(working);
+  P<CTestFactory> failing = registered(manager, CTestFactory::kThrow);
+  P<CTestFactory> working = registered(manager, CTestFactory::kStream);
   CURI uri{String("x:/a")};
   try {
     manager->openSeekableInStream(&uri, 1);
@@ -157,7 +156,7 @@ TEST(StreamManagerTest, FactoriesStayAliveWhileRegistered) {
 }
 
 TEST(StreamManagerTest, GlobalManagerHasTheDiskFactory) {
-  streamtest::TempFolder folder;
+  testsupport::TempFolder folder;
   folder.write("present.txt", "hello");
   P<IInStream> in = openInStream(folder.uri("present.txt"), 1);
   char buffer[5];

@@ -157,3 +157,18 @@ TEST(StringPositionTest, CharAtOutsideTheStringIsZero) {
   EXPECT_EQ(s->charAt(StringPos{5, 5}), 0);
   EXPECT_EQ(s->charAtUnchecked(2), 'c');
 }
+
+TEST(CharIteratorTest, SurrogatePairsAcrossABlockBoundary) {
+  std::wstring text(15, L'a');
+  text += L"\U0001F600b";
+  String s = String::fromWChar(text.c_str(), -1);
+  ASSERT_EQ(s.getLength(), 17);
+  CharIterator it(s.get());
+  std::vector<StringPos> positions;
+  std::vector<int> read = readAll(it, &positions);
+  ASSERT_EQ(read.size(), 17u);
+  EXPECT_EQ(read[15], 0x1F600);
+  EXPECT_EQ(positions[15], (StringPos{15, 30}));
+  EXPECT_EQ(positions[16], (StringPos{16, 34}));
+  EXPECT_EQ(s->getPosition(16), positions[16]);
+}

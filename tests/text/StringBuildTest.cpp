@@ -110,3 +110,19 @@ TEST(StringBuildTest, CodePointsAboveTheUnicodeRangeAreDropped) {
   String utf32 = String::fromUTF32(beyond);
   EXPECT_EQ(utf32.append(utf32).getLength(), 6);
 }
+
+TEST(StringBuildTest, MemberOperationsOfTheValue) {
+  String s = String::fromLatin1("a.b.c");
+  EXPECT_EQ(utf8Of(s.replace(".", "::")), "a::b::c");
+  EXPECT_EQ(utf8Of(s.replace(L".", L"")), "abc");
+  EXPECT_EQ(utf8Of(s.replace(String("."), String("/"))), "a/b/c");
+  EXPECT_EQ(utf8Of(s.substring(2)), "b.c");
+  EXPECT_EQ(utf8Of(s.substring(0, 1)), "a");
+  EXPECT_EQ(utf8Of(String("..x..").trim('.')), "x");
+  EXPECT_EQ(utf8Of(String::fromLatin1("AbC").toLowerCase()), "abc");
+  EXPECT_EQ(utf8Of(String::fromLatin1("AbC").toUpperCase()), "ABC");
+  const wchar_t* dots[] = {L".", nullptr};
+  EXPECT_EQ(utf8Of(String(s->replaceOfIgnoreCase(WideTextList(dots), L"_"))), "a_b_c");
+  EXPECT_EQ(utf8Of(String(String::fromLatin1("aBc")->replaceOfIgnoreCase(Latin1CharSet("b"), 'x'))),
+            "axc");
+}

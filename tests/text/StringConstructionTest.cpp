@@ -219,3 +219,27 @@ TEST(StringConstructionTest, OperatorsAndSelfAppend) {
   EXPECT_EQ(s.charAt(10), 0);
   EXPECT_TRUE(s != "x");
 }
+
+TEST(StringConstructionTest, SmartPointersToStringClassesConvert) {
+  P<CWCharString> wide = make<CWCharString>(L"typed");
+  String fromConst(wide);
+  String fromTemporary(make<CWCharString>(L"moved"));
+  EXPECT_EQ(fromConst.get(), static_cast<IString*>(wide.get()));
+  EXPECT_TRUE(fromTemporary == "moved");
+  P<IString> empty;
+  EXPECT_TRUE(String(empty).isNull());
+  P<IString> back(fromConst);
+  EXPECT_EQ(back.get(), fromConst.get());
+}
+
+TEST(StringConstructionTest, TextListsAreCountedOnce) {
+  String s = String::fromLatin1("a-b+c");
+  const char* texts[] = {"+", "-", nullptr};
+  Latin1TextList list(texts);
+  EXPECT_EQ(list.count, -1);
+  EXPECT_EQ(s->countOf(list), 2);
+  EXPECT_EQ(list.count, 2);
+  String plus(L"+");
+  IString* strings[] = {plus.get(), nullptr};
+  EXPECT_EQ(s->findFirstOf(StringTextList(strings), 0, nullptr).charIndex, 3);
+}

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "../streams/TempFolder.h"
+#include "../support/TempFolder.h"
 #include "UriTestSupport.h"
 #include "vemo/CError.h"
 #include "vemo/CURI.h"
@@ -170,7 +170,7 @@ TEST(PathesTest, SmallServices) {
 }
 
 TEST(PathesTest, ExistsForFilesOnly) {
-  streamtest::TempFolder folder;
+  testsupport::TempFolder folder;
   folder.write("present.txt", "x");
   std::filesystem::create_directory(folder.path("sub"));
   EXPECT_TRUE(getPathes()->exists(folder.uri("present.txt")));

@@ -14,8 +14,13 @@ using uritest::text;
 
 namespace {
 
-// Characters that matter to the parser, with some plain ones and non-ASCII.
-const wchar_t kAlphabet[] = L":/?#@[]%.-_~!$&'()*+,;=aAzZ09 \"<>\\^`{|}\x00E9\x20AC";
+// Characters that matter to the parser, some plain ones, non-ASCII, a NUL and lone
+// surrogates.
+const wchar_t kAlphabet[] = {L':', L'/', L'?',   L'#',   L'@', L'[',   L']',  L'%',  L'.',
+                             L'-', L'_', L'~',   L'!',   L'$', L'&',   L'\'', L'(',  L')',
+                             L'*', L'+', L',',   L';',   L'=', L'a',   L'A',  L'f',  L'F',
+                             L'z', L'0', L'2',   L'9',   L' ', L'"',   L'<',  L'\\', L'^',
+                             L'{', L'|', 0x00E9, 0x20AC, 0,    0xD800, 0xDC00};
 
 const char* const kSeeds[] = {
     "http://a/b/c/d;p?q",
@@ -31,7 +36,7 @@ const char* const kSeeds[] = {
 
 std::wstring randomText(std::mt19937& random) {
   std::uniform_int_distribution<int> length(0, 24);
-  std::uniform_int_distribution<int> pick(0, sizeof(kAlphabet) / sizeof(kAlphabet[0]) - 2);
+  std::uniform_int_distribution<int> pick(0, sizeof(kAlphabet) / sizeof(kAlphabet[0]) - 1);
   std::wstring s;
   for (int i = length(random); i > 0; --i) s += kAlphabet[pick(random)];
   return s;
@@ -44,7 +49,7 @@ std::wstring mutated(std::mt19937& random) {
   std::uniform_int_distribution<int> seed(0, sizeof(kSeeds) / sizeof(kSeeds[0]) - 1);
   std::wstring s = widen(kSeeds[seed(random)]);
   std::uniform_int_distribution<int> edits(1, 4);
-  std::uniform_int_distribution<int> pick(0, sizeof(kAlphabet) / sizeof(kAlphabet[0]) - 2);
+  std::uniform_int_distribution<int> pick(0, sizeof(kAlphabet) / sizeof(kAlphabet[0]) - 1);
   for (int i = edits(random); i > 0; --i) {
     size_t at = std::uniform_int_distribution<size_t>(0, s.size())(random);
     switch (random() % 3) {

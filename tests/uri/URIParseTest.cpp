@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "../common/UnicodeTablesEnvironment.h"
 #include "UriTestSupport.h"
 #include "vemo/CParseError.h"
 #include "vemo/CURI.h"

@@ -71,11 +71,8 @@ COpusFormat::COpusFormat(vemo::P<common::IPluginHost> host, vemo::String pluginN
       m_encoder(nullptr),
       m_oggStream(),
       m_oggStreamReady(false) {
-  vemo::P<vemo::IMemoryManager> memory;
-  m_host->getMemoryManager(memory);
-  m_pcmQueue = vemo::make<vemo::CBufferedIOStream>(memory.get());
-  m_converter = vemo::make<samplerateconverter::CSampleRateConverter>(
-      m_inputRate, m_channels, m_inputSampleSize, m_encoderRate, m_channels, 2, memory.get());
+  m_pcmQueue = vemo::make<vemo::CBufferedIOStream>(memoryManager().get());
+  startConverter();
 }
 
 COpusFormat::~COpusFormat() { runGuarded(&COpusFormat::close); }
@@ -117,13 +114,23 @@ void COpusFormat::runGuarded(void (COpusFormat::*step)()) {
 void COpusFormat::openOrThrow() {
   // A format still open finishes its file first; a failed open may have left state.
   close();
-  vemo::P<vemo::IMemoryManager> memory;
-  m_host->getMemoryManager(memory);
-  m_converter = vemo::make<samplerateconverter::CSampleRateConverter>(
-      m_inputRate, m_channels, m_inputSampleSize, m_encoderRate, m_channels, 2, memory.get());
+  startConverter();
   if (!createEncoder()) return;
   if (!initOggStream()) return;
   writeHeaders();
+}
+
+// The host's format to 16-bit PCM at the encoder's rate.
+void COpusFormat::startConverter() {
+  m_converter = vemo::make<samplerateconverter::CSampleRateConverter>(
+      m_inputRate, m_channels, m_inputSampleSize, m_encoderRate, m_channels, 2,
+      memoryManager().get());
+}
+
+vemo::P<vemo::IMemoryManager> COpusFormat::memoryManager() {
+  vemo::P<vemo::IMemoryManager> memory;
+  m_host->getMemoryManager(memory);
+  return memory;
 }
 
 bool COpusFormat::createEncoder() {
@@ -229,7 +236,8 @@ void COpusFormat::setBitrate(int bitsPerSecond, int32_t, int32_t) {
 void COpusFormat::writeAudioChunk(vemo::P<audio::IAudioChunk> chunk) {
   if (!isOpen()) throw common::CZEBError(vemo::String(kNotOpen));
   if (!chunk || chunk->getSize() <= 0) return;
-  vemo::P<audio::IAudioChunk> converted = m_converter->convert(chunk->getData(), chunk->getSize(), -1);
+  vemo::P<audio::IAudioChunk> converted =
+      m_converter->convert(chunk->getData(), chunk->getSize(), -1);
   m_inputFrames += chunk->getSize() / (m_channels * m_inputSampleSize);
   vemo::P<vemo::IMemoryBlock> block;
   converted->getMemoryBlock(block);
@@ -252,8 +260,7 @@ void COpusFormat::encodePending(bool final) {
 }
 
 bool COpusFormat::encodeFrame(bool endOfStream) {
-  vemo::P<vemo::IMemoryManager> memory;
-  m_host->getMemoryManager(memory);
+  vemo::P<vemo::IMemoryManager> memory = memoryManager();
   const int bytes = frameBytes();
   vemo::P<vemo::IMemoryBlock> frame = memory->allocate(bytes);
   const int queued = static_cast<int>(std::min<int64_t>(m_pcmQueue->getSize(), bytes));
@@ -261,9 +268,8 @@ bool COpusFormat::encodeFrame(bool endOfStream) {
   std::memset(frame->getData() + queued, 0, bytes - queued);
 
   vemo::P<vemo::IMemoryBlock> packet = memory->allocate(bytes);
-  const int result =
-      opus_encode(m_encoder, reinterpret_cast<const opus_int16*>(frame->getData()), frameSamples(),
-                  packet->getData(), bytes);
+  const int result = opus_encode(m_encoder, reinterpret_cast<const opus_int16*>(frame->getData()),
+                                 frameSamples(), packet->getData(), bytes);
   if (result < 0) {
     logResult(kEncodeFailed, result);
     return false;

@@ -5,8 +5,8 @@
 
 #include "vemo/CBufferedIOStream.h"
 #include "vemo/CObject.h"
-#include "vemo/IURI.h"
 #include "vemo/ISeekableOutStream.h"
+#include "vemo/IURI.h"
 #include "vemo/P.h"
 #include "vemo/String.h"
 #include "zeb2/common/IAudioFormat.h"
@@ -17,7 +17,8 @@ struct OpusEncoder;
 
 namespace vemo {
 class IMemoryBlock;
-}
+class IMemoryManager;
+}  // namespace vemo
 
 namespace zeb2 {
 namespace opus {
@@ -72,6 +73,8 @@ class COpusFormat : public vemo::CObject, public common::IAudioFormat {
   // Runs the step, logging whatever it raises to the host.
   void runGuarded(void (COpusFormat::*step)());
   void openOrThrow();
+  void startConverter();
+  vemo::P<vemo::IMemoryManager> memoryManager();
   bool createEncoder();
   void destroyEncoder();
   bool initOggStream();

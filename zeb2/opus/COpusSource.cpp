@@ -145,9 +145,9 @@ COpusSource::~COpusSource() {
   try {
     close();
   } catch (const vemo::CException& error) {
-    log(logLine(kExceptionCaught, 0, error.getDescription()));
+    logException(error.getDescription());
   } catch (const std::exception& error) {
-    log(logLine(kExceptionCaught, 0, vemo::String::fromCodePage(error.what())));
+    logException(vemo::String::fromCodePage(error.what()));
   }
 }
 
@@ -160,8 +160,7 @@ void COpusSource::open() {
 
   m_inputStream = vemo::openSeekableInStream(m_uri.get(), kShareRead);
   m_streamHandle = vemo::make<vemo::CInstanceWrapperWeak>(m_inputStream.get());
-  const OpusFileCallbacks callbacks = {&readCallback, &seekCallback, &tellCallback,
-                                       &closeCallback};
+  const OpusFileCallbacks callbacks = {&readCallback, &seekCallback, &tellCallback, &closeCallback};
   int error = 0;
   m_decoder = op_open_callbacks(m_streamHandle.get(), &callbacks, nullptr, 0, &error);
   if (error < 0 || !m_decoder) {
@@ -303,7 +302,8 @@ vemo::P<audio::IAudioChunk> COpusSource::stamped(const vemo::P<audio::IAudioChun
 
 vemo::P<audio::IAudioChunk> COpusSource::joined(const vemo::P<audio::IAudioChunk>& first,
                                                 const vemo::P<audio::IAudioChunk>& second) {
-  vemo::P<vemo::IMemoryBlock> block = memoryManager()->allocate(first->getSize() + second->getSize());
+  vemo::P<vemo::IMemoryBlock> block =
+      memoryManager()->allocate(first->getSize() + second->getSize());
   std::memcpy(block->getData(), first->getData(), first->getSize());
   std::memcpy(block->getData() + first->getSize(), second->getData(), second->getSize());
   return vemo::make<audio::CAudioChunk>(first->getTime(), block.get());
@@ -406,8 +406,12 @@ void COpusSource::log(const vemo::String& text) {
 
 vemo::String COpusSource::logLine(const char* format, int64_t code, const vemo::String& text) {
   vemo::CStringFormat line{vemo::String(format)};
-  if (std::strstr(format, "%d")) line.doInt(code);
-  return line.doString(text).doString(uriText()).getResult();
+  return line.doInt(code).doString(text).doString(uriText()).getResult();
+}
+
+void COpusSource::logException(const vemo::String& description) {
+  vemo::CStringFormat line{vemo::String(kExceptionCaught)};
+  log(line.doString(description).doString(uriText()).getResult());
 }
 
 vemo::String COpusSource::uriText() const { return m_uri->toASCIIString(); }

@@ -31,8 +31,8 @@ class COpusSource : public vemo::CObject, public common::IAudioSource {
   static const int kDecodeBytesPerChannel = 11520;
   static const int kMaxReadsPerRequest = 10;
 
-  COpusSource(common::IPluginHost* host, vemo::String pluginName, vemo::IURI* uri,
-              int sampleRate, int channels, int bytesPerSample);
+  COpusSource(common::IPluginHost* host, vemo::String pluginName, vemo::IURI* uri, int sampleRate,
+              int channels, int bytesPerSample);
   ~COpusSource() override;
 
   // ISource
@@ -92,7 +92,9 @@ class COpusSource : public vemo::CObject, public common::IAudioSource {
   void throwIfNotOpen(const char* operation);
   vemo::P<vemo::IMemoryManager> memoryManager();
   void log(const vemo::String& text);
+  // A line of the form "...'%d' (%s) for %s": the code, its text and the URI.
   vemo::String logLine(const char* format, int64_t code, const vemo::String& text);
+  void logException(const vemo::String& description);
   vemo::String uriText() const;
 
   vemo::String m_pluginName;

@@ -9,7 +9,7 @@
 #include "vemo/P.h"
 #include "vemo/String.h"
 
-namespace streamtest {
+namespace testsupport {
 
 // A folder of its own under the temporary folder, removed with everything in it when
 // the test ends.
@@ -19,7 +19,7 @@ class TempFolder {
     static int counter = 0;
     m_path =
         std::filesystem::temp_directory_path() /
-        ("vemo_streams_" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(++counter));
+        ("vemo_test_" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(++counter));
     std::filesystem::create_directories(m_path);
   }
   ~TempFolder() {
@@ -52,4 +52,4 @@ class TempFolder {
   std::filesystem::path m_path;
 };
 
-}  // namespace streamtest
+}  // namespace testsupport

@@ -1,0 +1,62 @@
+// The log-line road: the field-by-field formatter against the C runtime's wide printf
+// of the same line; and value-list lookups against std::unordered_map.
+#include <cstdio>
+#include <cwchar>
+#include <string>
+#include <unordered_map>
+
+#include "BenchTimer.h"
+#include "vemo/CStringFormat.h"
+#include "vemo/CValueList.h"
+#include "vemo/String.h"
+#include "vemo/UnicodeCharTables.h"
+
+namespace {
+const int kLines = 100000;
+const int kNames = 1000;
+
+void keep(int value) { asm volatile("" : : "r"(value) : "memory"); }
+
+std::wstring nameOf(int i) { return L"setting." + std::to_wstring(i); }
+}  // namespace
+
+int main() {
+  vemo::initUnicodeCharTables();
+  const vemo::String text(L"invalid argument");
+  const vemo::String format(L"'%d' (%s)");
+
+  double baseline = bench::bestSeconds([&] {
+    wchar_t line[64];
+    for (int i = 0; i < kLines; ++i)
+      keep(std::swprintf(line, 64, L"'%d' (%ls)", -i, L"invalid argument"));
+  });
+  double ours = bench::bestSeconds([&] {
+    for (int i = 0; i < kLines; ++i) {
+      vemo::CStringFormat line(format);
+      keep(line.doInt(-i).doString(text).getResult().getLength());
+    }
+  });
+  bench::printRatio("CStringFormat log line vs swprintf", ours, baseline);
+
+  std::unordered_map<std::wstring, int> map;
+  vemo::P<vemo::CValueList> list = vemo::make<vemo::CValueList>(true);
+  std::vector<vemo::String> names;
+  for (int i = 0; i < kNames; ++i) {
+    map[nameOf(i)] = i;
+    names.push_back(vemo::String::fromWChar(nameOf(i).c_str()));
+    list->setInt(names.back(), i);
+  }
+  baseline = bench::bestSeconds([&] {
+    for (int round = 0; round < 100; ++round) {
+      for (int i = 0; i < kNames; ++i) keep(map.find(nameOf(i))->second);
+    }
+  });
+  ours = bench::bestSeconds([&] {
+    for (int round = 0; round < 100; ++round) {
+      for (int i = 0; i < kNames; ++i)
+        keep(list->getInt(vemo::String::fromWChar(nameOf(i).c_str()), -1));
+    }
+  });
+  bench::printRatio("CValueList getInt vs unordered_map find", ours, baseline);
+  return 0;
+}

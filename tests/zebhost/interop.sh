@@ -1,0 +1,199 @@
+#!/usr/bin/env bash
+# The module's Ogg Opus files against Debian's opus-tools, both ways:
+#  - every file the module writes (mono and stereo, eight input rates, 1 to 4 bytes a
+#    sample) passes opusinfo without a warning, decodes with opusdec to the input's
+#    length at 48 kHz, and sounds like its input;
+#  - files made by opusenc (mono, stereo, 5.1, two bitrates each) are read by the module
+#    to opusdec's length and content, at host rates from 8 to 96 kHz and 1, 2 or 6
+#    channels.
+# Content is compared by "zebhost compare": the best alignment must be no shift at all
+# and the signal-to-noise ratio after it above a floor, which fails for swapped
+# channels or shifted audio (every channel carries a sweep of its own).
+#   tests/zebhost/interop.sh [BUILD_BIN_DIR]
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+bin="${1:-$root/build/bin}"
+for tool in opusenc opusdec opusinfo sox soxi; do
+  command -v "$tool" >/dev/null || { echo "interop: $tool is missing" >&2; exit 1; }
+done
+[ -f "$bin/zebhost.exe" ] || { echo "interop: no $bin/zebhost.exe; build zebhost first" >&2; exit 1; }
+
+source "$root/tools/wine-env.sh"
+zeb2_wine_prefix
+zeb2_wine_server
+
+work="$(mktemp -d /tmp/zebhost-interop.XXXXXX)"
+trap 'rm -rf "$work"' EXIT
+# A copy of the program and its module: the build may change under a long run.
+mkdir "$work/bin"
+cp "$bin/zebhost.exe" "$bin"/*.dll "$work/bin/"
+bin="$work/bin"
+
+SECONDS_OF_AUDIO=2
+# Sweeps per channel (sox synth), inside the band of the narrowest rate.
+SWEEPS=("sine 300-2500" "sine 2200-400" "sine 500-1800" "sine 80-110" "sine 1500-700" "sine 900-2000")
+# Alignment: search 10 ms either way; any shift fails.
+MAX_LAG=480
+LAG_TOLERANCE=0
+# Floors, well below what the codec gives at these bitrates (writing 35 dB and more,
+# reading 55 dB and more against opusdec) and far above swapped channels (-3 dB).
+# Mixing channels down soft-clips, which opusdec's reference plus sox's linear mix
+# does not (21 dB and more).
+WRITE_MIN_SNR=25
+READ_MIN_SNR=40
+MIXED_MIN_SNR=15
+
+failures=0
+cases=0
+
+winpath() { local p="$1"; echo "Z:${p//\//\\}"; }
+zebhost() { (cd "$bin" && wine ./zebhost.exe "$@"); }
+frames() { soxi -s "$1"; }
+
+fail() {
+  echo "FAIL $*"
+  failures=$((failures + 1))
+}
+
+# make_signal OUT.wav RATE CHANNELS BITS VOLUME
+make_signal() {
+  local out="$1" rate="$2" channels="$3" bits="$4" volume="$5" synth=()
+  for ((c = 0; c < channels; ++c)); do synth+=(${SWEEPS[$c]}); done
+  sox -D -n -r "$rate" -c "$channels" -b "$bits" "$out" synth "$SECONDS_OF_AUDIO" "${synth[@]}" vol "$volume"
+}
+
+# compare_content WHAT REF.wav TEST.wav MIN_SNR: zebhost's alignment and SNR figures.
+compare_content() {
+  local what="$1" ref="$2" test="$3" min="$4" report
+  if ! report="$(zebhost compare "$(winpath "$ref")" "$(winpath "$test")" --max-lag "$MAX_LAG" \
+      --lag-tolerance "$LAG_TOLERANCE" --min-snr "$min" 2>&1)"; then
+    fail "$what: content"; echo "$report" | sed 's/^/    /'; return
+  fi
+  echo "ok   $what: $(echo "$report" | grep -o 'alignment: [-0-9]* frames' ), \
+$(echo "$report" | grep -o 'SNR after alignment: [-0-9.]* dB')"
+}
+
+# The module writes; opusinfo checks, opusdec decodes.
+check_written() {
+  local channels="$1" rate="$2" bytes="$3"
+  local what="write ${channels}ch ${rate}Hz $((bytes * 8))-bit"
+  local dir="$work/w-$channels-$rate-$bytes"
+  mkdir -p "$dir"
+  cases=$((cases + 1))
+  make_signal "$dir/in.wav" "$rate" "$channels" $((bytes * 8)) 0.3
+  if ! zebhost encode "$(winpath "$dir/in.wav")" "$(winpath "$dir/out.opus")" >"$dir/encode.txt" 2>&1; then
+    fail "$what: zebhost encode"; sed 's/^/    /' "$dir/encode.txt"; return
+  fi
+  if ! opusinfo "$dir/out.opus" >"$dir/info.txt" 2>&1 || grep -Eiq 'warn|error' "$dir/info.txt"; then
+    fail "$what: opusinfo"; sed 's/^/    /' "$dir/info.txt"; return
+  fi
+  if ! opusdec --quiet --rate 48000 "$dir/out.opus" "$dir/dec.wav" >"$dir/dec.txt" 2>&1; then
+    fail "$what: opusdec"; sed 's/^/    /' "$dir/dec.txt"; return
+  fi
+  local expected=$((SECONDS_OF_AUDIO * 48000)) got
+  got="$(frames "$dir/dec.wav")"
+  if [ "$got" != "$expected" ]; then
+    fail "$what: opusdec gives $got frames at 48 kHz, the input is $expected"; return
+  fi
+  sox "$dir/in.wav" -e signed-integer -b 32 "$dir/ref48.wav" rate -v 48000
+  compare_content "$what" "$dir/ref48.wav" "$dir/dec.wav" "$WRITE_MIN_SNR"
+}
+
+# The channel mixing the reader applies between the file's channels and the host's,
+# as sox remix arguments (empty: none). Mixing at the signals' low levels is linear
+# enough for the comparison.
+remix_for() {
+  case "$1-$2" in
+    1-2) echo "remix -m 1 1" ;;
+    1-6) echo "remix -m 0 0 1 0 0 0" ;;
+    2-1) echo "remix -m 1v1,2v1" ;;
+    2-6) echo "remix -m 1 2 0 0 0 0" ;;
+    6-1) echo "remix -m 1v1,2v1,3v1,5v1,6v1" ;;
+    6-2) echo "remix -m 1v1,3v0.7071,5v0.7071 2v1,3v0.7071,6v0.7071" ;;
+    *) echo "" ;;
+  esac
+}
+
+# opusenc writes; the module reads at the host's format, opusdec gives the reference.
+check_read() {
+  local file="$1" file_channels="$2" rate="$3" channels="$4"
+  local what="read $(basename "$file") as ${channels}ch ${rate}Hz"
+  local dir="$work/r-$(basename "$file" .opus)-$rate-$channels"
+  mkdir -p "$dir"
+  cases=$((cases + 1))
+  if ! zebhost decode "$(winpath "$file")" "$(winpath "$dir/module.wav")" --rate "$rate" \
+      --channels "$channels" --bytes 2 >"$dir/decode.txt" 2>&1; then
+    fail "$what: zebhost decode"; sed 's/^/    /' "$dir/decode.txt"; return
+  fi
+  local reference="${file%.opus}.dec.wav" opusdec_frames expected got
+  opusdec_frames="$(frames "$reference")"
+  expected=$(( (opusdec_frames * rate + 24000) / 48000 ))
+  got="$(frames "$dir/module.wav")"
+  if [ "$got" != "$expected" ]; then
+    fail "$what: $got frames, opusdec gives $opusdec_frames at 48 kHz ($expected at $rate Hz)"
+    return
+  fi
+  # shellcheck disable=SC2046
+  sox "$reference" -e signed-integer -b 32 "$dir/ref.wav" $(remix_for "$file_channels" "$channels") rate -v "$rate"
+  local floor="$READ_MIN_SNR"
+  [ "$channels" -lt "$file_channels" ] && floor="$MIXED_MIN_SNR"
+  compare_content "$what" "$dir/ref.wav" "$dir/module.wav" "$floor"
+}
+
+# A seek to whole seconds, then reading on: opusdec's output from that second.
+check_seek() {
+  local file="$1" seconds="$2"
+  local what="read $(basename "$file") after a seek to ${seconds} s"
+  local dir="$work/s-$(basename "$file" .opus)-$seconds"
+  mkdir -p "$dir"
+  cases=$((cases + 1))
+  if ! zebhost decode "$(winpath "$file")" "$(winpath "$dir/module.wav")" --rate 48000 \
+      --seek "$seconds" >"$dir/decode.txt" 2>&1; then
+    fail "$what: zebhost decode"; sed 's/^/    /' "$dir/decode.txt"; return
+  fi
+  sox "${file%.opus}.dec.wav" -e signed-integer -b 32 "$dir/ref.wav" trim "$seconds"
+  local expected got
+  expected="$(frames "$dir/ref.wav")"
+  got="$(frames "$dir/module.wav")"
+  if [ "$got" != "$expected" ]; then
+    fail "$what: $got frames, opusdec gives $expected after the seek"; return
+  fi
+  compare_content "$what" "$dir/ref.wav" "$dir/module.wav" "$READ_MIN_SNR"
+}
+
+echo "== files the module writes"
+for channels in 1 2; do
+  for rate in 8000 11025 16000 22050 32000 44100 48000 96000; do
+    for bytes in 1 2 3 4; do
+      check_written "$channels" "$rate" "$bytes"
+    done
+  done
+done
+
+echo "== files opusenc writes"
+RATES=(8000 11025 16000 22050 32000 44100 48000 96000)
+# name channels volume bitrates
+SOURCES=("mono 1 0.2 48 96" "stereo 2 0.2 96 192" "surround 6 0.08 256 384")
+for source in "${SOURCES[@]}"; do
+  read -r name channels volume low high <<<"$source"
+  make_signal "$work/$name.wav" 48000 "$channels" 16 "$volume"
+  for kbps in "$low" "$high"; do
+    file="$work/$name-$kbps.opus"
+    opusenc --quiet --bitrate "$kbps" "$work/$name.wav" "$file"
+    opusdec --quiet --rate 48000 "$file" "${file%.opus}.dec.wav"
+    for rate in "${RATES[@]}"; do
+      check_read "$file" "$channels" "$rate" "$channels"
+    done
+    # The other channel counts at the lowest, a middle and the highest rate.
+    for other in 1 2 6; do
+      [ "$other" = "$channels" ] && continue
+      for rate in 8000 44100 96000; do
+        check_read "$file" "$channels" "$rate" "$other"
+      done
+    done
+    check_seek "$file" 1
+  done
+done
+
+echo "== $cases cases, $failures failed"
+[ "$failures" -eq 0 ]
