@@ -150,3 +150,16 @@ TEST_F(OpusBadInputTest, FlippedBytesInTheHeaders) {
     expectHandled(damaged, "byte " + std::to_string(at));
   }
 }
+
+TEST_F(OpusBadInputTest, FileWithoutAudioIsRefusedForItsLength) {
+  TempFile file;
+  P<common::IAudioFormat> format = createFormat(file.uri(), 48000, 2, 2);
+  format->open();
+  format->close();
+  P<common::IAudioSource> source = createSource(file.uri(), 48000, 2, 2);
+  source->open();
+  EXPECT_FALSE(source->isOpen());
+  EXPECT_TRUE(
+      logContains("COpusSource: op_pcm_total returned '0' (Unknown error) for " + file.uriText()))
+      << logText();
+}

@@ -309,3 +309,16 @@ TEST_F(OpusFormatTest, BitrateNeverSetStillOpens) {
   format->close();
   EXPECT_EQ(decodeFile(file.uri(), 44100, 2, 2).bytes.size(), 4u * 44100);
 }
+
+TEST_F(OpusFormatTest, ReleasingAnOpenFormatFinishesItsFile) {
+  TempFile file;
+  {
+    P<common::IAudioFormat> format = createFormat(file.uri(), 48000, 1, 2);
+    format->open();
+    format->writeAudioChunk(chunkOf(toSampleSize(tones({440.0}, 48000, 9000), 2)));
+  }
+  const std::vector<OggPage> pages = parseOgg(file.read());
+  ASSERT_GE(pages.size(), 3u);
+  EXPECT_TRUE(pages.back().eos);
+  EXPECT_EQ(decodeFile(file.uri(), 48000, 1, 2).bytes.size(), 2u * 9000);
+}

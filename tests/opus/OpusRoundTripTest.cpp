@@ -53,6 +53,10 @@ TEST_F(OpusRoundTripTest, DecodesToTheInputsLengthAndContent) {
     EXPECT_TRUE(at48k.endedWithNull && at48k.threwEOF) << at48k.error;
     const int64_t expected48k = (int64_t(c.frames) * 48000 + c.rate / 2) / c.rate;
     EXPECT_EQ(int64_t(at48k.bytes.size() / (2 * c.channels)), expected48k);
+    // The last samples are audio, not the silence the last frame was padded with.
+    const std::vector<int16_t> first = channelOf(fromSampleSize(at48k.bytes, 2), c.channels, 0);
+    ASSERT_GT(first.size(), 48u);
+    EXPECT_GT(rootMeanSquare(std::vector<int16_t>(first.end() - 48, first.end())), 3000.0);
 
     // At the input's own rate and sample size the content comes back.
     const Decoded back = decodeFile(file.uri(), c.rate, c.channels, c.bytesPerSample);
@@ -62,6 +66,15 @@ TEST_F(OpusRoundTripTest, DecodesToTheInputsLengthAndContent) {
       const double snr = snrDb(channelOf(original, c.channels, channel),
                                channelOf(decoded, c.channels, channel), c.rate / 100);
       EXPECT_GT(snr, 20.0) << "channel " << channel;
+      // Neither resampler may keep the last samples to itself.
+      const std::vector<int16_t> originalChannel = channelOf(original, c.channels, channel);
+      const std::vector<int16_t> decodedChannel = channelOf(decoded, c.channels, channel);
+      const size_t end = std::min(originalChannel.size(), decodedChannel.size());
+      const size_t start = end - std::min<size_t>(c.rate / 100, end);
+      const double tailSnr = snrDb(
+          std::vector<int16_t>(originalChannel.begin() + start, originalChannel.begin() + end),
+          std::vector<int16_t>(decodedChannel.begin() + start, decodedChannel.begin() + end), 0);
+      EXPECT_GT(tailSnr, 20.0) << "the last 10 ms of channel " << channel;
     }
   }
 }

@@ -157,6 +157,12 @@ double snrDb(const std::vector<int16_t>& original, const std::vector<int16_t>& d
   return 10.0 * std::log10(signal / noise);
 }
 
+double rootMeanSquare(const std::vector<int16_t>& samples) {
+  double sum = 0.0;
+  for (int16_t sample : samples) sum += double(sample) * sample;
+  return samples.empty() ? 0.0 : std::sqrt(sum / samples.size());
+}
+
 double tonePower(const std::vector<int16_t>& samples, int rate, double frequency) {
   const double coefficient = 2.0 * std::cos(2.0 * kPi * frequency / rate);
   double previous = 0.0;

@@ -44,6 +44,7 @@ std::vector<int16_t> channelOf(const std::vector<int16_t>& interleaved, int chan
 // Signal-to-noise ratio in dB of the decoded channel against the original, over the
 // common length without the first and last margin samples.
 double snrDb(const std::vector<int16_t>& original, const std::vector<int16_t>& decoded, int margin);
+double rootMeanSquare(const std::vector<int16_t>& samples);
 // Power of one frequency in the samples (Goertzel), normalised by the length.
 double tonePower(const std::vector<int16_t>& samples, int rate, double frequency);
 

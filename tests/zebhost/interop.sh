@@ -42,6 +42,9 @@ LAG_TOLERANCE=0
 WRITE_MIN_SNR=25
 READ_MIN_SNR=40
 MIXED_MIN_SNR=15
+# Right after a seek the decoder restarts from its pre-roll while opusdec decoded on,
+# so the first milliseconds differ (about 40 dB over the rest of the file).
+SEEK_MIN_SNR=30
 
 failures=0
 cases=0
@@ -158,7 +161,7 @@ check_seek() {
   if [ "$got" != "$expected" ]; then
     fail "$what: $got frames, opusdec gives $expected after the seek"; return
   fi
-  compare_content "$what" "$dir/ref.wav" "$dir/module.wav" "$READ_MIN_SNR"
+  compare_content "$what" "$dir/ref.wav" "$dir/module.wav" "$SEEK_MIN_SNR"
 }
 
 echo "== files the module writes"
