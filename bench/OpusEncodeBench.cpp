@@ -1,25 +1,16 @@
 // Writing 60 s of 48 kHz stereo as Ogg Opus: the plug-in's writer, loaded from the
 // module into the stand-in host and fed 100 ms chunks, against opus_encode of the same
 // 60 ms frames at the same bitrate. Prints the ratio (aim: at most 1.05).
+// Ratios are steadier with the program on one processor (taskset -c N).
 #include <opus.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <string>
 #include <vector>
 
 #include "BenchTimer.h"
-#include "host/CPluginModule.h"
-#include "host/CStandInHost.h"
-#include "host/SettingsRecords.h"
-#include "vemo/CURI.h"
-#include "vemo/Cast.h"
-#include "zeb2/audio/CAudioChunk.h"
-#include "zeb2/common/IAudioFormat.h"
-
-using vemo::P;
-using namespace zeb2;
+#include "PluginBench.h"
 
 namespace {
 
@@ -27,42 +18,8 @@ const int rate = 48000;
 const int channels = 2;
 const int seconds = 60;
 const int bitrate = 128000;
-const int rounds = 3;
+const int rounds = 9;
 const int frameSamples = 2880;  // 60 ms, the writer's frame
-const int chunkFrames = rate / 10;
-
-P<vemo::IURI> fileUri(const std::filesystem::path& path) {
-  std::wstring text = path.wstring();
-  std::replace(text.begin(), text.end(), L'\\', L'/');
-  return vemo::make<vemo::CURI>(vemo::String(L"file:///") + vemo::String(text.c_str()));
-}
-
-std::vector<short> makeInput() {
-  std::vector<short> samples(static_cast<size_t>(rate) * seconds * channels);
-  for (size_t frame = 0; frame < samples.size() / channels; ++frame) {
-    samples[2 * frame] = static_cast<short>((frame % 109) * 200 - 10900);
-    samples[2 * frame + 1] = static_cast<short>((frame % 71) * 300 - 10650);
-  }
-  return samples;
-}
-
-void throughPlugin(common::IZEBPlugin* plugin, host::CStandInHost* standIn,
-                   const std::vector<short>& input, const std::filesystem::path& path) {
-  common::AudioFormatSettings settings = host::makeFormatSettings(rate, channels, 2);
-  P<common::IFormat> format;
-  plugin->createFormat(format, fileUri(path).get(), common::kKindFormat, 0, &settings);
-  common::IAudioFormat* writer = vemo::cast<common::IAudioFormat>(format);
-  writer->setBitrate(bitrate, 0, 0);
-  writer->open();
-  for (size_t at = 0; at < input.size(); at += chunkFrames * channels) {
-    int bytes = static_cast<int>(std::min<size_t>(chunkFrames * channels, input.size() - at) * 2);
-    P<vemo::IMemoryBlock> block = standIn->memory()->allocate(bytes);
-    block->assign(input.data() + at, bytes);
-    writer->writeAudioChunk(
-        vemo::make<audio::CAudioChunk>(double(at / channels) / rate, block.get()));
-  }
-  writer->close();
-}
 
 long long throughOpus(const std::vector<short>& input) {
   int error = 0;
@@ -81,15 +38,19 @@ long long throughOpus(const std::vector<short>& input) {
 }  // namespace
 
 int main() {
-  const std::vector<short> input = makeInput();
+  const std::vector<short> input = bench::makeTwoTones(rate, seconds);
   std::filesystem::path path = std::filesystem::temp_directory_path() / L"bench_OpusEncode.opus";
-  host::CPluginModule module;
-  P<host::CStandInHost> standIn = vemo::make<host::CStandInHost>();
-  P<common::IZEBPlugin> plugin = module.createPlugin(standIn.get());
+  bench::LoadedPlugin loaded;
   long long packetBytes = 0;
-  const double baseline = bench::bestSeconds([&] { packetBytes = throughOpus(input); }, rounds);
-  const double measured =
-      bench::bestSeconds([&] { throughPlugin(plugin.get(), standIn.get(), input, path); }, rounds);
+  double baseline = 1e30;
+  double measured = 1e30;
+  // Alternating rounds, so that a busy moment of the machine hits both roads alike.
+  for (int round = 0; round < rounds; ++round) {
+    baseline = std::min(baseline, bench::bestSeconds([&] { packetBytes = throughOpus(input); }, 1));
+    measured = std::min(
+        measured, bench::bestSeconds(
+                      [&] { bench::writeThroughPlugin(loaded, input, rate, bitrate, path); }, 1));
+  }
   long long fileBytes = static_cast<long long>(std::filesystem::file_size(path));
   std::filesystem::remove(path);
   std::printf("%d s of %d Hz stereo at %d bit/s: %lld bytes of packets, %lld bytes of file\n",

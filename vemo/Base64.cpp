@@ -1,5 +1,6 @@
 #include "vemo/Base64.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -11,33 +12,23 @@ namespace {
 
 const char kPadding = '=';
 
-// Appends the characters of one group of count (1 to 3) bytes; bits beyond the input
-// count as zero. Padded groups are always four characters long.
-char* encodeGroup(const unsigned char* bytes, int count, char* out, bool padded) {
+// The characters of the values of one group of count (2 to 4) characters.
+void appendCharacters(const int* values, int count, char* out) {
   const Base64Alphabet& alphabet = getBase64Alphabet();
-  const int b0 = bytes[0];
-  const int b1 = count > 1 ? bytes[1] : 0;
-  const int b2 = count > 2 ? bytes[2] : 0;
-  *out++ = alphabet.charOf(b0 >> 2);
-  *out++ = alphabet.charOf(((b0 & 3) << 4) | (b1 >> 4));
-  if (count > 1) {
-    *out++ = alphabet.charOf(((b1 & 15) << 2) | (b2 >> 6));
-  } else if (padded) {
-    *out++ = kPadding;
-  }
-  if (count > 2) {
-    *out++ = alphabet.charOf(b2 & 63);
-  } else if (padded) {
-    *out++ = kPadding;
-  }
-  return out;
+  for (int i = 0; i < count; ++i) out[i] = alphabet.charOf(values[i]);
 }
 
-// How many bytes a padded group yields: a "=" counts only in the third and fourth place.
-int paddedGroupByteCount(const char* group) {
-  if (group[2] == kPadding) return 1;
-  if (group[3] == kPadding) return 2;
-  return 3;
+// The up to three bytes of a group of count (2 to 4) character values of unpadded text;
+// returns count - 1.
+int decodeValues(const uint8_t* values, int count, uint8_t* out) {
+  const int a = values[0];
+  const int b = values[1];
+  const int c = count > 2 ? values[2] : 0;
+  const int d = count > 3 ? values[3] : 0;
+  out[0] = static_cast<uint8_t>((a << 2) | (b >> 4));
+  if (count > 2) out[1] = static_cast<uint8_t>((b << 4) | (c >> 2));
+  if (count > 3) out[2] = static_cast<uint8_t>((c << 6) | d);
+  return count - 1;
 }
 
 P<IMemoryBlock> makeBlock(int size, const P<IMemoryManager>& manager) {
@@ -55,9 +46,26 @@ Base64Alphabet::Base64Alphabet()
   }
 }
 
+namespace {
+const Base64Alphabet* g_alphabet = nullptr;
+}  // namespace
+
+void initBase64Alphabet() {
+  // Made once, also when several threads ask first; the destroyer is registered right
+  // after, so it runs in its place among the other static objects.
+  static const bool made =
+      (g_alphabet = new Base64Alphabet(), std::atexit(&destroyBase64Alphabet), true);
+  (void)made;
+}
+
+void destroyBase64Alphabet() {
+  delete g_alphabet;
+  g_alphabet = nullptr;
+}
+
 const Base64Alphabet& getBase64Alphabet() {
-  static const Base64Alphabet alphabet;
-  return alphabet;
+  initBase64Alphabet();
+  return *g_alphabet;
 }
 
 int base64TextLength(int length, bool padded) {
@@ -66,21 +74,50 @@ int base64TextLength(int length, bool padded) {
 }
 
 void base64EncodeInto(const unsigned char* data, int length, char* out, bool padded) {
-  for (int offset = 0; offset < length; offset += 3) {
-    const int count = length - offset < 3 ? length - offset : 3;
-    out = encodeGroup(data + offset, count, out, padded);
+  const int full = length - length % 3;
+  for (int offset = 0; offset < full; offset += 3) {
+    const int b0 = data[offset];
+    const int b1 = data[offset + 1];
+    const int b2 = data[offset + 2];
+    const int values[4] = {b0 >> 2, ((b0 & 3) << 4) | (b1 >> 4), ((b1 & 15) << 2) | (b2 >> 6),
+                           b2 & 63};
+    appendCharacters(values, 4, out);
+    out += 4;
   }
+  if (length > full) base64EncodeTail(data + full, length - full, out, padded);
 }
 
-int base64DecodeQuad(const uint8_t* values, int count, uint8_t* out) {
-  const int a = values[0];
-  const int b = values[1];
-  const int c = count > 2 ? values[2] : 0;
-  const int d = count > 3 ? values[3] : 0;
-  out[0] = static_cast<uint8_t>((a << 2) | (b >> 4));
-  if (count > 2) out[1] = static_cast<uint8_t>((b << 4) | (c >> 2));
-  if (count > 3) out[2] = static_cast<uint8_t>((c << 6) | d);
-  return count - 1;
+// Bits beyond the input count as zero.
+char* base64EncodeTail(const unsigned char* data, int rest, char* out, bool padded) {
+  const int b0 = data[0];
+  const int b1 = rest > 1 ? data[1] : 0;
+  const int values[3] = {b0 >> 2, ((b0 & 3) << 4) | (b1 >> 4), (b1 & 15) << 2};
+  appendCharacters(values, rest + 1, out);
+  out += rest + 1;
+  if (padded) {
+    for (int i = rest; i < 3; ++i) *out++ = kPadding;
+  }
+  return out;
+}
+
+int base64DecodeQuad(const char* group, uint8_t* out) {
+  const Base64Alphabet& alphabet = getBase64Alphabet();
+  uint8_t values[4];
+  for (int i = 0; i < 4; ++i) values[i] = alphabet.valueOf(static_cast<unsigned char>(group[i]));
+  const int a = values[0], b = values[1], c = values[2], d = values[3];
+  out[0] = static_cast<uint8_t>((a << 2) + ((b >> 4) & 3));
+  if (group[2] == kPadding) {
+    out[1] = static_cast<uint8_t>(b << 4);
+    out[2] = 0;
+    return 1;
+  }
+  out[1] = static_cast<uint8_t>((b << 4) + ((c >> 2) & 15));
+  if (group[3] == kPadding) {
+    out[2] = static_cast<uint8_t>(c << 6);
+    return 2;
+  }
+  out[2] = static_cast<uint8_t>((c << 6) + d);
+  return 3;
 }
 
 int base64UnpaddedDecodedLength(int length) {
@@ -95,7 +132,7 @@ void base64DecodeUnpaddedInto(const char* text, int length, uint8_t* out) {
     for (int i = 0; i < count; ++i) {
       values[i] = alphabet.valueOf(static_cast<unsigned char>(text[offset + i]));
     }
-    out += base64DecodeQuad(values, count, out);
+    out += decodeValues(values, count, out);
   }
 }
 
@@ -107,21 +144,16 @@ String base64Encode(const unsigned char* data, int length) {
 }
 
 P<IMemoryBlock> base64Decode(const char* text, int length, P<IMemoryManager> manager) {
-  const Base64Alphabet& alphabet = getBase64Alphabet();
   const int groups = length > 0 ? length / 4 : 0;
   P<IMemoryBlock> block = makeBlock(groups * 3, manager);
   block->fill(0);
   uint8_t* out = block->getData();
   int produced = 0;
   for (int group = 0; group < groups; ++group) {
-    const char* chars = text + 4 * group;
-    uint8_t values[4];
-    for (int i = 0; i < 4; ++i) values[i] = alphabet.valueOf(static_cast<unsigned char>(chars[i]));
     uint8_t bytes[3];
-    base64DecodeQuad(values, 4, bytes);
+    const int count = base64DecodeQuad(text + 4 * group, bytes);
     // Each group's bytes follow the previous group's, so text with padding inside
     // (joined Base64 texts) still decodes to the bytes of its groups in order.
-    const int count = paddedGroupByteCount(chars);
     std::memcpy(out + produced, bytes, count);
     produced += count;
   }

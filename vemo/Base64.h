@@ -28,6 +28,11 @@ class Base64Alphabet {
   uint8_t m_values[256];
 };
 
+// Makes the alphabet, once; it is destroyed by destroyBase64Alphabet at unload, in the
+// reverse order of the static objects made before and after it.
+void initBase64Alphabet();
+void destroyBase64Alphabet();
+// The alphabet, made on first use; not to be used after destroyBase64Alphabet.
 const Base64Alphabet& getBase64Alphabet();
 
 // The padded text of the bytes: 4 x ceil(length / 3) characters, no line breaks.
@@ -42,8 +47,14 @@ P<IMemoryBlock> base64Decode(const char* text, int length, P<IMemoryManager> man
 int base64TextLength(int length, bool padded);
 // Writes base64TextLength(length, padded) characters to out (no terminator).
 void base64EncodeInto(const unsigned char* data, int length, char* out, bool padded);
-// The up to three bytes of a group of count (2 to 4) character values; returns count - 1.
-int base64DecodeQuad(const uint8_t* values, int count, uint8_t* out);
+// The characters of the last rest (1 or 2) bytes: 2 or 3 characters, completed with "="
+// to 4 when padded; returns the position behind them.
+char* base64EncodeTail(const unsigned char* data, int rest, char* out, bool padded);
+// Decodes one group of four characters into out and returns how many bytes it yields: 1
+// when the third character is "=", 2 when the fourth is, else 3. All three bytes of out
+// are written; those beyond the yield hold the group's leftover bits (zero for
+// well-formed text).
+int base64DecodeQuad(const char* group, uint8_t* out);
 // Bytes of an unpadded text of length characters: floor(6 x length / 8).
 int base64UnpaddedDecodedLength(int length);
 // Decodes an unpadded text, every character counted ("=" is just another character

@@ -72,8 +72,8 @@ P<IString> selfRef(IString* self) { return P<IString>(self); }
 
 // The other text is consumed first at every step: with a count, at most count of its
 // characters are compared. With `prefix`, the result is 0 once the other text ends.
-int compareChars(IString* self, CharIterator& other, StringPos start, int count, bool prefix,
-                 bool ignoreCase) {
+int compareCore(IString* self, CharIterator& other, StringPos start, int count, bool prefix,
+                bool ignoreCase) {
   CharIterator mine(self, -1, start);
   for (int i = 0; count == -1 || i < count; ++i) {
     if (!other.next()) {
@@ -94,12 +94,22 @@ int compareChars(IString* self, CharIterator& other, StringPos start, int count,
   return 0;
 }
 
+// The comparison core, exact and after case folding.
+int compareChars(IString* self, CharIterator& other, StringPos start, int count, bool prefix) {
+  return compareCore(self, other, start, count, prefix, false);
+}
+
+int compareCharsIgnoreCase(IString* self, CharIterator& other, StringPos start, int count,
+                           bool prefix) {
+  return compareCore(self, other, start, count, prefix, true);
+}
+
 // Equality with a cheap length test first, when the other text's length is known.
 bool equalChars(IString* self, CharIterator& other, StringPos start, int count, bool ignoreCase) {
   if (count == -1 && other.knownTotal() != -1 && charsAfter(self, start) < other.knownTotal()) {
     return false;
   }
-  return compareChars(self, other, start, count, false, ignoreCase) == 0;
+  return compareCore(self, other, start, count, false, ignoreCase) == 0;
 }
 
 bool endsWithChars(IString* self, CharIterator& other, bool ignoreCase) {
@@ -107,7 +117,7 @@ bool endsWithChars(IString* self, CharIterator& other, bool ignoreCase) {
   int length = self->getLength();
   if (length < n) return false;
   other.seek(kBegin);
-  return compareChars(self, other, self->getPosition(length - n), n, false, ignoreCase) == 0;
+  return compareCore(self, other, self->getPosition(length - n), n, false, ignoreCase) == 0;
 }
 
 int hashChars(IString* self) {
@@ -453,13 +463,28 @@ Measure measure(const NewText& text, const ICharEncoding* encoding) {
   return m;
 }
 
+// The bytes of a buffer for a text and its terminator, rounded up to whole terminator
+// units, so that a reader taking the text unit by unit up to its terminator stays
+// inside the buffer even when the byte length is not a multiple of the unit.
+int terminatedBufferSize(int byteLength, int terminatorSize) {
+  int size = byteLength + terminatorSize;
+  int partial = terminatorSize > 1 ? size % terminatorSize : 0;
+  return partial ? size + terminatorSize - partial : size;
+}
+
+// Writes the terminator at pos and clears the rest of the buffer after it.
+void writeTerminator(const ICharEncoding* encoding, unsigned char* buffer, int size, int pos) {
+  int end = encoding->encodeChar(0, buffer, size, pos);
+  if (end < size) std::memset(buffer + end, 0, size - end);
+}
+
 // A buffer for a built string: the text's bytes and room for the terminator.
 class BuiltBuffer {
  public:
   BuiltBuffer(const ICharEncoding* encoding, int byteLength)
       : m_encoding(encoding),
         m_byteLength(byteLength),
-        m_size(byteLength + encoding->getEncodedSize(0)),
+        m_size(terminatedBufferSize(byteLength, encoding->getEncodedSize(0))),
         m_bytes(new unsigned char[m_size]),
         m_pos(0) {}
 
@@ -476,7 +501,7 @@ class BuiltBuffer {
   }
   // The finished string: adopts the buffer, zero-terminated after what was written.
   P<IString> finish(const P<ICharEncoding>& encoding, int charCount) {
-    m_encoding->encodeChar(0, m_bytes.get(), m_size, m_pos);
+    writeTerminator(m_encoding, m_bytes.get(), m_size, m_pos);
     P<IString> s = make<CString>(m_bytes.get(), m_pos, charCount, true, encoding, CString::kAdopt);
     m_bytes.release();
     return s;
@@ -490,17 +515,15 @@ class BuiltBuffer {
   int m_pos;
 };
 
-P<IString> utf8FormOf(IString* self) { return make<CUTF8String>(self); }
-
 template <class Redo>
-P<IString> replaceAtImpl(IString* self, StringPos at, int count, const NewText& text,
+P<IString> replaceAtImpl(CString* self, StringPos at, int count, const NewText& text,
                          const Redo& redoOnUTF8) {
   at = boundedPosition(self, at);
   int after = charsAfter(self, at);
   if (count < 0 || count > after) count = after;
   P<ICharEncoding> encoding = self->getEncoding();
   Measure m = measure(text, encoding);
-  if (m.needsUTF8) return redoOnUTF8(utf8FormOf(self).get(), at.charIndex);
+  if (m.needsUTF8) return redoOnUTF8(self->toUTF8().get(), at.charIndex);
   StringPos end = self->movePosition(at, count);
   int byteLength = self->getByteLength();
   BuiltBuffer out(encoding, at.byteOffset + m.bytes + (byteLength - end.byteOffset));
@@ -513,7 +536,7 @@ P<IString> replaceAtImpl(IString* self, StringPos at, int count, const NewText& 
 // Two passes: the first measures the occurrences, the second writes the result. No
 // occurrence (an empty text is never one) gives this string itself.
 template <class Search, class Redo>
-P<IString> replaceImpl(IString* self, const Search& search, const NewText& to,
+P<IString> replaceImpl(CString* self, const Search& search, const NewText& to,
                        const Redo& redoOnUTF8) {
   int occurrences = 0;
   int occurrenceBytes = 0;
@@ -538,7 +561,7 @@ P<IString> replaceImpl(IString* self, const Search& search, const NewText& to,
   if (occurrences == 0) return selfRef(self);
   P<ICharEncoding> encoding = self->getEncoding();
   Measure m = measure(to, encoding);
-  if (m.needsUTF8) return redoOnUTF8(utf8FormOf(self).get());
+  if (m.needsUTF8) return redoOnUTF8(self->toUTF8().get());
   int byteLength = self->getByteLength();
   const void* data = self->getData();
   BuiltBuffer out(encoding, byteLength - occurrenceBytes + occurrences * m.bytes);
@@ -596,38 +619,53 @@ P<IString> trimImpl(IString* self, const Match& match, bool left, bool right) {
   return self->substring(start, end);
 }
 
-// Maps every character one to one. A mapped character the encoding cannot hold keeps
-// its original form; one that cannot be written at all is left out.
+// How caseMap writes one character: its mapped code point, or its own one when the
+// encoding cannot hold the mapped one. A size of 0 means that the encoding cannot
+// write either (a code page character the C runtime's locale lacks): the character
+// then keeps its own bytes, so that nothing is lost.
+struct CaseMapped {
+  int codePoint;
+  int size;
+};
+
+CaseMapped caseMapped(const ICharEncoding* encoding, int (*map)(int), int c) {
+  int mapped = map(c);
+  int size = encoding->getEncodedSize(mapped);
+  if (size == 0 && mapped != c) {
+    mapped = c;
+    size = encoding->getEncodedSize(c);
+  }
+  return CaseMapped{mapped, size};
+}
+
+inline int originalSize(const CharIterator& it) {
+  return it.currentEnd() - it.position().byteOffset;
+}
+
+// Maps every character one to one; this string itself when nothing changes.
 P<IString> caseMap(IString* self, int (*map)(int)) {
   if (self->isEmpty()) return selfRef(self);
   P<ICharEncoding> encoding = self->getEncoding();
-  auto writable = [&](int c, int* size) {
-    int mapped = map(c);
-    *size = encoding->getEncodedSize(mapped);
-    if (*size == 0 && mapped != c) {
-      mapped = c;
-      *size = encoding->getEncodedSize(c);
-    }
-    return mapped;
-  };
   bool changed = false;
   int bytes = 0;
   int chars = 0;
   CharIterator it(self);
   while (it.next()) {
-    int size = 0;
     if (map(it.current()) != it.current()) changed = true;
-    writable(it.current(), &size);
-    bytes += size;
-    if (size > 0) ++chars;
+    CaseMapped m = caseMapped(encoding, map, it.current());
+    bytes += m.size > 0 ? m.size : originalSize(it);
+    ++chars;
   }
   if (!changed) return selfRef(self);
   BuiltBuffer out(encoding, bytes);
   it.seek(kBegin);
   while (it.next()) {
-    int size = 0;
-    int mapped = writable(it.current(), &size);
-    if (size > 0) out.encode(mapped);
+    CaseMapped m = caseMapped(encoding, map, it.current());
+    if (m.size > 0) {
+      out.encode(m.codePoint);
+    } else {
+      out.copy(self->getData(), it.position().byteOffset, it.currentEnd());
+    }
   }
   return out.finish(encoding, chars);
 }
@@ -692,10 +730,10 @@ void CString::initStorage(const void* data, int byteLength, int charCount, bool 
   m_encoding = encoding;
   if (byteLength < 0) byteLength = encoding->getTerminatedSize(data);
   if (mode == kCopy) {
-    int terminator = encoding->getEncodedSize(0);
-    unsigned char* copy = new unsigned char[byteLength + terminator];
+    int size = terminatedBufferSize(byteLength, encoding->getEncodedSize(0));
+    unsigned char* copy = new unsigned char[size];
     std::memcpy(copy, data, byteLength);
-    encoding->encodeChar(0, copy, byteLength + terminator, byteLength);
+    writeTerminator(encoding.get(), copy, size, byteLength);
     m_data = copy;
     m_zeroTerminated = true;
     m_owns = true;
@@ -730,6 +768,7 @@ StringPos CString::movePosition(StringPos from, int n) {
   from = realPosition(this, from);
   if (n == 0) return from;
   if (n < 0) return getPosition(from.charIndex + n < 0 ? 0 : from.charIndex + n);
+  from = boundedPosition(this, from);  // decoding starts inside the buffer
   int offset =
       m_encoding->getCharOffset(m_data + from.byteOffset, m_byteLength - from.byteOffset, n);
   if (offset < 0) return StringPos{m_charCount, m_byteLength};
@@ -796,7 +835,7 @@ int CString::compareTo(IBase* other) {
 
 int CString::compare(const wchar_t* text, StringPos start, int count) {
   CharIterator other(text);
-  return compareChars(this, other, start, count, false, false);
+  return compareChars(this, other, start, count, false);
 }
 
 int CString::compare(const wchar_t* text, int index, int count) {
@@ -805,7 +844,7 @@ int CString::compare(const wchar_t* text, int index, int count) {
 
 int CString::compare(const char* text, StringPos start, int count) {
   CharIterator other(text);
-  return compareChars(this, other, start, count, false, false);
+  return compareChars(this, other, start, count, false);
 }
 
 int CString::compare(const char* text, int index, int count) {
@@ -814,7 +853,7 @@ int CString::compare(const char* text, int index, int count) {
 
 int CString::compare(IString* text, StringPos start, int count) {
   CharIterator other(text);
-  return compareChars(this, other, start, count, false, false);
+  return compareChars(this, other, start, count, false);
 }
 
 int CString::compare(IString* text, int index, int count) {
@@ -823,7 +862,7 @@ int CString::compare(IString* text, int index, int count) {
 
 int CString::compareIgnoreCase(const wchar_t* text, StringPos start, int count) {
   CharIterator other(text);
-  return compareChars(this, other, start, count, false, true);
+  return compareCharsIgnoreCase(this, other, start, count, false);
 }
 
 int CString::compareIgnoreCase(const wchar_t* text, int index, int count) {
@@ -832,7 +871,7 @@ int CString::compareIgnoreCase(const wchar_t* text, int index, int count) {
 
 int CString::compareIgnoreCase(const char* text, StringPos start, int count) {
   CharIterator other(text);
-  return compareChars(this, other, start, count, false, true);
+  return compareCharsIgnoreCase(this, other, start, count, false);
 }
 
 int CString::compareIgnoreCase(const char* text, int index, int count) {
@@ -841,7 +880,7 @@ int CString::compareIgnoreCase(const char* text, int index, int count) {
 
 int CString::compareIgnoreCase(IString* text, StringPos start, int count) {
   CharIterator other(text);
-  return compareChars(this, other, start, count, false, true);
+  return compareCharsIgnoreCase(this, other, start, count, false);
 }
 
 int CString::compareIgnoreCase(IString* text, int index, int count) {
@@ -924,7 +963,7 @@ bool CString::equalsIgnoreCase(IString* text, int index, int count) {
 
 bool CString::startsWith(const wchar_t* text, StringPos start) {
   CharIterator other(text);
-  return compareChars(this, other, start, -1, true, false) == 0;
+  return compareChars(this, other, start, -1, true) == 0;
 }
 
 bool CString::startsWith(const wchar_t* text, int index) {
@@ -933,7 +972,7 @@ bool CString::startsWith(const wchar_t* text, int index) {
 
 bool CString::startsWith(const char* text, StringPos start) {
   CharIterator other(text);
-  return compareChars(this, other, start, -1, true, false) == 0;
+  return compareChars(this, other, start, -1, true) == 0;
 }
 
 bool CString::startsWith(const char* text, int index) {
@@ -942,14 +981,14 @@ bool CString::startsWith(const char* text, int index) {
 
 bool CString::startsWith(IString* text, StringPos start) {
   CharIterator other(text);
-  return compareChars(this, other, start, -1, true, false) == 0;
+  return compareChars(this, other, start, -1, true) == 0;
 }
 
 bool CString::startsWith(IString* text, int index) { return startsWith(text, getPosition(index)); }
 
 bool CString::startsWithIgnoreCase(const wchar_t* text, StringPos start) {
   CharIterator other(text);
-  return compareChars(this, other, start, -1, true, true) == 0;
+  return compareCharsIgnoreCase(this, other, start, -1, true) == 0;
 }
 
 bool CString::startsWithIgnoreCase(const wchar_t* text, int index) {
@@ -958,7 +997,7 @@ bool CString::startsWithIgnoreCase(const wchar_t* text, int index) {
 
 bool CString::startsWithIgnoreCase(const char* text, StringPos start) {
   CharIterator other(text);
-  return compareChars(this, other, start, -1, true, true) == 0;
+  return compareCharsIgnoreCase(this, other, start, -1, true) == 0;
 }
 
 bool CString::startsWithIgnoreCase(const char* text, int index) {
@@ -967,7 +1006,7 @@ bool CString::startsWithIgnoreCase(const char* text, int index) {
 
 bool CString::startsWithIgnoreCase(IString* text, StringPos start) {
   CharIterator other(text);
-  return compareChars(this, other, start, -1, true, true) == 0;
+  return compareCharsIgnoreCase(this, other, start, -1, true) == 0;
 }
 
 bool CString::startsWithIgnoreCase(IString* text, int index) {
@@ -1918,5 +1957,7 @@ P<IString> CString::toZeroTerminated() {
 }
 const void* CString::getData() { return m_data; }
 int CString::getByteLength() { return m_byteLength; }
+
+P<IString> CString::toUTF8() { return make<CUTF8String>(static_cast<IString*>(this)); }
 
 }  // namespace vemo

@@ -316,6 +316,10 @@ class CString : public CObject, public IString {
   const void* getData() override;
   int getByteLength() override;
 
+  // This string's characters re-encoded in UTF-8: the form on which a building
+  // operation is done again when a new character does not fit this string's encoding.
+  P<IString> toUTF8();
+
  protected:
   const unsigned char* bytes() const { return m_data; }
   ICharEncoding* encoding() const { return m_encoding.get(); }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -75,7 +76,8 @@ TEST_F(GlobalObjFactoryTest, ConcurrentFirstUseCreatesOnce) {
   std::vector<std::thread> threads;
   std::vector<P<CLogged>*> boxes(8);
   for (int i = 0; i < 8; ++i)
-    threads.emplace_back([i, &boxes] { boxes[i] = g_registry->getOrCreate<CLogged>(&g_keyA, &createA); });
+    threads.emplace_back(
+        [i, &boxes] { boxes[i] = g_registry->getOrCreate<CLogged>(&g_keyA, &createA); });
   for (auto& thread : threads) thread.join();
   EXPECT_EQ(g_creatorCalls, 1);
   for (auto* box : boxes) EXPECT_EQ(box, boxes[0]);
@@ -106,6 +108,25 @@ TEST_F(GlobalObjFactoryTest, ThrowingCreatorLeavesNoEntryAndIsCalledAgain) {
   P<CLogged>* box = g_registry->getOrCreate<CLogged>(&g_keyThrowing, &createOrThrow);
   ASSERT_NE(box, nullptr);
   EXPECT_FALSE(box->isNull());
+}
+
+TEST_F(GlobalObjFactoryTest, ThrowingCreatorUnlocksTheCreationMutex) {
+  g_throwsLeft = 1;
+  EXPECT_THROW(g_registry->getOrCreate<CLogged>(&g_keyThrowing, &createOrThrow), CError);
+  // Another thread would wait for ever if the creation mutex were still held here.
+  static std::atomic<bool> created;
+  created = false;
+  std::thread other([] {
+    g_registry->getOrCreate<CLogged>(&g_keyA, &createA);
+    created = true;
+  });
+  for (int i = 0; i < 500 && !created; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  if (!created) {
+    other.detach();  // blocked for good; the process ends it
+    FAIL() << "the other thread's creation is blocked";
+  }
+  other.join();
 }
 
 TEST(GlobalObjFactory, ProcessRegistryIsUsableAndStable) {

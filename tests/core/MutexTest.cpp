@@ -20,8 +20,14 @@ TEST(Mutex, LocalMutexIsReentrantAndExcludesOtherThreads) {
   raw->lock();
   ASSERT_TRUE(raw->tryLock(0));
   bool otherGotIt = true;
-  std::thread([&] { otherGotIt = raw->tryLock(500); }).join();
+  DWORD waited = 0;
+  std::thread([&] {
+    DWORD start = GetTickCount();
+    otherGotIt = raw->tryLock(500);
+    waited = GetTickCount() - start;
+  }).join();
   EXPECT_FALSE(otherGotIt);
+  EXPECT_LT(waited, 250u) << "a process-local tryLock does not wait, whatever time it is given";
   raw->unlock();
   std::thread([&] { otherGotIt = raw->tryLock(0); }).join();
   EXPECT_FALSE(otherGotIt) << "one unlock per lock";
@@ -68,7 +74,9 @@ TEST(Mutex, NamedMutexExcludesAcrossProcessesAndSurvivesAbandonment) {
   ASSERT_EQ(WaitForSingleObject(held.get(), 20000), WAIT_OBJECT_0);
 
   P<IMutex> mine = getMutexFactory()->createGlobalMutex(String(name.c_str()));
+  DWORD start = GetTickCount();
   EXPECT_FALSE(mine->tryLock(100)) << "held by the other process";
+  EXPECT_GE(GetTickCount() - start, 80u) << "a named tryLock waits the time it is given";
 
   SetEvent(release.get());
   ASSERT_EQ(WaitForSingleObject(child.get(), 20000), WAIT_OBJECT_0);

@@ -165,6 +165,15 @@ TEST(Casts, DirectDelegateAndCandidateAnswers) {
   EXPECT_THROW(castOrThrow<IBase>(queried.get()), CCastError);
 }
 
+TEST(Casts, CastOrThrowToIBaseFollowsTheDelegate) {
+  P<CWithB> withB = make<CWithB>();
+  P<CQueryable> queried = make<CQueryable>();
+  EXPECT_EQ(castOrThrow<IBase>(queried.get()), static_cast<IBase*>(queried.get()));
+  queried->delegate = withB.get();
+  EXPECT_EQ(castOrThrow<IBase>(queried.get()), static_cast<IBase*>(withB.get()));
+  EXPECT_EQ(withB->getRefCount(), 1) << "casts add no reference";
+}
+
 TEST(Casts, NullAndMismatch) {
   EXPECT_EQ(cast<ITestA>(static_cast<IBase*>(nullptr)), nullptr);
   EXPECT_EQ(castOrThrow<IBase>(static_cast<IBase*>(nullptr)), nullptr);

@@ -72,6 +72,16 @@ TEST(UriErrors, ErrorKeepsItsOwnCopyOfTheURI) {
   EXPECT_EQ(nullptr, CURIError(String("x")).getURI().get());
 }
 
+TEST(UriErrors, URIIsKeptWithoutADescription) {
+  P<CURI> uri = fileURI();
+  CURIError error(String(null), uri.get());
+  EXPECT_EQ("Unspecified error", narrow(error.getDescription()));
+  ASSERT_NE(nullptr, error.getURI().get());
+  EXPECT_EQ(String(kFileURI), error.getURI()->toString());
+  CURIError copy(error);
+  EXPECT_EQ(error.getURI().get(), copy.getURI().get()) << "a copy shares the kept URI";
+}
+
 TEST(UriErrors, TranslatedSentenceStillReceivesThePath) {
   getStringLocalizer()->setText(String(CFileNotFoundError::kKey), String("Fehlt: %FILE%"));
   std::string description = narrow(CFileNotFoundError(fileURI().get()).getDescription());

@@ -43,6 +43,18 @@ TEST(What, EachThreadHasItsOwnBuffer) {
   EXPECT_STREQ("text of the main thread", myText);
 }
 
+TEST(What, ALongerTextGrowsTheThreadBuffer) {
+  std::string shortText, longText;
+  std::thread([&] {
+    shortText = CError(String(L"ab")).what();  // makes the buffer at 3 bytes
+    std::wstring wide(300, L'x');
+    longText = CError(String(wide.c_str())).what();
+    getThreadLocalStorageManager()->removeThread(CThreadLocalStorageManager::kCallingThread);
+  }).join();
+  EXPECT_EQ("ab", shortText);
+  EXPECT_EQ(std::string(300, 'x'), longText);
+}
+
 TEST(What, ForeignObjectInTheReservedSlotGivesTheFallbackText) {
   std::string text;
   std::thread([&] {

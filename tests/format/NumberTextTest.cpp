@@ -3,12 +3,14 @@
 #include <clocale>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "vemo/CBool.h"
 #include "vemo/CDouble.h"
 #include "vemo/CFloat.h"
 #include "vemo/CInt.h"
 #include "vemo/CInt64.h"
+#include "vemo/CObject.h"
 #include "vemo/CParseError.h"
 #include "vemo/P.h"
 #include "vemo/String.h"
@@ -59,6 +61,14 @@ const IntCase kIntParseCases[] = {
     {"binary", L"101", 2, 5, false},
     {"sign alone", L"+", 10, 0, true},
     {"empty", L"", 10, 0, true},
+    {"minus alone", L"-", 10, 0, true},
+    {"two signs", L"--1", 10, 0, true},
+    {"sign after digits", L"1-", 10, 0, true},
+    {"negation wraps as well", L"-2147483649", 10, INT32_MAX, false},
+    {"letters beyond the radix", L"fg", 16, 0, true},
+    {"negative radix reads no digit", L"1", -10, 0, true},
+    {"non-ASCII digit", L"\u0661", 10, 0, true},
+
     {"trailing letter", L"12a", 10, 0, true},
     {"digit beyond the radix", L"19", 8, 0, true},
     {"radix 0 reads no digit", L"1", 0, 0, true},
@@ -172,6 +182,15 @@ const RealCase kRealParseCases[] = {
     {"not a number", L"nan", 0, true},
     {"hexadecimal", L"0x10", 0, true},
     {"comma under a point locale", L"1,5", 0, true},
+    {"exponent sign without digits", L"1e+", 1, false},
+    {"upper D exponent mark", L"2D1", 20, false},
+    {"plus before a point", L"+.5", 0.5, false},
+    {"minus before a point", L"-.5", -0.5, false},
+    {"exponent without mantissa", L"e5", 0, true},
+    {"two points", L"1.2.3", 0, true},
+    {"letter after the exponent", L"1e5x", 0, true},
+    {"two exponent signs", L"1e+-5", 0, true},
+
 };
 
 TEST(NumberTextTest, RealParseTable) {
@@ -241,6 +260,56 @@ TEST(NumberTextTest, BoxesHoldAndChangeTheirValue) {
   EXPECT_EQ(-7, box->get());
   EXPECT_EQ(1, box->getRefCount());
   EXPECT_EQ("class vemo::CInt object", narrow(box->toString()));
+}
+
+// An object that offers the number boxes it bundles (each holding its own value) as
+// cast candidates, so that one object answers to several box interfaces at once.
+class CBoxBundle : public CObject {
+ public:
+  explicit CBoxBundle(std::vector<P<IBase>> boxes) : m_boxes(std::move(boxes)) {
+    m_nodes.resize(m_boxes.size());
+    for (size_t k = 0; k < m_boxes.size(); ++k) {
+      m_nodes[k] = CastCandidate{m_boxes[k], k + 1 < m_boxes.size() ? &m_nodes[k + 1] : nullptr};
+    }
+  }
+  bool supportsInterface(const std::type_info&, IBase**, CastCandidate** candidates) const override {
+    *candidates = m_nodes.empty() ? nullptr : const_cast<CastCandidate*>(&m_nodes[0]);
+    return true;
+  }
+
+ private:
+  std::vector<P<IBase>> m_boxes;
+  std::vector<CastCandidate> m_nodes;
+};
+
+TEST(NumberTextTest, ConversionsAskTheBoxesInTheirOwnOrder) {
+  // Each box holds a value that tells which one a conversion read.
+  const P<IBase> i32 = make<CInt>(1), i64 = make<CInt64>(2), f = make<CFloat>(4.0f),
+                 d = make<CDouble>(8.0);
+  const struct {
+    const char* what;
+    std::vector<P<IBase>> boxes;  // the order of the candidates does not matter
+    int asInt;
+    int64_t asInt64;
+    float asFloat;
+    double asDouble;
+  } rows[] = {
+      {"all four", {f, d, i64, i32}, 1, 2, 4, 8},
+      {"no int: int64 before the reals", {f, d, i64}, 2, 2, 4, 8},
+      {"int and reals: double before int for int64", {i32, f, d}, 1, 8, 4, 8},
+      {"int and float", {f, i32}, 1, 1, 4, 4},
+      {"int and int64: int64 first for the reals", {i32, i64}, 1, 2, 2, 2},
+      {"reals only: double before float for int", {f, d}, 8, 8, 4, 8},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    const P<CBoxBundle> bundle = make<CBoxBundle>(row.boxes);
+    EXPECT_EQ(row.asInt, toInt(bundle, -1));
+    EXPECT_EQ(row.asInt64, toInt64(bundle, -1));
+    EXPECT_EQ(row.asFloat, toFloat(bundle, -1));
+    EXPECT_EQ(row.asDouble, toDouble(bundle, -1));
+    EXPECT_FALSE(toBool(bundle, false));
+  }
 }
 
 TEST(NumberTextTest, ConversionTable) {

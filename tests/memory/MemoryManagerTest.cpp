@@ -113,6 +113,21 @@ TEST(MemoryManager, GrowingABlockMovesItToTheLargerClass) {
   EXPECT_EQ(0, std::memcmp(block->getData() + 3000, "xyz", 3));
 }
 
+TEST(MemoryManager, AssignBeyondTheCapacityMovesToTheLargerClass) {
+  P<CMemoryManager> manager = make<CMemoryManager>();
+  P<IMemoryBlock> block = manager->allocate(10);
+  std::vector<uint8_t> bytes(100);
+  for (int i = 0; i < 100; ++i) bytes[i] = static_cast<uint8_t>(200 - i);
+  block->assign(bytes.data(), 100);
+  EXPECT_EQ(100, block->getSize());
+  EXPECT_EQ(128, block->getCapacity());
+  EXPECT_EQ(0, std::memcmp(bytes.data(), block->getData(), 100));
+  EXPECT_EQ(8u, manager->getCachedSize()) << "the old buffer is cached under class 3";
+  block->assign("ab", 2);
+  EXPECT_EQ(2, block->getSize());
+  EXPECT_EQ(128, block->getCapacity()) << "a cached block never shrinks";
+}
+
 TEST(MemoryManager, SetCapacityNeverShrinksACachedBlock) {
   P<CMemoryManager> manager = make<CMemoryManager>();
   P<IMemoryBlock> block = manager->allocate(100);

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "PcmTestSupport.h"
+#include "host/CCountingMemoryManager.h"
 
+using vemo::P;
 using zeb2::samplerateconverter::CSampleRateConverter;
 
 namespace {
@@ -142,6 +144,31 @@ TEST(ResampleTest, StartsAfreshAfterADrainAndKeepsCounting) {
   const pcmtest::Delivery second = pcmtest::feed(*twice, tone, 1, {1000, 3410}, true);
   EXPECT_EQ(first.samples, second.samples);
   EXPECT_EQ(producedBefore / 48000.0, second.times[0]);
+}
+
+// A block too short to hold one frame gives the resamplers no input; it must not end
+// the stream, whatever data pointer the memory manager gives an empty block.
+TEST(ResampleTest, ABlockShorterThanAFrameLeavesTheStreamUnbroken) {
+  const std::vector<short> tone = pcmtest::sineTones({1000.0, 440.0}, 44100, 4410, 10000.0);
+  auto reference = vemo::make<CSampleRateConverter>(44100, 2, 2, 48000, 2, 2, nullptr);
+  const pcmtest::Delivery expected = pcmtest::feed(*reference, tone, 2, {1000, 3410}, true);
+
+  P<zeb2::host::CCountingMemoryManager> hostMemory =
+      vemo::make<zeb2::host::CCountingMemoryManager>();
+  for (vemo::IMemoryManager* memory : {static_cast<vemo::IMemoryManager*>(nullptr),
+                                       static_cast<vemo::IMemoryManager*>(hostMemory.get())}) {
+    SCOPED_TRACE(memory ? "host memory manager" : "private memory manager");
+    auto converter = vemo::make<CSampleRateConverter>(44100, 2, 2, 48000, 2, 2, memory);
+    const std::vector<short> head(tone.begin(), tone.begin() + 2000);
+    pcmtest::Delivery delivered = pcmtest::feed(*converter, head, 2, {1000}, false);
+    for (int bytes : {1, 3}) {
+      EXPECT_EQ(0, converter->convert(tone.data() + 2000, bytes, -1)->getSize()) << bytes;
+    }
+    const std::vector<short> rest(tone.begin() + 2000, tone.end());
+    const pcmtest::Delivery tail = pcmtest::feed(*converter, rest, 2, {3410}, true);
+    delivered.samples.insert(delivered.samples.end(), tail.samples.begin(), tail.samples.end());
+    EXPECT_EQ(expected.samples, delivered.samples);
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "PcmTestSupport.h"
 #include "vemo/CException.h"
+#include "vemo/CMemoryBlock.h"
 #include "vemo/IMemoryBlock.h"
 
 using vemo::P;
@@ -216,6 +217,70 @@ TEST(SampleRateConverterTest, EmptyEightBitInputIsNotTurnedIntoSound) {
   EXPECT_EQ(0, converter->convert(nullptr, 0, -1)->getSize());
   EXPECT_EQ(0, converter->drain()->getSize());
   EXPECT_EQ(0u, converter->getProducedFrames());
+}
+
+P<vemo::IMemoryBlock> blockOf(const std::vector<short>& samples) {
+  P<vemo::IMemoryBlock> block = vemo::make<vemo::CMemoryBlock>(
+      static_cast<int>(2 * samples.size()), samples.empty() ? nullptr : samples.data());
+  return block;
+}
+
+// The channel stage alone: what the carried blocks still hold behind their consumed
+// offsets comes first in every channel, the same amount for all (channel 0's), then the
+// new frames.
+TEST(SampleRateConverterTest, ConvertsChannelsBehindTheCarriedSamples) {
+  struct Case {
+    const char* what;
+    std::vector<std::vector<short>> carried;
+    std::vector<int> consumedOffsets;
+    std::vector<short> input;  // interleaved 16-bit
+    int inputBytes;
+    int sourceChannels;
+    int destinationChannels;
+    std::vector<std::vector<short>> expected;
+  };
+  const Case cases[] = {
+      {"nothing carried", {}, {}, {1, 2, 3, 4}, 8, 2, 1, {{3, 7}}},
+      {"the unconsumed rest goes first",
+       {{1, 2, 3, 4}, {10, 20, 30, 40}},
+       {4, 4},
+       {5, 50, 6, 60},
+       8,
+       2,
+       2,
+       {{3, 4, 5, 6}, {30, 40, 50, 60}}},
+      {"channel 0 sets the carried amount; a shorter rest is padded with silence",
+       {{1, 2, 3, 4}, {10, 20, 30, 40}},
+       {2, 4},
+       {5, 50},
+       4,
+       2,
+       2,
+       {{2, 3, 4, 5}, {30, 40, 0, 50}}},
+      {"fully consumed blocks carry nothing", {{1, 2}}, {4}, {7}, 2, 1, 1, {{7}}},
+      {"a trailing partial frame is dropped", {}, {}, {1, 2, 3}, 5, 2, 2, {{1}, {2}}},
+  };
+  auto converter = vemo::make<CSampleRateConverter>(8000, 2, 2, 8000, 2, 2, nullptr);
+  for (const Case& c : cases) {
+    CSampleRateConverter::Blocks carried;
+    for (const std::vector<short>& samples : c.carried) carried.push_back(blockOf(samples));
+    CSampleRateConverter::Blocks blocks =
+        converter->convertChannels(carried, c.consumedOffsets, c.input.data(), c.inputBytes,
+                                   c.sourceChannels, 2, c.destinationChannels, 2, -1);
+    ASSERT_EQ(c.expected.size(), blocks.size()) << c.what;
+    for (size_t i = 0; i < blocks.size(); ++i) {
+      EXPECT_EQ(c.expected[i], shortsOf(blocks[i])) << c.what << ", channel " << i;
+    }
+  }
+}
+
+TEST(SampleRateConverterTest, ConvertsChannelsOfEightBitInput) {
+  auto converter = vemo::make<CSampleRateConverter>(8000, 2, 1, 8000, 1, 2, nullptr);
+  const unsigned char input[] = {128, 255, 0, 128};
+  CSampleRateConverter::Blocks blocks =
+      converter->convertChannels({}, {}, input, sizeof(input), 2, 1, 1, 2, -1);
+  ASSERT_EQ(1u, blocks.size());
+  EXPECT_EQ((std::vector<short>{127 * 256, -32768}), shortsOf(blocks[0]));
 }
 
 TEST(SampleRateConverterTest, DropsATrailingPartialFrame) {

@@ -9,6 +9,7 @@
 #include "host/CRecordingHostLog.h"
 #include "host/TextConversion.h"
 #include "vemo/CDataOutStream.h"
+#include "vemo/CInvalidArgError.h"
 #include "vemo/CMemoryBlock.h"
 #include "vemo/CMemoryIOStream.h"
 #include "vemo/ILogManager.h"
@@ -109,6 +110,27 @@ TEST(VemoToZebLog, HostLevelsReadAsFoundationLevels) {
   EXPECT_EQ(hostLog->entries()[0].level, 0);
 }
 
+TEST(VemoToZebLog, ConvenienceOperationsAndExceptionsReachTheHost) {
+  P<host::CRecordingHostLog> hostLog = make<host::CRecordingHostLog>();
+  P<common::CVemoToZebLog> adapter = make<common::CVemoToZebLog>(hostLog.get());
+  vemo::ILog* log = adapter.get();
+  log->logDebug(String("c"), String("debug"));
+  log->logInfo(String("c"), String("info"));
+  log->logWarning(String("c"), String("warning"));
+  log->logException(String("c"), common::CZEBEOFError(String("the end")));
+  log->log(-1, String("c"), String("below the scale"), 5, 6);
+  log->log(7, String("c"), String("above the scale"), 5, 6);
+  const auto entries = hostLog->entries();
+  ASSERT_EQ(entries.size(), 6u);
+  const int expectedLevels[] = {3, 2, 1, 0, 0, 0};
+  const char* expectedTexts[] = {
+      "debug", "info", "warning", "exception: the end", "below the scale", "above the scale"};
+  for (size_t n = 0; n < entries.size(); ++n) {
+    EXPECT_EQ(entries[n].level, expectedLevels[n]) << n;
+    EXPECT_EQ(entries[n].text, expectedTexts[n]) << n;
+  }
+}
+
 TEST(PluginExtensions, AddLowerCasesAndKeepsOneCopy) {
   P<common::CPluginExtensions> list = make<common::CPluginExtensions>();
   EXPECT_TRUE(list->add(String("OPUS")));
@@ -119,6 +141,16 @@ TEST(PluginExtensions, AddLowerCasesAndKeepsOneCopy) {
   EXPECT_EQ(host::toUtf8(entry), "opus");
   EXPECT_TRUE(list->contains(String("opus")));
   EXPECT_FALSE(list->contains(String("OPUS"))) << "contains compares exactly";
+}
+
+TEST(PluginExtensions, GetRefusesAnIndexOutsideTheList) {
+  P<common::CPluginExtensions> list = make<common::CPluginExtensions>();
+  String entry;
+  EXPECT_THROW(list->get(entry, 0), vemo::CInvalidArgError) << "empty list";
+  list->add(String("opus"));
+  for (int index : {-1, 1}) {
+    EXPECT_THROW(list->get(entry, index), vemo::CInvalidArgError) << index;
+  }
 }
 
 TEST(PluginExtensions, SerialisedFormAndReadingBack) {
@@ -168,6 +200,9 @@ TEST(AudioChunk, SerialisesTimeSizeAndBytesAndReadsThemBack) {
   P<vemo::IMemoryBlock> same;
   chunk->getMemoryBlock(same);
   EXPECT_EQ(same.get(), block.get()) << "the chunk hands out its own block";
+  same->setSize(3);
+  EXPECT_EQ(chunk->getSize(), 3) << "a change through the block shows in the chunk";
+  EXPECT_EQ(chunk->getData(), static_cast<const vemo::IMemoryBlock*>(block.get())->getData());
 }
 
 TEST(FrameworkErrors, NamesAndClonesKeepTheirClass) {

@@ -113,6 +113,65 @@ TEST(Base64CodecTest, PaddingInsideTheTextKeepsTheLaterGroupsInOrder) {
   EXPECT_EQ("MMa", bytesOf(block));
 }
 
+struct QuadCase {
+  const char* group;
+  int yield;
+  const char* bytes;  // all three, those beyond the yield included
+};
+
+const QuadCase kQuadCases[] = {
+    {"TWFu", 3, "Man"},
+    {"TWE=", 2, "Ma\0"},
+    {"TQ==", 1, "M\0\0"},
+    // Only the third and fourth place count as padding.
+    {"TQ=u", 1, "M\0\0"},
+    {"=WFu", 3,
+     "\x01"
+     "an"},
+};
+
+TEST(Base64CodecTest, DecodeQuadYieldsByItsPadding) {
+  for (const QuadCase& c : kQuadCases) {
+    SCOPED_TRACE(c.group);
+    uint8_t out[3] = {0xAA, 0xAA, 0xAA};
+    EXPECT_EQ(c.yield, base64DecodeQuad(c.group, out));
+    EXPECT_EQ(std::string(c.bytes, 3).substr(0, c.yield),
+              std::string(reinterpret_cast<const char*>(out), c.yield));
+    for (int i = c.yield; i < 3; ++i) EXPECT_EQ(0, out[i] & 0x0F) << i;
+  }
+}
+
+struct TailCase {
+  const char* bytes;
+  bool padded;
+  const char* text;
+};
+
+const TailCase kTailCases[] = {
+    {"M", true, "TQ=="},
+    {"M", false, "TQ"},
+    {"Ma", true, "TWE="},
+    {"Ma", false, "TWE"},
+};
+
+TEST(Base64CodecTest, EncodeTailWritesTheLastGroup) {
+  for (const TailCase& c : kTailCases) {
+    SCOPED_TRACE(c.text);
+    char out[5] = {'#', '#', '#', '#', '#'};
+    const int rest = static_cast<int>(std::string(c.bytes).size());
+    char* end = base64EncodeTail(asBytes(c.bytes), rest, out, c.padded);
+    EXPECT_EQ(c.text, std::string(out, end - out));
+    EXPECT_EQ('#', *end);
+  }
+}
+
+TEST(Base64CodecTest, AlphabetIsMadeOnce) {
+  initBase64Alphabet();
+  const Base64Alphabet* first = &getBase64Alphabet();
+  initBase64Alphabet();
+  EXPECT_EQ(first, &getBase64Alphabet());
+}
+
 TEST(Base64CodecTest, AlphabetIsTheStandardOne) {
   EXPECT_EQ("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/",
             getBase64Alphabet().getText());

@@ -8,6 +8,7 @@
 #include "vemo/CInvalidArgError.h"
 #include "vemo/CMemoryBlock.h"
 #include "vemo/CMemoryIOStream.h"
+#include "vemo/COutOfmemoryException.h"
 #include "vemo/CStreamClosedError.h"
 #include "vemo/CStreamError.h"
 #include "vemo/CURI.h"
@@ -148,6 +149,17 @@ TEST(StreamCopyTest, BufferWithoutBytesIsRefusedInsteadOfLoopingForEver) {
   EXPECT_THROW(source->copyTo(target, nullptr, 0, nullptr), CInvalidArgError);
   EXPECT_THROW(target->copyFrom(source, nullptr, -1, nullptr), CInvalidArgError);
   EXPECT_EQ(source->getPosition(), 0);
+}
+
+// No 32-bit process has two contiguous gigabytes to spare for a working buffer.
+TEST(StreamCopyTest, WorkingBufferThatCannotBeHadRaises) {
+  const int huge = 0x7FFFFFF0;
+  P<CMemoryIOStream> source = streamOf(10);
+  P<CMemoryIOStream> target = make<CMemoryIOStream>();
+  EXPECT_THROW(source->copyTo(target, nullptr, huge, nullptr), COutOfmemoryException);
+  EXPECT_THROW(target->copyFrom(source, nullptr, huge, nullptr), COutOfmemoryException);
+  EXPECT_EQ(source->getPosition(), 0);
+  EXPECT_EQ(target->getSize(), 0);
 }
 
 TEST(StreamErrorsTest, TextsNamesAndURIs) {

@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "TextTestSupport.h"
+#include "vemo/CString.h"
+#include "vemo/CUTF8CharEncoding.h"
 #include "vemo/CharIterator.h"
 #include "vemo/String.h"
 
@@ -131,6 +133,69 @@ TEST(StringPositionTest, GetAndMovePositions) {
   EXPECT_EQ(s->movePosition(two, -2), (StringPos{0, 0}));
   EXPECT_EQ(s->movePosition(two, 0), two);
   EXPECT_EQ(s->movePosition(StringPos{1, 1}, 1), two);
+}
+
+// Moving by characters in every encoding measures each character's own width.
+TEST(StringPositionTest, MovingForwardsCountsEncodedWidths) {
+  struct Row {
+    const char* what;
+    String s;
+    int second;
+    StringPos afterTwo;
+    StringPos afterThree;
+  };
+  const Row rows[] = {
+      {"UTF-8",
+       String::fromUTF8Bytes("a\xF0\x9F\x98\x80"
+                             "bc"),
+       0x1F600,
+       {2, 5},
+       {3, 6}},
+      {"UTF-16", String(L"a\U0001F600bc"), 0x1F600, {2, 6}, {3, 8}},
+      {"UTF-32",
+       String::fromUTF32(std::vector<unsigned int>{'a', 0x1F600, 'b', 'c', 0}.data()),
+       0x1F600,
+       {2, 8},
+       {3, 12}},
+      {"Latin-1",
+       String::fromLatin1("a\xE9"
+                          "bc"),
+       0xE9,
+       {2, 2},
+       {3, 3}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    EXPECT_EQ(row.s->getPosition(2), row.afterTwo);
+    EXPECT_EQ(row.s->movePosition(StringPos::begin(), 3), row.afterThree);
+    EXPECT_EQ(row.s->movePosition(row.afterTwo, 1), row.afterThree);
+    EXPECT_EQ(row.s->movePosition(row.afterThree, -2), row.s->getPosition(1));
+    EXPECT_EQ(row.s->charAt(1), row.second);
+    EXPECT_EQ(row.s->charAt(row.s->getPosition(2)), 'b');
+  }
+}
+
+// A position whose byte offset lies outside the buffer is read from the nearest end of
+// the string, never from memory around it.
+TEST(StringPositionTest, ByteOffsetsOutsideTheBufferStayInsideTheString) {
+  String s = String::fromUTF8Bytes("abc");
+  for (StringPos from : {StringPos{1, -8}, StringPos{1, 40}, StringPos{-3, 1}}) {
+    SCOPED_TRACE(testing::Message() << from.charIndex << "," << from.byteOffset);
+    StringPos moved = s->movePosition(from, 1);
+    EXPECT_GE(moved.charIndex, 0);
+    EXPECT_LE(moved.charIndex, s.getLength());
+    EXPECT_GE(moved.byteOffset, 0);
+    EXPECT_LE(moved.byteOffset, s.getByteLength());
+  }
+  EXPECT_EQ(s->movePosition(StringPos{1, -8}, 1), (StringPos{1, 1}));
+}
+
+TEST(StringPositionTest, PreviousCharWithNothingDecodableGoesToTheStart) {
+  const unsigned char continuations[] = {0x80, 0x80};
+  P<IString> s = make<CString>(continuations, 2, 1, false, getUTF8CharEncoding(), CString::kBorrow);
+  StringPos pos{1, 2};
+  EXPECT_EQ(s->previousChar(&pos), 0);
+  EXPECT_EQ(pos, StringPos::begin());
 }
 
 TEST(StringPositionTest, NextAndPreviousChar) {

@@ -103,3 +103,20 @@ TEST_F(CodePageTest, EveryByteIsOneCharacter) {
   EXPECT_EQ(withNul.getLength(), 1);
   EXPECT_EQ(withNul.getByteLength(), 1);
 }
+
+// In the C runtime's start-up locale the code page encoder knows only the first 256
+// code points, so a character the ANSI code page decodes above them cannot be written
+// back: case conversion keeps its own byte instead of losing it.
+TEST(CodePageCaseTest, CharactersTheLocaleCannotWriteKeepTheirBytes) {
+  if (cpCharToWChar(0x80) != 0x20AC) GTEST_SKIP() << "the system's ANSI code page is not 1252";
+  const char* locale = std::setlocale(LC_ALL, nullptr);
+  if (!locale || std::string(locale) != "C") GTEST_SKIP() << "the C locale is not in use";
+  ASSERT_EQ(getCPCharEncoding()->getEncodedSize(0x20AC), 0);
+  String s = String::fromCodePage("A\x80z");
+  String lower = s.toLowerCase();
+  EXPECT_EQ(bytesOf(lower), "a\x80z");
+  EXPECT_EQ(lower.getLength(), 3);
+  EXPECT_EQ(lower->getEncodingId(), kCodePageEncodingId);
+  EXPECT_EQ(lower.charAt(1), 0x20AC);
+  EXPECT_EQ(bytesOf(s.toUpperCase()), "A\x80Z");
+}

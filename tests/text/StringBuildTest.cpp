@@ -94,6 +94,10 @@ TEST(StringBuildTest, CharactersTheEncodingCannotHold) {
             "a\xED\xA0\x80"
             "b");
   EXPECT_EQ(bytesOf(String(wide->replace('b', 0xDC00))), "a\xED\xB0\x80");
+  // Without an occurrence the replacement is never looked at.
+  EXPECT_EQ(wide->replace('x', 0xDC00).get(), wide.get());
+  EXPECT_EQ(wide->replace(String("x").get(), String::fromUTF32(surrogate).get()).get(), wide.get());
+  EXPECT_EQ(wide->replaceOf(Latin1CharSet("xyz"), 0xD800).get(), wide.get());
 }
 
 TEST(StringBuildTest, CodePointsAboveTheUnicodeRangeAreDropped) {

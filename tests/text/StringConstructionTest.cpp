@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <typeinfo>
 #include <utility>
 
 #include "TextTestSupport.h"
@@ -154,6 +155,15 @@ TEST(StringConstructionTest, ConversionsReturnTheArgumentWhenItFits) {
   String wide = String::toWCharZ(utf8);
   EXPECT_EQ(wide->getEncodingId(), kUTF16EncodingId);
   EXPECT_EQ(std::wstring(static_cast<const wchar_t*>(wide.getData())), L"abc");
+  // A wide substring is never terminated: its Z form is a terminated copy.
+  String wideText(L"hello");
+  String wideSlice = wideText.substring(1, 3);
+  EXPECT_EQ(String::toWChar(wideSlice).get(), wideSlice.get());
+  String wideZ = String::toWCharZ(wideSlice);
+  EXPECT_NE(wideZ.get(), wideSlice.get());
+  EXPECT_TRUE(wideZ->isZeroTerminated());
+  EXPECT_EQ(std::wstring(static_cast<const wchar_t*>(wideZ.getData())), L"el");
+
   String latin1 = String::toLatin1Z(String(L"a\u2603b"));
   EXPECT_EQ(bytesOf(latin1), "a?b");
   EXPECT_EQ(latin1.getLength(), 3);
@@ -173,6 +183,8 @@ TEST(StringConstructionTest, CopyModeStorage) {
   EXPECT_EQ(copy->getLength(), 3);
   EXPECT_NE(copy->getData(), slice->getData());
   EXPECT_TRUE(copy->equals("abc"));
+  EXPECT_TRUE(typeid(*copy.get()) == typeid(CString));
+  EXPECT_EQ(copy->getEncoding().get(), slice->getEncoding().get());
 
   CString* nullString = static_cast<CString*>(getNullUTF8String().get());
   P<IString> nullCopy = make<CString>(*nullString);
@@ -242,4 +254,44 @@ TEST(StringConstructionTest, TextListsAreCountedOnce) {
   String plus(L"+");
   IString* strings[] = {plus.get(), nullptr};
   EXPECT_EQ(s->findFirstOf(StringTextList(strings), 0, nullptr).charIndex, 3);
+}
+
+// A surrogate code point decoded from UTF-8 has no UTF-16 form and is left out.
+TEST(StringConstructionTest, ConversionLeavesOutSurrogateCodePoints) {
+  String utf8 = String::fromUTF8Bytes(
+      "a\xED\xA0\x80"
+      "b");
+  ASSERT_EQ(utf8.getLength(), 3);
+  String wide = String::toWCharZ(utf8);
+  EXPECT_EQ(wide.getLength(), 2);
+  EXPECT_EQ(wide.getByteLength(), 4);
+  EXPECT_EQ(std::wstring(static_cast<const wchar_t*>(wide.getData())), L"ab");
+}
+
+// A string object's description is the default one of objects, not its text.
+TEST(StringConstructionTest, StringObjectsDescribeTheirTypeNotTheirText) {
+  String s = String::fromLatin1("abc");
+  std::string description = utf8Of(s->toString());
+  EXPECT_NE(description, "abc");
+  EXPECT_NE(description.find("CLatin1String"), std::string::npos);
+  ASSERT_GE(description.size(), 7u);
+  EXPECT_EQ(description.substr(description.size() - 7), " object");
+}
+
+// UTF-16 bytes of an odd length: the last byte is no character, and the wide view of
+// the copy, read unit by unit, meets a zero unit inside its buffer.
+TEST(StringConstructionTest, OddUTF16ByteLengthsStayTerminatedAsWideText) {
+  const unsigned char bytes[] = {'a', 0, 'b'};
+  String odd = String::fromUTF16Bytes(bytes, 3);
+  EXPECT_EQ(odd.getLength(), 1);
+  EXPECT_EQ(odd.getByteLength(), 3);
+  String wide = String::toWCharZ(odd);
+  EXPECT_EQ(wide.get(), odd.get());
+  const wchar_t* units = static_cast<const wchar_t*>(wide.getData());
+  EXPECT_EQ(units[0], L'a');
+  EXPECT_EQ(units[2], 0);
+  String built = odd + L"c";
+  EXPECT_EQ(built.getByteLength(), 5);
+  EXPECT_EQ(static_cast<const wchar_t*>(built.getData())[3], 0);
+  EXPECT_EQ(String::fromUTF16(bytes, 3).getLength(), 2);  // 'a' and the unit 'b', 0
 }

@@ -121,3 +121,72 @@ TEST(StringSearchTest, PrefixAndSuffix) {
   EXPECT_FALSE(s->endsWith("oh hello"));
   EXPECT_TRUE(s->endsWithIgnoreCase("LO"));
 }
+
+// The code page cannot be read backwards; its one forward pass must agree with the
+// backward reading of the same text in UTF-8 from every start.
+TEST(StringSearchTest, BackwardSearchesAgreeBetweenCodePageAndUTF8) {
+  String codePage = String::fromCodePage("abcabc");
+  String utf8 = String::fromUTF8Bytes("abcabc");
+  const char* texts[] = {"ca", "b", nullptr};
+  for (int from = -1; from <= 6; ++from) {
+    SCOPED_TRACE(testing::Message() << "from " << from);
+    EXPECT_EQ(codePage->findLast("bc", from), utf8->findLast("bc", from));
+    EXPECT_EQ(codePage->findLast('c', from), utf8->findLast('c', from));
+    EXPECT_EQ(codePage->findLastIgnoreCase('A', from), utf8->findLastIgnoreCase('A', from));
+    int whichCodePage = -2;
+    int whichUTF8 = -2;
+    EXPECT_EQ(codePage->findLastOf(Latin1CharSet("ab"), from, &whichCodePage),
+              utf8->findLastOf(Latin1CharSet("ab"), from, &whichUTF8));
+    EXPECT_EQ(whichCodePage, whichUTF8);
+    EXPECT_EQ(codePage->findLastOf(Latin1TextList(texts), from, &whichCodePage),
+              utf8->findLastOf(Latin1TextList(texts), from, &whichUTF8));
+    EXPECT_EQ(whichCodePage, whichUTF8);
+  }
+  EXPECT_EQ(codePage->findLast('c', 4).charIndex, 2);
+  EXPECT_EQ(codePage->findLast('c', 5).charIndex, 5);
+}
+
+// Characters outside the basic plane are one character however they are encoded.
+TEST(StringSearchTest, CharactersBeyondTheBasicPlane) {
+  struct Row {
+    const char* what;
+    String s;
+  };
+  const unsigned int utf32[] = {'a', 0x1F600, 'b', 0x1F600, 0};
+  const Row rows[] = {
+      {"UTF-8", String::fromUTF8Bytes("a\xF0\x9F\x98\x80"
+                                      "b\xF0\x9F\x98\x80")},
+      {"UTF-16", String(L"a\U0001F600b\U0001F600")},
+      {"UTF-32", String::fromUTF32(utf32)},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    IString* self = row.s.get();
+    EXPECT_EQ(self->find(L"\U0001F600b", 0).charIndex, 1);
+    EXPECT_EQ(self->find(0x1F600, 2).charIndex, 3);
+    EXPECT_EQ(self->findLast(L"\U0001F600", -1).charIndex, 3);
+    EXPECT_EQ(self->findLast(0x1F600, 2).charIndex, 1);
+    int which = -2;
+    EXPECT_EQ(self->findFirstOf(WideCharSet(L"b\U0001F600"), 0, &which).charIndex, 1);
+    EXPECT_EQ(which, 1);
+    EXPECT_EQ(self->findLastOf(WideCharSet(L"\U0001F600b"), 2, &which).charIndex, 2);
+    EXPECT_EQ(which, 1);
+    EXPECT_TRUE(self->endsWith(L"b\U0001F600"));
+    EXPECT_TRUE(self->startsWith(L"\U0001F600b", 1));
+    EXPECT_EQ(self->count(0x1F600), 2);
+  }
+}
+
+TEST(StringSearchTest, SearchingFromTheEnd) {
+  String s = String::fromLatin1("abc");
+  EXPECT_EQ(s->find('a', StringPos::end()), StringPos::notFound());
+  EXPECT_EQ(s->find("a", -1), StringPos::notFound());
+  EXPECT_EQ(s->find(L"", -1), StringPos::end());
+  EXPECT_FALSE(s->startsWith(L"x", StringPos::end()));
+  EXPECT_TRUE(s->startsWith(L"", StringPos::end()));
+  EXPECT_EQ(s->findLast("", 3), (StringPos{3, 3}));
+  EXPECT_EQ(s->findLast("", 7), (StringPos{3, 3}));
+  EXPECT_EQ(s->findLast("abc", 0), StringPos::begin());
+  EXPECT_EQ(s->findLast("c", 1), StringPos::notFound());
+  EXPECT_EQ(s->findLast('c', StringPos::end()).charIndex, 2);
+}

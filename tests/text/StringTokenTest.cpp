@@ -112,3 +112,40 @@ TEST(StringTokenTest, Counts) {
   const char* withEmpty[] = {"", "b", nullptr};
   EXPECT_EQ(String::fromLatin1("abcab")->countOf(Latin1TextList(withEmpty)), 2);
 }
+
+// A found delimiter is passed over by its own characters, whatever their width.
+TEST(StringTokenTest, PositionsAfterTheDelimiter) {
+  String wide(L"a\U0001F600b");
+  StringPos pos = StringPos::begin();
+  P<IString> first = wide->nextToken(&pos, 0x1F600);
+  EXPECT_EQ(texttest::utf8Of(String(first)), "a");
+  EXPECT_EQ(pos, (StringPos{2, 6}));
+
+  String utf8 = String::fromUTF8Bytes("x\xC3\xA9\xC3\xA9y");
+  pos = StringPos::begin();
+  utf8->nextToken(&pos, L"\u00E9\u00E9");
+  EXPECT_EQ(pos, (StringPos{3, 5}));
+
+  String s = String::fromLatin1("a;b,c");
+  pos = StringPos::begin();
+  int which = -2;
+  EXPECT_EQ(texttest::utf8Of(String(s->nextTokenOf(&pos, Latin1CharSet(",;"), &which))), "a");
+  EXPECT_EQ(which, 1);
+  EXPECT_EQ(pos, (StringPos{2, 2}));
+  EXPECT_EQ(texttest::utf8Of(String(s->nextTokenOf(&pos, Latin1CharSet(",;"), &which))), "b");
+  EXPECT_EQ(which, 0);
+  EXPECT_EQ(texttest::utf8Of(String(s->nextTokenOf(&pos, Latin1CharSet(",;"), &which))), "c");
+  EXPECT_EQ(which, -1);
+  EXPECT_FALSE(s->nextTokenOf(&pos, Latin1CharSet(",;"), &which));
+  EXPECT_EQ(which, -1);
+}
+
+TEST(StringTokenTest, CountsIgnoringCase) {
+  String s = String::fromLatin1("AbAB");
+  EXPECT_EQ(s->countIgnoreCase("ab"), 2);
+  EXPECT_EQ(s->count("ab"), 0);
+  const char* entries[] = {"a", "B", nullptr};
+  EXPECT_EQ(s->countOfIgnoreCase(Latin1TextList(entries)), 4);
+  EXPECT_EQ(s->countOf(Latin1TextList(entries)), 1);
+  EXPECT_EQ(s->countOfIgnoreCase(Latin1CharSet("b")), 2);
+}

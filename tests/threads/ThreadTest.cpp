@@ -101,13 +101,27 @@ TEST(Thread, PriorityLevels) {
       {"above the range gives normal", 7, THREAD_PRIORITY_NORMAL},
       {"negative gives normal", -1, THREAD_PRIORITY_NORMAL},
   };
+  // Each routine reads its own priority once the main thread has set it.
+  struct Probe {
+    P<ISignal> go = getSignalFactory()->createSignal();
+    int seen = 99;
+  };
+  ThreadRoutine routine;
+  routine.function = [](void* raw) {
+    Probe* probe = static_cast<Probe*>(raw);
+    probe->go->wait(-1);
+    probe->seen = GetThreadPriority(GetCurrentThread());
+  };
   for (const Case& c : cases) {
     EXPECT_EQ(c.windowsPriority, win32::CThreadImpl::windowsPriorityOf(c.level)) << c.what;
+    Probe probe;
+    routine.context = &probe;
+    P<IThread> thread = getThreadManager()->createThread(routine);
+    EXPECT_NE(0, thread->setPriority(c.level)) << c.what;
+    probe.go->set();
+    thread->join(0);
+    EXPECT_EQ(c.windowsPriority, probe.seen) << c.what << ": the running thread's priority";
   }
-  P<CWork> work = make<CWork>(300);
-  P<IThread> thread = start(work);
-  EXPECT_NE(0, thread->setPriority(0));
-  thread->join(0);
 }
 
 TEST(Thread, MainThreadIsTheProcessFirstThread) {

@@ -42,8 +42,12 @@ LAG_TOLERANCE=0
 WRITE_MIN_SNR=25
 READ_MIN_SNR=40
 MIXED_MIN_SNR=15
-# Right after a seek the decoder restarts from its pre-roll while opusdec decoded on,
-# so the first milliseconds differ (about 40 dB over the rest of the file).
+# 8-bit output is coarse, truncated and centred on 127, not 128: about 25 dB for the
+# stereo sweeps, 17 dB for the quieter six channels.
+EIGHT_BIT_MIN_SNR=12
+# Right after a seek the decoder starts afresh and the converter still holds audio
+# from before it, while opusdec decoded on: the first milliseconds differ (about 40 dB
+# over the rest of the file).
 SEEK_MIN_SNR=30
 
 failures=0
@@ -119,13 +123,13 @@ remix_for() {
 
 # opusenc writes; the module reads at the host's format, opusdec gives the reference.
 check_read() {
-  local file="$1" file_channels="$2" rate="$3" channels="$4"
-  local what="read $(basename "$file") as ${channels}ch ${rate}Hz"
-  local dir="$work/r-$(basename "$file" .opus)-$rate-$channels"
+  local file="$1" file_channels="$2" rate="$3" channels="$4" bytes="${5:-2}"
+  local what="read $(basename "$file") as ${channels}ch ${rate}Hz $((bytes * 8))-bit"
+  local dir="$work/r-$(basename "$file" .opus)-$rate-$channels-$bytes"
   mkdir -p "$dir"
   cases=$((cases + 1))
   if ! zebhost decode "$(winpath "$file")" "$(winpath "$dir/module.wav")" --rate "$rate" \
-      --channels "$channels" --bytes 2 >"$dir/decode.txt" 2>&1; then
+      --channels "$channels" --bytes "$bytes" >"$dir/decode.txt" 2>&1; then
     fail "$what: zebhost decode"; sed 's/^/    /' "$dir/decode.txt"; return
   fi
   local reference="${file%.opus}.dec.wav" opusdec_frames expected got
@@ -140,6 +144,7 @@ check_read() {
   sox "$reference" -e signed-integer -b 32 "$dir/ref.wav" $(remix_for "$file_channels" "$channels") rate -v "$rate"
   local floor="$READ_MIN_SNR"
   [ "$channels" -lt "$file_channels" ] && floor="$MIXED_MIN_SNR"
+  [ "$bytes" = 1 ] && floor="$EIGHT_BIT_MIN_SNR"
   compare_content "$what" "$dir/ref.wav" "$dir/module.wav" "$floor"
 }
 
@@ -193,6 +198,10 @@ for source in "${SOURCES[@]}"; do
       for rate in 8000 44100 96000; do
         check_read "$file" "$channels" "$rate" "$other"
       done
+    done
+    # Other sample sizes at one rate.
+    for bytes in 1 3 4; do
+      check_read "$file" "$channels" 44100 "$channels" "$bytes"
     done
     check_seek "$file" 1
   done

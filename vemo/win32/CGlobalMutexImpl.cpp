@@ -21,7 +21,8 @@ bool CGlobalMutexImpl::waitFor(DWORD milliseconds) {
 }
 
 void CGlobalMutexImpl::lock() {
-  if (!waitFor(INFINITE)) throw CException(String("Error locking global mutex ") + m_name, String(null));
+  if (!waitFor(INFINITE))
+    throw CException(String("Error locking global mutex ") + m_name, String(null));
 }
 
 void CGlobalMutexImpl::unlock() { ReleaseMutex(m_handle.get()); }

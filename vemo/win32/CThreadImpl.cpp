@@ -1,5 +1,7 @@
 #include "vemo/win32/CThreadImpl.h"
 
+#include "vemo/DebugOutput.h"
+
 #include <process.h>
 #include <windows.h>
 
@@ -30,7 +32,7 @@ const wchar_t kRoutineFailedPrefix[] = L"CThreadImpl: the thread's routine faile
 void reportRoutineFailure(const String& text) {
   try {
     String line = String(kRoutineFailedPrefix) + text;
-    OutputDebugStringW(static_cast<const wchar_t*>(String::toWCharZ(line + L"\n").getData()));
+    writeDebugOutput(line + L"\n");
     getLogManager()->logError(String(kLogCategory), line);
   } catch (...) {
     // Reporting is best effort; the thread must still end cleanly.

@@ -1,5 +1,6 @@
 #include "zeb2/common/CPluginExtensions.h"
 
+#include "vemo/CInvalidArgError.h"
 #include "vemo/IDataInStream.h"
 #include "vemo/IDataOutStream.h"
 
@@ -9,7 +10,11 @@ namespace common {
 int CPluginExtensions::getCount() const { return static_cast<int>(m_extensions.size()); }
 
 void CPluginExtensions::get(vemo::String& out, int index) const {
-  out = m_extensions.at(static_cast<size_t>(index));
+  if (index < 0 || index >= getCount()) {
+    throw vemo::CInvalidArgError(vemo::String("index"), vemo::String("CPluginExtensions::get"),
+                                 this);
+  }
+  out = m_extensions[static_cast<size_t>(index)];
 }
 
 void CPluginExtensions::serialize(vemo::IDataOutStream* out) {

@@ -12,6 +12,7 @@ namespace common {
 class CPluginExtensions : public vemo::CObject, public IPluginExtensions {
  public:
   int getCount() const override;
+  // Throws vemo::CInvalidArgError for an index outside 0 to getCount() - 1.
   void get(vemo::String& out, int index) const override;
 
   // Count, then each entry as a length-prefixed UTF-8 text.

@@ -1,15 +1,15 @@
 #include "zeb2/common/CZEBError.h"
 
-#include <windows.h>
+#include "vemo/DebugOutput.h"
+#include "vemo/String.h"
 
 namespace zeb2 {
 namespace common {
 
 CZEBError::CZEBError(const vemo::String& description)
     : vemo::CError(description, vemo::String("CZEBError")) {
-  vemo::String wide = vemo::String::toWCharZ(description);
-  OutputDebugStringW(static_cast<const wchar_t*>(wide.getData()));
-  OutputDebugStringW(L"\n");
+  vemo::writeDebugOutput(description);
+  vemo::writeDebugOutput(vemo::String(L"\n"));
 }
 
 // Copies (the runtime copies errors it catches by value) write nothing.

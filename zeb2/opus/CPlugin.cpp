@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "vemo/CInvalidArgError.h"
 #include "vemo/String.h"
 #include "zeb2/common/CPluginExtensions.h"
 #include "zeb2/common/HostLogBridge.h"
@@ -34,6 +35,7 @@ const size_t kFormatFieldsEnd = offsetof(common::AudioFormatSettings, bytesPerSa
 }  // namespace
 
 CPlugin::CPlugin(common::IPluginHost* host) : m_host(host) {
+  if (!m_host) throw vemo::CInvalidArgError(vemo::String("host"), vemo::String("CPlugin::CPlugin"));
   vemo::P<common::IHostLog> log;
   m_host->getLog(log);
   common::connectHostLog(log.get());
@@ -54,8 +56,8 @@ void CPlugin::getExtensions(vemo::P<common::IPluginExtensions>& out, uint32_t ki
   out = extensions;
 }
 
-void CPlugin::createSource(vemo::P<common::ISource>& out, vemo::IURI* uri, uint32_t kinds,
-                           int32_t, const common::AudioSourceSettings* settings) {
+void CPlugin::createSource(vemo::P<common::ISource>& out, vemo::IURI* uri, uint32_t kinds, int32_t,
+                           const common::AudioSourceSettings* settings) {
   out = nullptr;
   if (!(kinds & common::kKindSource)) return;
   if (!m_host->hasCapability(common::kPluginHostCapability)) return;
@@ -73,8 +75,8 @@ void CPlugin::createSource(vemo::P<common::ISource>& out, vemo::IURI* uri, uint3
   }
 }
 
-void CPlugin::createFormat(vemo::P<common::IFormat>& out, vemo::IURI* uri, uint32_t kinds,
-                           int32_t, const common::AudioFormatSettings* settings) {
+void CPlugin::createFormat(vemo::P<common::IFormat>& out, vemo::IURI* uri, uint32_t kinds, int32_t,
+                           const common::AudioFormatSettings* settings) {
   out = nullptr;
   if (!(kinds & common::kKindFormat)) return;
   if (!m_host->hasCapability(common::kPluginHostCapability)) return;

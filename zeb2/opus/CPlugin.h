@@ -14,16 +14,17 @@ class CPlugin : public vemo::CObject, public common::IZEBPlugin {
  public:
   static const uint32_t kSupportedKinds = common::kKindSource | common::kKindFormat;
 
+  // Throws vemo::CInvalidArgError without a host.
   explicit CPlugin(common::IPluginHost* host);
   ~CPlugin() override;
 
   void getName(vemo::String& out) override;
   uint32_t getSupportedKinds() override;
   void getExtensions(vemo::P<common::IPluginExtensions>& out, uint32_t kinds) override;
-  void createSource(vemo::P<common::ISource>& out, vemo::IURI* uri, uint32_t kinds,
-                    int32_t ignored, const common::AudioSourceSettings* settings) override;
-  void createFormat(vemo::P<common::IFormat>& out, vemo::IURI* uri, uint32_t kinds,
-                    int32_t ignored, const common::AudioFormatSettings* settings) override;
+  void createSource(vemo::P<common::ISource>& out, vemo::IURI* uri, uint32_t kinds, int32_t ignored,
+                    const common::AudioSourceSettings* settings) override;
+  void createFormat(vemo::P<common::IFormat>& out, vemo::IURI* uri, uint32_t kinds, int32_t ignored,
+                    const common::AudioFormatSettings* settings) override;
   void createOther(vemo::P<vemo::IBase>& out, int32_t first, int32_t second) override;
 
  private:

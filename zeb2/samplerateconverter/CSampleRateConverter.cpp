@@ -52,12 +52,22 @@ bool isSupportedSourceSampleSize(int bytesPerSample) {
   return bytesPerSample >= 1 && bytesPerSample <= 4;
 }
 
-// Mono signed 16-bit in and out; in == null flushes the filter's tail.
+// Mono signed 16-bit in and out. No input planes at all would flush the filter's tail,
+// so input without samples (an empty block may have no data) still passes a plane.
 int resample(SwrContext* resampler, short* output, int room, const short* input, int inputCount) {
+  static const short noSamples[1] = {};
   uint8_t* outputPlanes[1] = {reinterpret_cast<uint8_t*>(output)};
-  const uint8_t* inputPlanes[1] = {reinterpret_cast<const uint8_t*>(input)};
-  const int count =
-      swr_convert(resampler, outputPlanes, room, input ? inputPlanes : nullptr, inputCount);
+  const uint8_t* inputPlanes[1] = {
+      reinterpret_cast<const uint8_t*>(inputCount > 0 ? input : noSamples)};
+  const int count = swr_convert(resampler, outputPlanes, room, inputPlanes, inputCount);
+  checkResampler("swr_convert", count);
+  return count;
+}
+
+// Hands out the filter's tail; afterwards the resampler takes no more input.
+int flush(SwrContext* resampler, short* output, int room) {
+  uint8_t* outputPlanes[1] = {reinterpret_cast<uint8_t*>(output)};
+  const int count = swr_convert(resampler, outputPlanes, room, nullptr, 0);
   checkResampler("swr_convert", count);
   return count;
 }
@@ -235,7 +245,7 @@ P<audio::IAudioChunk> CSampleRateConverter::drain() {
     for (int delivered = maxOutputFrames; delivered == maxOutputFrames;) {
       const size_t start = tail.size();
       tail.resize(start + maxOutputFrames);
-      delivered = resample(m_resamplers[i], tail.data() + start, maxOutputFrames, nullptr, 0);
+      delivered = flush(m_resamplers[i], tail.data() + start, maxOutputFrames);
       tail.resize(start + delivered);
     }
     count = i == 0 ? static_cast<int>(tail.size()) : std::min(count, static_cast<int>(tail.size()));
