@@ -26,10 +26,11 @@ zeb2_wine_prefix() {
 }
 
 # A persistent server so that each program starts in a fraction of a second.
-# The prefix's background services are started here too, detached from the caller's
-# output: a service started by a test program would keep the test runner's pipe open
-# and the runner would wait for ever.
+# The prefix's background services and its desktop process are started here too,
+# detached from the caller's output: one started by a test program would inherit the
+# test runner's pipe and keep it open until the whole prefix goes idle.
 zeb2_wine_server() {
   wineserver -p >/dev/null 2>&1 </dev/null || true
   wine cmd /c exit >/dev/null 2>&1 </dev/null || true
+  wine rundll32.exe user32.dll,GetDesktopWindow >/dev/null 2>&1 </dev/null || true
 }

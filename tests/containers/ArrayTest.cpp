@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <functional>
 #include <map>
 #include <string>
@@ -446,6 +447,57 @@ TEST_F(ArrayTest, SortWithACompareFunction) {
   P<IArray> one = letters.array("a");
   one->sort(&constantly, nullptr);
   EXPECT_EQ("a", Letters::spell(one));
+}
+
+int byLetterIgnoringCase(const P<IBase>& a, const P<IBase>& b, void*) {
+  return std::tolower(Letters::letterOf(a)) - std::tolower(Letters::letterOf(b));
+}
+
+int alwaysAfter(const P<IBase>&, const P<IBase>&, void*) { return 1; }
+int neverAfter(const P<IBase>&, const P<IBase>&, void*) { return -1; }
+int alwaysEqual(const P<IBase>&, const P<IBase>&, void*) { return 0; }
+
+// The heap sort is not stable: the order that equal items end in is the sort's own, and
+// pins the algorithm (its heap is built from the middle node down to node 2 only).
+TEST_F(ArrayTest, HeapSortOrderOfEqualItems) {
+  const struct {
+    const char* what;
+    IArray::CompareFunction compare;
+    const char* before;
+    const char* after;
+  } rows[] = {
+      {"case ignored, six items", &byLetterIgnoringCase, "bAaBab", "aaAbBb"},
+      {"case ignored, pairs", &byLetterIgnoringCase, "aAbBcC", "AabBCc"},
+      {"case ignored, reversed pairs", &byLetterIgnoringCase, "CcBbAa", "AaBbcC"},
+      {"case ignored, twelve items", &byLetterIgnoringCase, "QqWwEeRrTtYy", "EeqQRrtTWwyY"},
+      {"always after, five items", &alwaysAfter, "abcde", "bcdea"},
+      {"always after, three items", &alwaysAfter, "abc", "bca"},
+      {"never after, five items", &neverAfter, "abcde", "ceabd"},
+      {"never after, seven items", &neverAfter, "abcdefg", "fecgabd"},
+      {"never after, two items", &neverAfter, "ab", "ab"},
+      {"always equal, seven items", &alwaysEqual, "abcdefg", "bcdefga"},
+      {"always equal, two items", &alwaysEqual, "ab", "ba"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    P<IArray> array = letters.array(row.before);
+    array->sort(row.compare, nullptr);
+    EXPECT_EQ(row.after, Letters::spell(array));
+  }
+}
+
+int constByLetterIgnoringCase(const PC<IBase>& a, const PC<IBase>& b, void* calls) {
+  ++*static_cast<int*>(calls);
+  return std::tolower(Letters::letterOf(a)) - std::tolower(Letters::letterOf(b));
+}
+
+TEST_F(ArrayTest, ConstArraySortsWithTheSameHeapSort) {
+  P<CConstArray> array = make<CConstArray>();
+  for (char c : std::string("QqWwEeRrTtYy")) array->add(letters[c]);
+  int calls = 0;
+  array->sort(&constByLetterIgnoringCase, &calls);
+  EXPECT_EQ("EeqQRrtTWwyY", Letters::spell(static_cast<IConstArray*>(array)));
+  EXPECT_GT(calls, 0);
 }
 
 TEST_F(ArrayTest, ConstArrayTable) {

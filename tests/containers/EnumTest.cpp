@@ -140,6 +140,63 @@ TEST(EnumTest, AddingAfterUseIsRefused) {
   }
 }
 
+// Runs one enumeration operation, swallowing the end-of-enumeration error of next.
+template <class E>
+void use(E* e, int operation) {
+  PC<IBase> element;
+  switch (operation) {
+    case 0:
+      e->hasNext();
+      break;
+    case 1:
+      e->getCount();
+      break;
+    case 2:
+      try {
+        e->next(element);
+      } catch (const CEndOfEnumError&) {
+      }
+      break;
+    default:
+      e->reset();
+      break;
+  }
+}
+
+TEST(EnumTest, EveryEnumerationOperationLocksTheSubs) {
+  const char* operations[] = {"hasNext", "getCount", "next", "reset"};
+  for (int operation = 0; operation < 4; ++operation) {
+    SCOPED_TRACE(operations[operation]);
+    P<IArray> sub = numbers({1});
+    P<CMultiEnum> multi = make<CMultiEnum>();
+    use(multi.get(), operation);
+    EXPECT_THROW(multi->add(sub->getEnum()), CInvalidObjectStateError);
+    P<CConstMultiEnum> constMulti = make<CConstMultiEnum>();
+    use(constMulti.get(), operation);
+    EXPECT_THROW(constMulti->add(sub->getConstEnum()), CInvalidObjectStateError);
+    // The refused sub was not taken in.
+    EXPECT_EQ(0, multi->getCount());
+    EXPECT_FALSE(multi->hasNext());
+    EXPECT_FALSE(constMulti->hasNext());
+  }
+}
+
+TEST(EnumTest, MultiEnumerationAfterASubWasPartlyRead) {
+  P<IArray> a = numbers({1, 2, 3}), b = numbers({4});
+  P<IEnum> first = a->getEnum();
+  P<IBase> element;
+  first->next(element);
+  P<CMultiEnum> multi = make<CMultiEnum>();
+  multi->add(first);
+  multi->add(b->getEnum());
+  EXPECT_EQ(4, multi->getCount());  // the subs' whole counts
+  EXPECT_EQ(std::vector<int>({2, 3, 4}), drain(multi));
+  // A sub reset by its owner is read again on the next walk.
+  first->reset();
+  multi->reset();
+  EXPECT_EQ(std::vector<int>({1, 2, 3}), drain(multi));
+}
+
 TEST(EnumTest, ConstMultiEnumeration) {
   P<IArray> a = numbers({7}), b = numbers({8, 9});
   P<CConstMultiEnum> multi = make<CConstMultiEnum>();
@@ -208,6 +265,26 @@ TEST(EnumTest, TokenizerStopsAtTheFirstNul) {
   const wchar_t text[] = {L'a', L',', L'b', 0, L'c', 0};
   CStringTokenizerEnum tokenizer(String::fromWChar(text, 5), L',');
   EXPECT_EQ(Pieces({"a", "b"}), pieces(tokenizer));
+}
+
+TEST(EnumTest, SplittersOverTextsOfOtherClasses) {
+  const struct {
+    const char* what;
+    String text;
+    Pieces tokens;  // split at ','
+    Pieces lines;
+  } rows[] = {
+      {"null text", String(null), {}, {}},
+      {"UTF-8", String::fromUTF8("a\xC3\xA9,\r\nb"), {"a\xE9", "\r\nb"}, {"a\xE9,", "b"}},
+      {"Latin-1", String::fromLatin1("x\xFF\n,y"), {"x\xFF\n", "y"}, {"x\xFF", ",y"}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    CStringTokenizerEnum tokens(row.text, L',');
+    EXPECT_EQ(row.tokens, pieces(tokens));
+    CStringLineTokenizerEnum lines(row.text);
+    EXPECT_EQ(row.lines, pieces(lines));
+  }
 }
 
 TEST(EnumTest, LineTokenizerTable) {

@@ -3,6 +3,7 @@
 #include "vemo/CObject.h"
 #include "vemo/P.h"
 #include "vemo/TFrailArray.h"
+#include "vemo/TSimpleArray.h"
 
 using namespace vemo;
 
@@ -77,6 +78,38 @@ TEST(FrailArrayTest, ManyEntriesAndDestructionReleaseHeldOnesOnce) {
   }
   EXPECT_EQ(1, held->getRefCount());
   EXPECT_EQ(1, weak->getRefCount());
+}
+
+// The storage of the listener lists: weak and strong entries in one growable array.
+TEST(FrailArrayTest, StorageGrowsByStepsAndEmptiesVacatedSlots) {
+  typedef TSimpleArray<PFrail<IBase>> Storage;
+  P<CListener> a = make<CListener>(1), b = make<CListener>(2), c = make<CListener>(3);
+  Storage storage;
+  EXPECT_EQ(0, storage.getCapacity());
+  storage.add(PFrail<IBase>(a, false));
+  EXPECT_EQ(10, storage.getCapacity());
+  storage.add(PFrail<IBase>(b, true));
+  storage.add(PFrail<IBase>(c, false));
+  EXPECT_EQ(2, b->getRefCount());
+  // Removing the middle entry moves the last one down and empties its old slot.
+  EXPECT_TRUE(storage.remove(b));
+  EXPECT_EQ(1, b->getRefCount());
+  ASSERT_EQ(2, storage.getCount());
+  EXPECT_EQ(static_cast<IBase*>(a), storage[0].get());
+  EXPECT_EQ(static_cast<IBase*>(c), storage[1].get());
+  EXPECT_FALSE(storage[1].isStrong());
+  EXPECT_EQ(nullptr, storage[2].get());
+  EXPECT_EQ(1, c->getRefCount());
+  for (int i = 0; i < 8; ++i) storage.add(PFrail<IBase>(b, true));
+  EXPECT_EQ(10, storage.getCapacity());
+  storage.add(PFrail<IBase>(b, true));  // the eleventh entry
+  EXPECT_EQ(20, storage.getCapacity());
+  EXPECT_EQ(10, b->getRefCount());
+  // clearTail releases the strong entries it empties and stops at the capacity.
+  storage.setCount(0);
+  EXPECT_EQ(1, b->getRefCount());
+  storage.clearTail(100);
+  EXPECT_EQ(1, a->getRefCount());
 }
 
 TEST(FrailArrayTest, NullEntries) {

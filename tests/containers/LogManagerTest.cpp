@@ -104,6 +104,22 @@ TEST_F(LogManagerTest, DeliveryOrder) {
   EXPECT_EQ(Names({"G3", "G2", "G1"}), receivers());
 }
 
+TEST_F(LogManagerTest, ATargetOfItsCategoryAndOfAllGetsAnEntryTwice) {
+  P<CRecordingLog> a = target("A"), b = target("B");
+  manager->addLog(String("x"), a);
+  manager->addLog(String(), b);
+  manager->addLog(String(), a);
+  manager->logWarning(String("x"), String("t"));
+  EXPECT_EQ(Names({"A", "A", "B"}), receivers());
+  journal.clear();
+  manager->notifyCategory(String("x"), 3);
+  EXPECT_EQ(Names({"A", "A", "B"}), receivers());
+  journal.clear();
+  manager->removeLog(String(), a);  // the category's registration stays
+  manager->logWarning(String("x"), String("t"));
+  EXPECT_EQ(Names({"A", "B"}), receivers());
+}
+
 TEST_F(LogManagerTest, NotifyIgnoresTheThreshold) {
   P<CRecordingLog> a = target("a"), g = target("g");
   manager->addLog(String("x"), a);

@@ -9,6 +9,7 @@
 #include "vemo/CDouble.h"
 #include "vemo/CEndOfEnumError.h"
 #include "vemo/CInt.h"
+#include "vemo/CURI.h"
 #include "vemo/CValueList.h"
 #include "vemo/NextAs.h"
 #include "vemo/P.h"
@@ -88,6 +89,9 @@ TEST(ValueListTest, SetReportsNewNamesAndRemoveReportsHits) {
   EXPECT_FALSE(list->getBool(String("a"), true));
   EXPECT_TRUE(list->remove(String("a")));
   EXPECT_EQ(0, list->getTable().getCount());
+  EXPECT_EQ(10, list->getTable().getBucketCount());  // the bucket array stays
+  const uint32_t bucket = static_cast<uint32_t>(String("a").hashCode()) % 10;
+  EXPECT_EQ(nullptr, list->getTable().getBuckets()[bucket]);
   EXPECT_FALSE(list->remove(String("a")));
   EXPECT_FALSE(list->contains(String("a")));
   EXPECT_EQ(nullptr, list->get(String("a")).get());
@@ -102,6 +106,7 @@ TEST(ValueListTest, TypedGettersWithDefaults) {
   list->setBool(String("bool"), true);
   list->set(String("text"), String(L"hello"));
   list->set(String("nullText"), String(null));
+  list->set(String("emptyText"), String(L""));
   list->set(String("null"), nullptr);
   const struct {
     const char* name;
@@ -118,6 +123,7 @@ TEST(ValueListTest, TypedGettersWithDefaults) {
       {"bool", 7, 7.5, true, "default"},
       {"text", 7, 7.5, false, "hello"},
       {"nullText", 7, 7.5, false, "default"},
+      {"emptyText", 7, 7.5, false, ""},
       {"null", 7, 7.5, false, "default"},
   };
   for (const auto& row : rows) {
@@ -154,6 +160,11 @@ TEST(ValueListTest, NestedListsAndObjects) {
   list->setInt(String("number"), 1);
   EXPECT_EQ(inner.get(), list->getValueList(String("number"), inner).get());
   EXPECT_EQ(nullptr, list->getURI(String("number"), nullptr).get());
+  P<CURI> uri = make<CURI>(String(L"file:///c:/a.opus"));
+  list->setObject(String("uri"), uri);
+  EXPECT_EQ(static_cast<IURI*>(uri.get()), list->getURI(String("uri"), nullptr).get());
+  EXPECT_EQ(static_cast<IURI*>(uri.get()), list->getURI(String("number"), uri).get());
+  EXPECT_EQ(inner.get(), list->getValueList(String("uri"), inner).get());
   P<CInt> object = make<CInt>(3);
   list->setObject(String("object"), object);
   EXPECT_EQ(static_cast<IBase*>(object.get()), list->get(String("object")).get());
@@ -226,6 +237,38 @@ TEST(ValueListTest, NameEnumeration) {
   std::vector<std::string> names = namesOf(list);
   EXPECT_EQ(20u, names.size());
   EXPECT_EQ(20u, std::set<std::string>(names.begin(), names.end()).size());
+}
+
+// Names come bucket by bucket (a name's bucket is its hash modulo the bucket count) and,
+// within a bucket, newest first.
+TEST(ValueListTest, NamesComeInBucketOrderNewestFirst) {
+  P<CValueList> list = make<CValueList>(true);
+  const std::vector<std::string> given = {"alpha", "beta", "gamma", "delta",
+                                          "eps",   "zeta", "eta"};  // 7: no growth yet
+  for (const std::string& name : given) list->setInt(text(name), 1);
+  ASSERT_EQ(10, list->getTable().getBucketCount());
+  std::vector<std::string> expected;
+  for (uint32_t bucket = 0; bucket < 10; ++bucket) {
+    for (auto name = given.rbegin(); name != given.rend(); ++name) {
+      if (static_cast<uint32_t>(text(*name).hashCode()) % 10 == bucket) expected.push_back(*name);
+    }
+  }
+  EXPECT_EQ(expected, namesOf(list));
+}
+
+TEST(ValueListTest, NamesFollowTheTableAfterGrowth) {
+  P<CValueList> list = make<CValueList>(false);
+  for (int i = 0; i < 40; ++i) list->setInt(text("Name" + std::to_string(i)), i);
+  std::vector<std::string> walked;
+  const CValueList::Table& table = list->getTable();
+  for (int b = 0; b < table.getBucketCount(); ++b) {
+    for (auto* node = table.getBuckets()[b]; node; node = node->next) {
+      EXPECT_EQ(narrow(node->value.name.toLowerCase()), narrow(node->key));
+      walked.push_back(narrow(node->value.name));
+    }
+  }
+  EXPECT_EQ(40u, walked.size());
+  EXPECT_EQ(walked, namesOf(list));
 }
 
 TEST(ValueListTest, NameEnumerationHoldsItsList) {

@@ -12,6 +12,7 @@
 #include "vemo/CInt64.h"
 #include "vemo/CObject.h"
 #include "vemo/CParseError.h"
+#include "vemo/CStringFormat.h"
 #include "vemo/P.h"
 #include "vemo/String.h"
 #include "vemo/ValueConversions.h"
@@ -190,7 +191,6 @@ const RealCase kRealParseCases[] = {
     {"two points", L"1.2.3", 0, true},
     {"letter after the exponent", L"1e5x", 0, true},
     {"two exponent signs", L"1e+-5", 0, true},
-
 };
 
 TEST(NumberTextTest, RealParseTable) {
@@ -248,6 +248,8 @@ TEST(NumberTextTest, LocaleDecimalComma) {
     EXPECT_DOUBLE_EQ(1.5, CDouble::parse(String(L"1.5")));  // the point always works
     EXPECT_DOUBLE_EQ(-0.25, CDouble::parse(String(L"-,25")));
     EXPECT_EQ("1,5", narrow(CDouble::toString(1.5)));
+    // The formatter's real fields follow the locale too.
+    EXPECT_EQ("1,50", narrow(CStringFormat(String("%.2f")).doDouble(1.5).getResult()));
   }
   EXPECT_EQ('.', *std::localeconv()->decimal_point);
   EXPECT_EQ(kRealError, parseErrorOf([] { CDouble::parse(String(L"1,5")); }));
@@ -272,7 +274,8 @@ class CBoxBundle : public CObject {
       m_nodes[k] = CastCandidate{m_boxes[k], k + 1 < m_boxes.size() ? &m_nodes[k + 1] : nullptr};
     }
   }
-  bool supportsInterface(const std::type_info&, IBase**, CastCandidate** candidates) const override {
+  bool supportsInterface(const std::type_info&, IBase**,
+                         CastCandidate** candidates) const override {
     *candidates = m_nodes.empty() ? nullptr : const_cast<CastCandidate*>(&m_nodes[0]);
     return true;
   }

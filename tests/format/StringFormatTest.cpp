@@ -191,6 +191,31 @@ TEST(StringFormatTest, FormatsTheTableOfCases) {
   }
 }
 
+// The format's own encoding decides how positions are counted; the literal text around
+// the fields must come out whole in every one.
+TEST(StringFormatTest, FormatsOfEveryEncoding) {
+  const char utf8[] = "\xC3\xA9%d\xF0\x9F\x98\x80%%%-3s|\xE2\x82\xAC";
+  const char latin1[] = "\xE9%d\xFC%%%-3s|\xFF";
+  const unsigned int utf32[] = {0x1F600, '%', 'd', 0xE9, '%',    '%', '%',
+                                '-',     '3', 's', '|',  0x20AC, 0};
+  const struct {
+    const char* what;
+    String format;
+    const wchar_t* expected;
+  } rows[] = {
+      {"UTF-8", String::fromUTF8(utf8), L"\u00e97\U0001F600%ab |\u20ac"},
+      {"Latin-1", String::fromLatin1(latin1), L"\u00e97\u00fc%ab |\u00ff"},
+      {"UTF-32", String::fromUTF32(utf32), L"\U0001F6007\u00e9%ab |\u20ac"},
+      {"wide", String(L"\U0001F600%d\u00e9%%%-3s|\u20ac"), L"\U0001F6007\u00e9%ab |\u20ac"},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    CStringFormat formatter{row.format};
+    formatter.doInt(7).doString(String(L"ab"));
+    EXPECT_EQ(std::wstring(row.expected), wide(formatter.getResult()));
+  }
+}
+
 TEST(StringFormatTest, HugeFieldsFitTheirBuffers) {
   EXPECT_EQ(400u, formatted(L"%400f", {d(1)}).size());
   EXPECT_EQ(309u + 7u, formatted(L"%f", {d(1e308)}).size());
@@ -270,9 +295,17 @@ const ErrorCase kErrorCases[] = {
     {"double pushed to a char field", L"%c", {d(1)}, L"CStringFormat::doDouble", kMismatch, L""},
     {"text pushed to a char field", L"%c", {s(L"x")}, L"CStringFormat::doString", kMismatch, L""},
     {"text pushed to a real field", L"%f", {s(L"x")}, L"CStringFormat::doString", kMismatch, L""},
-    {"char after the last field", L"%c.", {c('a'), c('b')}, L"CStringFormat::doChar", kMismatch,
+    {"char after the last field",
+     L"%c.",
+     {c('a'), c('b')},
+     L"CStringFormat::doChar",
+     kMismatch,
      L"a."},
-    {"double after the last field", L"%f", {d(1), d(2)}, L"CStringFormat::doDouble", kMismatch,
+    {"double after the last field",
+     L"%f",
+     {d(1), d(2)},
+     L"CStringFormat::doDouble",
+     kMismatch,
      L"1.000000"},
     {"double for a star precision",
      L"%.*f",

@@ -13,7 +13,7 @@ namespace {
 struct ModuleStatics {
   ModuleStatics() {
     vemo::initGlobalMutex();                     // also makes the mutex factory
-    vemo::getBase64Alphabet();
+    vemo::initBase64Alphabet();
     zeb2::common::getHostLogAdapters();
     zeb2::common::getHostLogAdaptersMutex();
     vemo::win32::CMessageWindow::windowClassName();  // makes the singleton registry
