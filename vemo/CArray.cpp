@@ -88,4 +88,7 @@ void CArray::sortDefault(bool ascending) {
   sortItemsByOrder(items().getItems(), items().getCount(), ascending);
 }
 
+template <>
+P<IArray>::P(int size) : m_p(make<CArray>(size).detach()) {}
+
 }  // namespace vemo

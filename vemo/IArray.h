@@ -65,4 +65,8 @@ class IArray : public virtual IBase {
   virtual void sortDefault(bool ascending) = 0;
 };
 
+// P<IArray>(n) holds a new empty CArray that grows by n items.
+template <>
+P<IArray>::P(int size);
+
 }  // namespace vemo

@@ -42,6 +42,9 @@ class P {
     if (m_p) detail::addRefOf(m_p);
   }
   P(P&& other) noexcept : m_p(other.m_p) { other.m_p = nullptr; }
+  // A new object of its own: only pointers to interfaces that name a default class
+  // define it (P<IArray>(n) holds a new array growing by n).
+  explicit P(int size);
   template <class U, class = std::enable_if_t<std::is_convertible<U*, T*>::value>>
   P(P<U>&& other)
   noexcept : m_p(other.detach()) {}
@@ -99,6 +102,12 @@ class P {
   T& operator*() const { return *m_p; }
   operator T*() const { return m_p; }
   bool isNull() const { return m_p == nullptr; }
+
+  // The enumeration over a held container's elements.
+  template <class U = T>
+  auto getEnum() const -> decltype(std::declval<U&>().getEnum()) {
+    return m_p->getEnum();
+  }
 
  private:
   T* m_p;

@@ -55,6 +55,14 @@ void CRoutingChannelConverter::convert(int frames, SourcePointers source, int so
                });
 }
 
+bool CRoutingChannelConverter::copiesUnchanged() const {
+  if (getSourceChannels() != getDestinationChannels()) return false;
+  for (int i = 0; i < getDestinationChannels(); ++i) {
+    if (m_route[i] != i) return false;
+  }
+  return true;
+}
+
 #define ZEB2_MIXING_CONVERT(name, body)                                                         \
   void CSampleRateConverter::name::convert(int frames, SourcePointers source, int sourceStride, \
                                            DestinationPointers destination) {                   \

@@ -24,6 +24,8 @@ class CSampleRateConverter::CChannelConverter : public vemo::CObject {
   // sample.
   virtual void convert(int frames, SourcePointers source, int sourceStride,
                        DestinationPointers destination) = 0;
+  // True when destination channel i is source channel i for every channel, unchanged.
+  virtual bool copiesUnchanged() const { return false; }
 
   // Mixes count source samples into the destination samples in place with soft
   // clipping that never leaves the 16-bit range; scale first weights the source by
@@ -62,6 +64,7 @@ class CRoutingChannelConverter : public CSampleRateConverter::CChannelConverter 
  public:
   void convert(int frames, SourcePointers source, int sourceStride,
                DestinationPointers destination) override;
+  bool copiesUnchanged() const override;
 
  protected:
   CRoutingChannelConverter(int sourceChannels, int destinationChannels, int acmod,
@@ -91,6 +94,7 @@ class CSampleRateConverter::CMonoToMonoConverter : public CSampleRateConverter::
   CMonoToMonoConverter();
   void convert(int frames, SourcePointers source, int sourceStride,
                DestinationPointers destination) override;
+  bool copiesUnchanged() const override { return true; }
 };
 ZEB2_ROUTING_CONVERTER(CMonoToStereoConverter)
 ZEB2_ROUTING_CONVERTER(CMonoTo3ChannelConverter)

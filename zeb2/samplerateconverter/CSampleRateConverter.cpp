@@ -214,23 +214,46 @@ CSampleRateConverter::Blocks CSampleRateConverter::convertChannels(
 }
 
 P<audio::IAudioChunk> CSampleRateConverter::convert(const void* data, int size, int acmod) {
-  checkConversion(m_sourceChannels, m_sourceSampleSize, m_destinationChannels, acmod);
+  const CChannelConverter& converter =
+      checkConversion(m_sourceChannels, m_sourceSampleSize, m_destinationChannels, acmod);
   checkDestinationFormat();
   if (!data || size <= 0) return makeChunk({}, 0);
+  const int frames = size / m_sourceChannels / m_sourceSampleSize;
+  if (passesThrough(converter, frames)) return passThrough(data, frames);
 
   // The resamplers keep what they have not consumed, so nothing is carried here.
   Blocks blocks = convertChannels(Blocks(), {}, data, size, m_sourceChannels, m_sourceSampleSize,
                                   m_destinationChannels, m_destinationSampleSize, acmod);
   if (m_resamplers.empty()) createResamplers();
+  return resampleChannels(blocks);
+}
 
-  Blocks outputs(m_destinationChannels);
-  std::vector<const short*> channels(m_destinationChannels);
+// A resampler between equal rates delivers its input unchanged and at once, up to its
+// output room; resamplers that already exist may hold samples that must come first.
+bool CSampleRateConverter::passesThrough(const CChannelConverter& converter, int frames) const {
+  return m_sourceRate == m_destinationRate && m_sourceRate > 0 && m_resamplers.empty() &&
+         frames <= maxOutputFrames && converter.copiesUnchanged() && !m_planar &&
+         m_destinationSampleSize == 2;
+}
+
+// The 16-bit samples of the input are the interleaved chunk itself.
+P<audio::IAudioChunk> CSampleRateConverter::passThrough(const void* data, int frames) {
+  P<IMemoryBlock> block =
+      toShortSamples(data, frames * m_sourceChannels * m_sourceSampleSize, m_sourceSampleSize);
+  return stampChunk(block.get(), frames);
+}
+
+P<audio::IAudioChunk> CSampleRateConverter::resampleChannels(const Blocks& blocks) {
+  if (m_resampled.size() != m_resamplers.size()) {
+    m_resampled.assign(m_resamplers.size(), std::vector<short>(maxOutputFrames));
+  }
+  std::vector<const short*> channels(m_resamplers.size());
   int count = maxOutputFrames;
-  for (int i = 0; i < m_destinationChannels; ++i) {
-    outputs[i] = m_memoryManager->allocate(2 * maxOutputFrames);
-    count = std::min(count, resample(m_resamplers[i], samplesOf(outputs[i]), maxOutputFrames,
-                                     samplesOf(blocks[i]), blocks[i]->getSize() / 2));
-    channels[i] = samplesOf(outputs[i]);
+  for (size_t i = 0; i < m_resamplers.size(); ++i) {
+    short* output = m_resampled[i].data();
+    count = std::min(count, resample(m_resamplers[i], output, maxOutputFrames, samplesOf(blocks[i]),
+                                     blocks[i]->getSize() / 2));
+    channels[i] = output;
   }
   return makeChunk(channels, count);
 }
@@ -284,7 +307,9 @@ P<audio::IAudioChunk> CSampleRateConverter::makeChunk(const std::vector<const sh
   P<IMemoryBlock> block =
       m_memoryManager->allocate(count * sampleSize * static_cast<int>(channels.size()));
   unsigned char* slot = bytesOf(block);
-  if (m_planar) {
+  if (sampleSize == 2) {
+    packShorts(slot, channels, count);
+  } else if (m_planar) {
     for (const short* channel : channels) {
       for (int j = 0; j < count; ++j, slot += sampleSize) packSample(slot, channel[j]);
     }
@@ -296,9 +321,32 @@ P<audio::IAudioChunk> CSampleRateConverter::makeChunk(const std::vector<const sh
       }
     }
   }
+  return stampChunk(block.get(), count);
+}
+
+P<audio::IAudioChunk> CSampleRateConverter::stampChunk(IMemoryBlock* block, int count) {
   const double time = m_producedFrames / static_cast<double>(m_destinationRate);
   m_producedFrames += count;
-  return vemo::make<audio::CAudioChunk>(time, block.get());
+  return vemo::make<audio::CAudioChunk>(time, block);
+}
+
+// 16-bit slots hold the samples as the machine stores them.
+void CSampleRateConverter::packShorts(unsigned char* slot,
+                                      const std::vector<const short*>& channels, int count) const {
+  if (count <= 0) return;
+  short* output = reinterpret_cast<short*>(slot);
+  const size_t channelCount = channels.size();
+  if (m_planar) {
+    for (const short* channel : channels) {
+      std::memcpy(output, channel, 2 * count);
+      output += count;
+    }
+    return;
+  }
+  for (size_t i = 0; i < channelCount; ++i) {
+    const short* channel = channels[i];
+    for (int j = 0; j < count; ++j) output[j * channelCount + i] = channel[j];
+  }
 }
 
 // 8-bit output is unsigned (-32768 -> 0, 0 -> 127, 32767 -> 254); wider slots hold

@@ -23,7 +23,9 @@ namespace samplerateconverter {
 // channels are mixed to the destination count, and each destination channel is
 // resampled on its own. The resamplers keep what they have not consumed or not yet
 // delivered, so a stream can be fed in blocks of any length; drain() hands out the
-// rest at the end of the stream.
+// rest at the end of the stream. At equal rates a resampler only copies: while none
+// holds anything, input whose channels pass unchanged to interleaved 16-bit output
+// goes straight to the chunk.
 class CSampleRateConverter : public vemo::CObject {
  public:
   class CChannelConverter;
@@ -98,11 +100,18 @@ class CSampleRateConverter : public vemo::CObject {
   CChannelConverter& checkConversion(int sourceChannels, int sourceSampleSize,
                                      int destinationChannels, int acmod) const;
   void checkDestinationFormat() const;
+  // Whether frames of input may skip the channel planes and the resamplers, giving
+  // the samples they would give.
+  bool passesThrough(const CChannelConverter& converter, int frames) const;
+  vemo::P<audio::IAudioChunk> passThrough(const void* data, int frames);
+  vemo::P<audio::IAudioChunk> resampleChannels(const Blocks& blocks);
   void createResamplers();
   void freeResamplers();
   // The chunk of the first count samples of each channel, stamped with the frames
   // delivered before it.
   vemo::P<audio::IAudioChunk> makeChunk(const std::vector<const short*>& channels, int count);
+  vemo::P<audio::IAudioChunk> stampChunk(vemo::IMemoryBlock* block, int count);
+  void packShorts(unsigned char* slot, const std::vector<const short*>& channels, int count) const;
   void packSample(unsigned char* slot, short sample) const;
 
   vemo::P<vemo::IMemoryManager> m_memoryManager;
@@ -115,6 +124,8 @@ class CSampleRateConverter : public vemo::CObject {
   bool m_planar;
   unsigned int m_producedFrames;
   std::vector<SwrContext*> m_resamplers;
+  // Each resampler's output room, maxOutputFrames samples, reused from call to call.
+  std::vector<std::vector<short>> m_resampled;
   std::vector<vemo::P<CChannelConverter>> m_channelConverters;
 };
 
