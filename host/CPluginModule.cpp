@@ -11,9 +11,11 @@ namespace host {
 CPluginModule::CPluginModule(const std::wstring& path) {
   m_module.reset(LoadLibraryW(path.c_str()));
   if (!m_module)
-    throw vemo::CError(vemo::String::fromWChar((L"Cannot load the plug-in module " + path).c_str()));
+    throw vemo::CError(
+        vemo::String::fromWChar((L"Cannot load the plug-in module " + path).c_str()));
   m_create = reinterpret_cast<common::PluginCreateFunction>(getExport("zeb2_pluginCreate"));
-  if (!m_create) throw vemo::CError(vemo::String("The module has no entry point zeb2_pluginCreate"));
+  if (!m_create)
+    throw vemo::CError(vemo::String("The module has no entry point zeb2_pluginCreate"));
 }
 
 vemo::P<common::IZEBPlugin> CPluginModule::createPlugin(common::IPluginHost* host) const {

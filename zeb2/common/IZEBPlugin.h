@@ -22,10 +22,10 @@ class IZEBPlugin : public virtual vemo::IBase {
   virtual void getName(vemo::String& out) = 0;
   virtual uint32_t getSupportedKinds() = 0;
   virtual void getExtensions(vemo::P<IPluginExtensions>& out, uint32_t kinds) = 0;
-  virtual void createSource(vemo::P<ISource>& out, vemo::IURI* uri, uint32_t kinds,
-                            int32_t ignored, const AudioSourceSettings* settings) = 0;
-  virtual void createFormat(vemo::P<IFormat>& out, vemo::IURI* uri, uint32_t kinds,
-                            int32_t ignored, const AudioFormatSettings* settings) = 0;
+  virtual void createSource(vemo::P<ISource>& out, vemo::IURI* uri, uint32_t kinds, int32_t ignored,
+                            const AudioSourceSettings* settings) = 0;
+  virtual void createFormat(vemo::P<IFormat>& out, vemo::IURI* uri, uint32_t kinds, int32_t ignored,
+                            const AudioFormatSettings* settings) = 0;
   virtual void createOther(vemo::P<vemo::IBase>& out, int32_t first, int32_t second) = 0;
 };
 

@@ -12,7 +12,7 @@ namespace {
 
 struct ModuleStatics {
   ModuleStatics() {
-    vemo::initGlobalMutex();                     // also makes the mutex factory
+    vemo::initGlobalMutex();  // also makes the mutex factory
     vemo::initBase64Alphabet();
     zeb2::common::getHostLogAdapters();
     zeb2::common::getHostLogAdaptersMutex();
