@@ -1,5 +1,6 @@
 #include "zeb2/samplerateconverter/CChannelConverter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -46,13 +47,20 @@ CRoutingChannelConverter::CRoutingChannelConverter(int sourceChannels, int desti
                                                    int acmod, std::array<int, maxChannels> route)
     : CChannelConverter(sourceChannels, destinationChannels, acmod), m_route(route) {}
 
+// One destination channel after another: each is a strided copy or silence.
 void CRoutingChannelConverter::convert(int frames, SourcePointers source, int sourceStride,
                                        DestinationPointers destination) {
-  const int channels = getDestinationChannels();
-  forEachFrame(frames, source, sourceStride, destination,
-               [&](const SourcePointers& s, const DestinationPointers& d) {
-                 for (int i = 0; i < channels; ++i) *d[i] = m_route[i] < 0 ? 0 : *s[m_route[i]];
-               });
+  for (int i = 0; i < getDestinationChannels(); ++i) {
+    short* output = destination[i];
+    if (m_route[i] < 0) {
+      std::fill(output, output + std::max(frames, 0), 0);
+      continue;
+    }
+    const char* input = reinterpret_cast<const char*>(source[m_route[i]]);
+    for (int frame = 0; frame < frames; ++frame, input += sourceStride) {
+      output[frame] = *reinterpret_cast<const short*>(input);
+    }
+  }
 }
 
 bool CRoutingChannelConverter::copiesUnchanged() const {
