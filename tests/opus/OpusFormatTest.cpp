@@ -173,6 +173,40 @@ TEST_F(OpusFormatTest, HeadersStandOnPagesOfTheirOwn) {
   EXPECT_EQ(pages.back().granule, kPreSkipAt48k + frames) << "the end trims the padding";
 }
 
+TEST_F(OpusFormatTest, EveryAudioPacketAdvancesTheGranuleBy2880) {
+  struct Case {
+    const char* what;
+    int rate;
+    int channels;
+    int seconds;
+  };
+  const Case cases[] = {
+      {"stereo 48 kHz", 48000, 2, 8},
+      {"mono 16 kHz", 16000, 1, 12},
+      {"mono 8 kHz: 480 samples a packet, still 60 ms", 8000, 1, 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFile file;
+    const int frames = c.rate * c.seconds;
+    writeFile(file.uri(),
+              toSampleSize(tones(std::vector<double>(c.channels, 500.0), c.rate, frames), 2),
+              c.rate, c.channels, 2, c.rate / 10);
+    const std::vector<OggPage> pages = parseOgg(file.read());
+    const std::vector<const OggPage*> audio = audioPages(pages);
+    ASSERT_GE(audio.size(), 2u) << "pages that the stream's end does not flush";
+    int64_t packets = 0;
+    for (size_t i = 0; i + 1 < audio.size(); ++i) {
+      packets += int64_t(audio[i]->packets.size());
+      EXPECT_FALSE(audio[i]->eos) << "page " << i;
+      EXPECT_EQ(audio[i]->granule, 2880 * packets) << "page " << i;
+    }
+    packets += int64_t(audio.back()->packets.size());
+    EXPECT_EQ(packets, (preSkipOf(pages) + int64_t(c.seconds) * 48000) / 2880 + 1)
+        << "packets cover the pre-skip and the audio";
+  }
+}
+
 TEST_F(OpusFormatTest, LastPacketsCoverTheEncodersDelay) {
   struct Case {
     const char* what;

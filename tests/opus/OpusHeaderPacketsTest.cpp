@@ -136,6 +136,23 @@ TEST(OpusTags, KeysAreOrderedAndKeptOnce) {
   EXPECT_EQ(commentsOf(packet), expected);
 }
 
+// Keys sort by code point: a UTF-16 code-unit order would put the key beyond the basic
+// plane before the one at U+FF21. Every length counts UTF-8 bytes, not characters.
+TEST(OpusTags, TextsAreUtf8AndKeysSortByCodePoint) {
+  const char vendor[] = "v\xC3\xA9ndor";  // "vendor" with e-acute: 7 bytes
+  P<COpusTags> tags = make<COpusTags>(String::fromUTF8(vendor));
+  const char* const keys[] = {"\xF0\x9F\x98\x80", "\xEF\xBC\xA1", "\xC3\xA9", "a", "Z"};
+  for (const char* key : keys) tags->add(String::fromUTF8(key), String::fromUTF8("\xC3\xA9"));
+  const std::vector<uint8_t> packet = tagsBytes(*tags);
+  ASSERT_EQ(le32At(packet, 8), 7u) << "vendor length in bytes";
+  EXPECT_EQ(textAt(packet, 12, 7), vendor);
+  const std::vector<std::string> expected = {"Z=\xC3\xA9", "a=\xC3\xA9", "\xC3\xA9=\xC3\xA9",
+                                             "\xEF\xBC\xA1=\xC3\xA9", "\xF0\x9F\x98\x80=\xC3\xA9"};
+  EXPECT_EQ(commentsOf(packet), expected);
+  EXPECT_EQ(contentSizeOf(packet),
+            8u + 4 + 7 + 4 + (4 + 4) + (4 + 4) + (4 + 5) + (4 + 6) + (4 + 7));
+}
+
 TEST(OpusTags, PaddingFollowsTheContentSize) {
   struct Case {
     const char* what;

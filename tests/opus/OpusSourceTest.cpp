@@ -144,6 +144,22 @@ TEST_F(OpusSourceTest, ClosingAClosedSourceOnlyLogs) {
   EXPECT_TRUE(logContains("COpusSource: " + m_file.uriText() + " closed"));
 }
 
+TEST_F(OpusSourceTest, ReleasingAnOpenSourceClosesIt) {
+  {
+    P<common::IAudioSource> source = openSource();
+    ASSERT_TRUE(nextChunk(source));
+    m_host->log()->clear();
+  }
+  const auto entries = m_host->log()->entries();
+  ASSERT_EQ(entries.size(), 1u) << logText();
+  EXPECT_EQ(entries[0].text, "COpusSource: " + m_file.uriText() + " closed");
+  // The file is free again: the writer opens it without sharing.
+  P<common::IAudioFormat> format = createFormat(m_file.uri(), kRate, 2, 2);
+  format->open();
+  EXPECT_TRUE(format->isOpen()) << logText();
+  format->close();
+}
+
 TEST_F(OpusSourceTest, MissingFileThrowsFromOpen) {
   P<vemo::IURI> missing = make<vemo::CURI>(vemo::String("file:///C:/zeb2-no-such-file.opus"));
   P<common::IAudioSource> source = createSource(missing, kRate, 2, 2);

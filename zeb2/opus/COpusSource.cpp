@@ -241,8 +241,9 @@ void COpusSource::getNextAudioChunk(vemo::P<audio::IAudioChunk>& out) {
   if (frames > 0) {
     out = convertDecoded(*block, frames, link);
   } else if (frames < 0) {
-    // Only holes this time: nothing to hand out, but the data goes on.
-    out = stamped(m_converter->convert(nullptr, 0, kAnyLayout));
+    // Only holes this time: the skipped stretch is handed out as the zeroed buffer, 120 ms
+    // of silence, and the data goes on.
+    out = stamped(m_converter->convert(block->getData(), block->getSize(), kAnyLayout));
   } else {
     // The resampler's tail first; the request after it meets the end again.
     out = drainConverter();
