@@ -98,6 +98,29 @@ TEST(URIParseTest, ComponentsOfParsedTexts) {
   }
 }
 
+TEST(URIParseTest, DecodedFilePathKeepsItsDriveOrShare) {
+  const struct {
+    const char* input;
+    const char* path;
+  } cases[] = {
+      {"file:///C:/../x.txt", "/C:/x.txt"},
+      {"file:///C:/a/../../b/./c", "/C:/b/c"},
+      {"file:///C:/..", "/C:/"},
+      {"file://server/share/../x", "/share/x"},
+      {"file:///a/../../x", "/../x"},
+      {"x:///C:/../x.txt", "/x.txt"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    CURI uri{String(c.input)};
+    EXPECT_EQ(text(uri.getPath()), c.path);
+    EXPECT_EQ(text(uri.toString()), c.input);
+  }
+  CURI built(String("file"), String("/C:/../x.txt"), String(""), String(null), String(null),
+             String(null), String(null));
+  EXPECT_EQ(text(built.toString()), "file:///C:/x.txt");
+}
+
 TEST(URIParseTest, EmptyTextIsEmptyWithEmptySchemeSpecificPart) {
   CURI uri{String("")};
   EXPECT_TRUE(uri.isEmpty());
