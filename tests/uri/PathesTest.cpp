@@ -8,6 +8,7 @@
 #include "vemo/CURI.h"
 #include "vemo/CURIFormatError.h"
 #include "vemo/IPathes.h"
+#include "vemo/WideText.h"
 
 using namespace vemo;
 using uritest::expected;
@@ -209,6 +210,69 @@ TEST(PathesTest, SmallServices) {
   EXPECT_TRUE(getPathes()->isRelativePath(String("dir\\a.txt")));
   EXPECT_FALSE(getPathes()->isRelativePath(String("C:\\dir")));
   EXPECT_EQ(text(getPathes()->expandEnvironmentStrings(String("x"))), "x");
+}
+
+// An environment variable of the test's own, removed again when the test ends.
+class ScopedVariable {
+ public:
+  ScopedVariable(const wchar_t* name, const std::wstring& value) : m_name(name) {
+    SetEnvironmentVariableW(name, value.c_str());
+  }
+  ~ScopedVariable() { SetEnvironmentVariableW(m_name, nullptr); }
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+ private:
+  const wchar_t* m_name;
+};
+
+std::wstring expanded(const std::wstring& text) {
+  return toWideText(getPathes()->expandEnvironmentStrings(fromWideText(text)));
+}
+
+TEST(PathesTest, EnvironmentVariablesExpand) {
+  ScopedVariable small(L"VEMO_PATHES_TEST_DIR", L"C:\\data");
+  const std::wstring half(16000, L'v');
+  ScopedVariable large(L"VEMO_PATHES_TEST_HALF", half);
+  const std::wstring plain(32500, L'p');
+  const struct {
+    const char* what;
+    std::wstring text;
+    std::wstring result;
+  } cases[] = {
+      {"variable inside a path", L"%VEMO_PATHES_TEST_DIR%\\a.txt", L"C:\\data\\a.txt"},
+      {"name case ignored", L"x%vemo_pathes_test_dir%y", L"xC:\\datay"},
+      {"unknown variable stays", L"%VEMO_PATHES_TEST_NONE%", L"%VEMO_PATHES_TEST_NONE%"},
+      {"lone percent stays", L"100%", L"100%"},
+      {"empty text", L"", L""},
+      {"text longer than the first buffer", plain, plain},
+      {"expansion longer than the first buffer", L"%VEMO_PATHES_TEST_HALF%-%VEMO_PATHES_TEST_HALF%",
+       half + L"-" + half},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::wstring result = expanded(c.text);
+    EXPECT_EQ(result.size(), c.result.size());
+    EXPECT_TRUE(result == c.result);
+  }
+}
+
+TEST(PathesTest, ExpansionBeyondWhatTheSystemExpandsIsAnError) {
+  // The system stops at 32767 units; a cut text must not pass for the expansion.
+  const std::wstring big(20000, L'v');
+  ScopedVariable large(L"VEMO_PATHES_TEST_BIG", big);
+  const std::wstring texts[] = {std::wstring(40000, L'p'), std::wstring(32767, L'p'),
+                                L"%VEMO_PATHES_TEST_BIG%-%VEMO_PATHES_TEST_BIG%"};
+  for (const std::wstring& text : texts) {
+    SCOPED_TRACE(text.size());
+    try {
+      expanded(text);
+      ADD_FAILURE() << "no error";
+    } catch (const CError& e) {
+      EXPECT_EQ(typeid(e), typeid(CError));
+      EXPECT_EQ(uritest::text(e.getDescription()), "error expanding environmental string");
+    }
+  }
 }
 
 TEST(PathesTest, ExistsForFilesOnly) {

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "vemo/CError.h"
 #include "vemo/CURI.h"
@@ -21,6 +22,13 @@ const wchar_t CPathes::kInvalidFileNameCharacters[] = L"\"*/:<>?\\|";
 namespace {
 
 const DWORD kEnvironmentBufferLength = 32000;
+// The system expands at most this many units, the terminator included, and may hand
+// back a result cut there as a success.
+const DWORD kExpansionLimit = 32767;
+
+DWORD expandInto(const wchar_t* text, std::vector<wchar_t>& buffer) {
+  return ExpandEnvironmentStringsW(text, buffer.data(), static_cast<DWORD>(buffer.size()));
+}
 
 bool isWindowsNT() { return isOSVersionAtLeast(0, 0, -1, -1); }
 
@@ -177,12 +185,19 @@ bool CPathes::isURIWithin(const IURI* uri, const IURI* container) {
 }
 
 String CPathes::expandEnvironmentStrings(const String& text) {
-  std::unique_ptr<wchar_t[]> buffer(new wchar_t[kEnvironmentBufferLength]);
   String source = String::toWCharZ(text);
-  DWORD n = ExpandEnvironmentStringsW(static_cast<const wchar_t*>(source.getData()), buffer.get(),
-                                      kEnvironmentBufferLength);
-  if (n == 0) throw CError(String("error expanding environmental string"));
-  return String::fromWChar(buffer.get(), -1);
+  const wchar_t* input = static_cast<const wchar_t*>(source.getData());
+  std::vector<wchar_t> buffer(kEnvironmentBufferLength);
+  DWORD n = expandInto(input, buffer);
+  // A result that does not fit asks for the size it needs, the terminator included.
+  if (n > buffer.size() && n < kExpansionLimit) {
+    buffer.resize(n);
+    n = expandInto(input, buffer);
+  }
+  if (n == 0 || n > buffer.size() || n >= kExpansionLimit || wcsnlen(buffer.data(), n) != n - 1) {
+    throw CError(String("error expanding environmental string"));
+  }
+  return String::fromWChar(buffer.data(), static_cast<int>(n - 1));
 }
 
 String CPathes::unexpandEnvironmentStrings(const String& path) {
