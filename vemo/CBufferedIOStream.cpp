@@ -1,5 +1,6 @@
 #include "vemo/CBufferedIOStream.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "vemo/CEndOfStreamError.h"
@@ -14,8 +15,9 @@ CBufferedIOStream::~CBufferedIOStream() {}
 
 void CBufferedIOStream::appendBlock(IMemoryBlock* block) {
   if (!block || block->getSize() == 0) return;
-  m_blocks.push_back(block);
-  m_available += block->getSize();
+  const int32_t size = block->getSize();
+  m_blocks.push_back({block, size});
+  m_available += size;
 }
 
 void CBufferedIOStream::clear() {
@@ -35,28 +37,18 @@ void CBufferedIOStream::close() { m_isOpen = false; }
 P<IURI> CBufferedIOStream::getURI() { return nullptr; }
 
 void CBufferedIOStream::readFully(void* data, int length) {
-  if (length > m_available) throw CEndOfStreamError();
-  consume(static_cast<uint8_t*>(data), length);
+  consumeFully(static_cast<uint8_t*>(data), length);
 }
 
 int CBufferedIOStream::read(void* data, int length) {
-  const int count = queuedAtMost(length);
-  consume(static_cast<uint8_t*>(data), count);
-  return count;
+  return consume(static_cast<uint8_t*>(data), queuedAtMost(length));
 }
 
 int CBufferedIOStream::readSome(void* data, int length) { return read(data, length); }
 
-void CBufferedIOStream::skipFully(int count) {
-  if (count > m_available) throw CEndOfStreamError();
-  consume(nullptr, count);
-}
+void CBufferedIOStream::skipFully(int count) { consumeFully(nullptr, count); }
 
-int CBufferedIOStream::skip(int count) {
-  const int skipped = queuedAtMost(count);
-  consume(nullptr, skipped);
-  return skipped;
-}
+int CBufferedIOStream::skip(int count) { return consume(nullptr, queuedAtMost(count)); }
 
 int CBufferedIOStream::skipSome(int count) { return skip(count); }
 
@@ -69,7 +61,7 @@ void CBufferedIOStream::write(const void* data, int length) {
   P<IMemoryBlock> block = m_memoryManager ? m_memoryManager->allocate(length)
                                           : P<IMemoryBlock>(make<CMemoryBlock>(length));
   std::memcpy(block->getData(), data, length);
-  m_blocks.push_back(block);
+  m_blocks.push_back({block, length});
   m_available += length;
 }
 
@@ -80,29 +72,36 @@ int CBufferedIOStream::writeSome(const void* data, int length) {
 
 void CBufferedIOStream::flush() {}
 
-void CBufferedIOStream::consume(uint8_t* data, int length) {
+int CBufferedIOStream::consume(uint8_t* data, int length) {
+  int taken = 0;
   while (length > 0 && !m_blocks.empty()) {
-    P<IMemoryBlock> front = m_blocks.front();
-    const int blockSize = front->getSize();
-    const int count = length < blockSize - m_frontOffset ? length : blockSize - m_frontOffset;
-    if (count <= 0) {
-      // An appended block that its owner has cut since: nothing of it is left to take.
+    const QueuedBlock front = m_blocks.front();
+    // An appended block may have been cut by its owner since it was counted.
+    const int32_t present = std::min(front.size, front.block->getSize());
+    const int count = std::min(length, present - m_frontOffset);
+    if (count > 0) {
+      if (data) {
+        std::memcpy(data, front.block->getData() + m_frontOffset, count);
+        data += count;
+      }
+      m_frontOffset += count;
+      m_available -= count;
+      length -= count;
+      taken += count;
+    }
+    if (m_frontOffset >= present) {
+      // Whatever of the block was counted and is no longer there goes with it.
+      m_available -= front.size - m_frontOffset;
       m_blocks.pop_front();
       m_frontOffset = 0;
-      continue;
     }
-    if (data) {
-      std::memcpy(data, front->getData() + m_frontOffset, count);
-      data += count;
-    }
-    m_frontOffset += count;
-    if (m_frontOffset == blockSize) {
-      m_blocks.pop_front();
-      m_frontOffset = 0;
-    }
-    m_available -= count;
-    length -= count;
   }
+  return taken;
+}
+
+void CBufferedIOStream::consumeFully(uint8_t* data, int length) {
+  if (length > m_available) throw CEndOfStreamError();
+  if (consume(data, length) < length) throw CEndOfStreamError();
 }
 
 int CBufferedIOStream::queuedAtMost(int length) const {

@@ -37,7 +37,10 @@ class CBufferedIOStream : public CObject, public IInStream, public IOutStream {
   P<IURI> getURI() override;
 
   // IInStream. The Fully forms throw CEndOfStreamError, consuming nothing, when asked
-  // for more than is queued.
+  // for more than is queued. An appended block that its owner cuts while it is queued
+  // loses its cut bytes: they are dropped from the count when the reading reaches
+  // them, read and skip return what they really took, and a Fully form that comes
+  // short of them throws CEndOfStreamError after taking what was there.
   void readFully(void* data, int length) override;
   int read(void* data, int length) override;
   int readSome(void* data, int length) override;
@@ -53,14 +56,22 @@ class CBufferedIOStream : public CObject, public IInStream, public IOutStream {
   void flush() override;
 
  private:
-  // Takes length bytes from the front, copying them to data unless it is null.
-  void consume(uint8_t* data, int length);
+  // A queued block with the size it was counted with.
+  struct QueuedBlock {
+    P<IMemoryBlock> block;
+    int32_t size;
+  };
+
+  // Takes up to length bytes from the front, copying them to data unless it is null;
+  // returns how many it took.
+  int consume(uint8_t* data, int length);
+  void consumeFully(uint8_t* data, int length);
   int queuedAtMost(int length) const;
 
   bool m_isOpen;
   int32_t m_available;
   int32_t m_frontOffset;
-  std::deque<P<IMemoryBlock>> m_blocks;
+  std::deque<QueuedBlock> m_blocks;
   P<IMemoryManager> m_memoryManager;
 };
 

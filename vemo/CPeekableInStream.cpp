@@ -59,9 +59,12 @@ int64_t CPeekableInStream::getReadPosition() {
 
 int64_t CPeekableInStream::find(IMemoryBlock* pattern, int maxBytes, ISignal* stop) {
   const int patternLength = pattern ? pattern->getSize() : 0;
-  // The empty pattern occurs right at the cursor.
-  if (patternLength == 0) return 0;
-  if (maxBytes < patternLength) return -1;
+  // Whatever it finds, a search leaves the cursor at the read position.
+  if (patternLength == 0 || maxBytes < patternLength) {
+    applyPendingRewind();
+    // The empty pattern occurs right at the cursor.
+    return patternLength == 0 ? 0 : -1;
+  }
   prepareLookAhead(maxBytes);
   P<IMemoryBlock> window = m_blockManager->allocate(maxBytes);
   const int windowLength = peek(window->getData(), maxBytes);

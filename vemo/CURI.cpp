@@ -215,19 +215,67 @@ Text removeDots(Text path) {
   return path;
 }
 
-OptText removeDots(const OptText& path) {
-  if (!path) return std::nullopt;
-  return removeDots(*path);
+bool isASCIILetter(wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'); }
+
+bool isDotSegment(const Text& segment) { return segment == L"." || segment == L".."; }
+
+// The length of the root of a file path: "/C:/" (or "C:/", or the drive alone) for a
+// drive path; for a path on a host the share, "/share/". 0 when there is neither.
+size_t fileRootLength(const Text& path, bool onHost) {
+  if (onHost) {
+    if (path.empty() || path[0] != L'/') return 0;
+    size_t slash = path.find(L'/', 1);
+    Text share = path.substr(1, slash == npos ? npos : slash - 1);
+    if (share.empty() || isDotSegment(share)) return 0;
+    return slash == npos ? path.size() : slash + 1;
+  }
+  const size_t drive = startsWith(path, L'/') ? 1 : 0;
+  if (path.size() < drive + 2 || !isASCIILetter(path[drive]) || path[drive + 1] != L':') return 0;
+  if (path.size() == drive + 2) return path.size();
+  return path[drive + 2] == L'/' ? drive + 3 : 0;
+}
+
+// Dot segments removed without climbing above the file root: a ".." that would
+// leave the drive or the share is dropped. Paths without a root as removeDots.
+Text removeDotsBelowRoot(const Text& path, bool onHost) {
+  const size_t root = fileRootLength(path, onHost);
+  if (root == 0) return removeDots(path);
+  Text rest = removeDots(path.substr(root));
+  while (rest.compare(0, 3, L"../") == 0) rest.erase(0, 3);
+  if (rest == L"..") rest.clear();
+  return path.substr(0, root) + rest;
+}
+
+// The dot-segment removal of a URI's path: a "file" URI keeps its drive or share.
+struct DotRemoval {
+  bool fileScheme;
+  bool onHost;
+
+  OptText operator()(const OptText& path) const {
+    if (!path) return std::nullopt;
+    return fileScheme ? removeDotsBelowRoot(*path, onHost) : removeDots(*path);
+  }
+};
+
+bool isFileScheme(const String& scheme) {
+  return !scheme.isNull() && scheme.equalsIgnoreCase("file");
+}
+
+bool isNonEmpty(const String& host) { return !host.isNull() && !host.isEmpty(); }
+
+DotRemoval dotRemovalOf(const String& scheme, const String& host) {
+  return {isFileScheme(scheme), isNonEmpty(host)};
 }
 
 // The base path up to its last "/" followed by the reference path, without dot
 // segments; the reference path alone when the base has none.
-OptText mergePaths(const OptText& basePath, const OptText& referencePath) {
-  if (!basePath) return removeDots(referencePath);
+OptText mergePaths(const OptText& basePath, const OptText& referencePath,
+                   const DotRemoval& removeDotsOf) {
+  if (!basePath) return removeDotsOf(referencePath);
   size_t slash = basePath->rfind(L'/');
   Text merged = slash == npos ? Text() : basePath->substr(0, slash + 1);
   if (referencePath) merged += *referencePath;
-  return removeDots(merged);
+  return removeDotsOf(merged);
 }
 
 // The segments of a path for relativizing: one leading "/" dropped, a final "/" adds
@@ -398,7 +446,7 @@ void CURI::parse(const String& input) {
   }
 
   decodeComponents();
-  m_path = asString(removeDots(decodeText(toText(m_rawPath))));
+  m_path = asString(dotRemovalOf(m_scheme, m_host)(decodeText(toText(m_rawPath))));
   splitPath();
 }
 
@@ -421,7 +469,7 @@ void CURI::build(const String& scheme, const String& path, const String& host, c
   OptText pathText = toText(path);
   if (pathText) {
     if (!host.isNull() && !startsWith(pathText, L'/')) pathText = L"/" + *pathText;
-    m_rawPath = asString(removeDots(encodeText(pathText, kPathAllowed)));
+    m_rawPath = asString(dotRemovalOf(m_scheme, m_host)(encodeText(pathText, kPathAllowed)));
     splitPath();
   }
   m_rawQuery = asString(encodeText(toText(query), kQueryAllowed));
@@ -546,7 +594,19 @@ String CURI::toASCIIText(const String& text) {
 
 String CURI::percentEncodeCodePoint(int codePoint) { return asString(encodeCodePoint(codePoint)); }
 
-String CURI::removeDotSegments(const String& path) { return asString(removeDots(toText(path))); }
+String CURI::removeDotSegments(const String& path) {
+  if (path.isNull()) return path;
+  return asString(removeDots(toPresentText(path)));
+}
+
+int CURI::fileRootLength(const String& path, bool onHost) {
+  return static_cast<int>(vemo::fileRootLength(toPresentText(path), onHost));
+}
+
+String CURI::removeDotSegmentsBelowRoot(const String& path, bool onHost) {
+  if (path.isNull()) return path;
+  return asString(removeDotsBelowRoot(toPresentText(path), onHost));
+}
 
 // ---- Predicates and getters --------------------------------------------------------
 
@@ -656,7 +716,10 @@ void CURI::resolve(const IURI& base) {
     if (m_rawAuthority.isNull()) {
       if (base.hasAuthority()) m_rawAuthority = base.getRawAuthority();
       if (!startsWith(toText(m_rawPath), L'/')) {
-        m_rawPath = asString(mergePaths(toText(base.getRawPath()), toText(m_rawPath)));
+        // This URI takes the base's authority, so the base's host tells where a share is.
+        const DotRemoval removeDotsOf = dotRemovalOf(m_scheme, base.getHost());
+        m_rawPath =
+            asString(mergePaths(toText(base.getRawPath()), toText(m_rawPath), removeDotsOf));
         splitPath();
       }
       m_rawSchemeSpecificPart = composeRawSchemeSpecificPart();

@@ -54,6 +54,11 @@ class CURI : public CObject, public IURI {
   // follows; leading ".." segments of a relative path, and one right after the leading
   // "/", stay.
   static String removeDotSegments(const String& path);
+  // The length of the root of a file path that ".." cannot climb above: "/C:/" of a
+  // drive path, or "/share/" of a path on a host (onHost); 0 when there is neither.
+  static int fileRootLength(const String& path, bool onHost);
+  // As removeDotSegments, but a ".." never climbs above the path's drive or share.
+  static String removeDotSegmentsBelowRoot(const String& path, bool onHost);
 
   // IBase: the URI text.
   String describe() const override;

@@ -1,4 +1,5 @@
 #pragma once
+#include <limits>
 #include <type_traits>
 
 #include "vemo/CParseError.h"
@@ -7,8 +8,10 @@
 namespace vemo {
 namespace detail {
 
-// The number text shared by CInt and CInt64. Arithmetic wraps modulo 2^bits on
-// purpose: there is no overflow check, so "4294967296" reads as 0 in 32 bits.
+// The number text shared by CInt and CInt64. Digits are read as an unsigned
+// value of the form's width and handed back as its two's-complement pattern, so
+// "2147483648" reads as -2147483648 in 32 bits; a value with more significant
+// bits than the form holds ("4294967296" in 32 bits) is a parse error.
 
 [[noreturn]] void throwIntegerParseError();
 
@@ -32,7 +35,11 @@ T parseIntegerDigits(const String& text, int* count, int radix) {
   while (digits < length) {
     const int digit = digitValue(text->nextChar(&pos));
     if (digit < 0 || digit >= radix) break;
-    result = result * static_cast<U>(radix) + static_cast<U>(digit);
+    const U base = static_cast<U>(radix);
+    if (result > (std::numeric_limits<U>::max() - static_cast<U>(digit)) / base) {
+      throwIntegerParseError();
+    }
+    result = result * base + static_cast<U>(digit);
     ++digits;
   }
   if (digits == 0) throwIntegerParseError();

@@ -54,7 +54,13 @@ const IntCase kIntParseCases[] = {
     {"minus zero", L"-0", 10, 0, false},
     {"negative", L"-2147483648", 10, INT32_MIN, false},
     {"wraps past the top", L"2147483648", 10, INT32_MIN, false},
-    {"wraps to zero", L"4294967296", 10, 0, false},
+    {"top of 32 bits is its pattern", L"4294967295", 10, -1, false},
+    {"one bit more than 32", L"4294967296", 10, 0, true},
+    {"far beyond 32 bits", L"99999999999999999999999", 10, 0, true},
+    {"negated beyond 32 bits", L"-4294967296", 10, 0, true},
+    {"eight hex digits", L"ffffffff", 16, -1, false},
+    {"nine hex digits", L"100000000", 16, 0, true},
+    {"leading zeros add no bits", L"000000000004294967295", 10, -1, false},
     {"lower hex", L"ff", 16, 255, false},
     {"upper hex", L"FF", 16, 255, false},
     {"radix 36", L"zz", 36, 35 * 36 + 35, false},
@@ -101,6 +107,10 @@ TEST(NumberTextTest, IntParseTable) {
 const IntCase kInt64ParseCases[] = {
     {"plain", L"1099511627776", 10, INT64_C(1099511627776), false},
     {"wraps to the smallest", L"9223372036854775808", 10, INT64_MIN, false},
+    {"top of 64 bits is its pattern", L"18446744073709551615", 10, -1, false},
+    {"one bit more than 64", L"18446744073709551616", 10, 0, true},
+    {"sixteen hex digits", L"-ffffffffffffffff", 16, 1, false},
+    {"seventeen hex digits", L"10000000000000000", 16, 0, true},
     {"negative", L"-9223372036854775807", 10, -INT64_MAX, false},
     {"hex", L"-ffffffffff", 16, -INT64_C(0xffffffffff), false},
     {"sign alone", L"-", 10, 0, true},
@@ -133,6 +143,10 @@ TEST(NumberTextTest, UnsignedAndDefaultForms) {
   EXPECT_EQ(-1, CInt::parseOrDefault(String(L"x"), -1));
   EXPECT_EQ(-1, CInt::parseOrDefault(String(L""), -1));
   EXPECT_EQ(42, CInt::parseOrDefault(String(L"42"), -1));
+  EXPECT_EQ(-1, CInt::parseOrDefault(String(L"4294967296"), -1));
+  EXPECT_EQ(kIntegerError, parseErrorOf([] { CInt::parseUnsigned(String(L"4294967376")); }));
+  EXPECT_EQ(kIntegerError,
+            parseErrorOf([] { CInt::parseDigits(String(L"4294967296;"), nullptr, 10); }));
 }
 
 TEST(NumberTextTest, IsNumeric) {

@@ -163,3 +163,66 @@ TEST_F(BufferedIOStreamTest, WritesWithoutAManagerUsePlainBlocks) {
   queue->readFully(bytes, 3);
   EXPECT_EQ("xyz", std::string(bytes, 3));
 }
+
+namespace {
+
+struct CutCase {
+  const char* what;
+  const char* first;  // appended, then cut to cutSize after readBefore bytes were read
+  int readBefore;
+  int cutSize;
+  const char* second;    // appended behind it
+  const char* expected;  // what a read of 20 bytes then returns
+};
+
+const CutCase kCutCases[] = {
+    {"cut to nothing", "abc", 0, 0, "", ""},
+    {"cut to nothing before another block", "abc", 0, 0, "de", "de"},
+    {"cut short", "abcde", 0, 2, "xy", "abxy"},
+    {"cut behind the bytes already read", "abcde", 3, 2, "xy", "xy"},
+    {"cut at the bytes already read", "abcde", 3, 3, "xy", "xy"},
+    {"grown blocks give only what was counted", "abc", 0, 6, "xy", "abcxy"},
+};
+
+}  // namespace
+
+TEST_F(BufferedIOStreamTest, BlocksCutByTheirOwnerLoseTheCutBytes) {
+  for (const CutCase& c : kCutCases) {
+    SCOPED_TRACE(c.what);
+    stream->clear();
+    P<IMemoryBlock> first = blockOf(c.first);
+    stream->appendBlock(first.get());
+    EXPECT_EQ(std::string(c.first, c.readBefore), readString(c.readBefore));
+    first->setSize(c.cutSize);
+    stream->appendBlock(blockOf(c.second).get());
+    EXPECT_EQ(c.expected, readString(20));
+    EXPECT_EQ(0, stream->getSize());
+    EXPECT_EQ("", readString(20));
+    stream->write("z", 1);
+    EXPECT_EQ(1, stream->getSize());
+    EXPECT_EQ("z", readString(20));
+  }
+}
+
+TEST_F(BufferedIOStreamTest, SkipAndFullyFormsOverACutBlock) {
+  P<IMemoryBlock> first = blockOf("abcde");
+  stream->appendBlock(first.get());
+  stream->appendBlock(blockOf("xy").get());
+  first->setSize(1);
+  EXPECT_EQ(3, stream->skip(20));
+  EXPECT_EQ(0, stream->getSize());
+
+  stream->appendBlock(first.get());
+  stream->appendBlock(blockOf("xy").get());
+  first->setSize(0);
+  char bytes[3];
+  EXPECT_THROW(stream->readFully(bytes, 3), CEndOfStreamError);
+  EXPECT_EQ(0, stream->getSize());
+
+  first->setSize(4);
+  stream->appendBlock(first.get());
+  stream->appendBlock(blockOf("xy").get());
+  first->setSize(2);
+  EXPECT_THROW(stream->skipFully(6), CEndOfStreamError);
+  EXPECT_EQ(0, stream->getSize());
+}

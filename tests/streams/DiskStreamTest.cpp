@@ -96,6 +96,19 @@ TEST(DiskStreamTest, CreationModes) {
   }
 }
 
+TEST(DiskStreamTest, LongResolvedPathWithDotSegmentsOpens) {
+  TempFolder folder;
+  const std::string longName(200, 'L');
+  std::filesystem::create_directory(folder.path(longName));
+  folder.write(longName + "/f.txt", "long");
+  // Resolving keeps the escaped ".." in the decoded path; the path is long enough for
+  // the extended prefix, under which Windows removes no dot segments itself.
+  CURI reference{String("sub/%2E%2E/f.txt")};
+  CURI uri(*folder.uri(longName + "/"), reference);
+  ASSERT_GE(uriToWindowsPath(&uri, false).getLength(), 240);
+  EXPECT_EQ(readAll(openInStream(&uri, kShareRead)), "long");
+}
+
 TEST(DiskStreamTest, ShareModeNoneRefusesASecondOpen) {
   TempFolder folder;
   folder.write("f.bin", "data");

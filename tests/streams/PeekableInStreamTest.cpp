@@ -135,6 +135,28 @@ TEST_F(PeekableInStreamTest, FindAfterAPeekSearchesFromTheCursor) {
   EXPECT_EQ("ABCDEF", read(10));
 }
 
+TEST_F(PeekableInStreamTest, FindEndsThePendingRewindOnEveryPath) {
+  const struct {
+    const char* what;
+    const char* pattern;
+    int maxBytes;
+  } cases[] = {
+      {"window shorter than the pattern", "CDE", 2},
+      {"empty pattern", "", 2},
+      {"pattern found", "CD", 4},
+      {"pattern not found", "XY", 4},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.what);
+    over("ABCDEF");
+    EXPECT_EQ("AB", peek(2));
+    find(row.pattern, row.maxBytes);
+    EXPECT_EQ("AB", peek(2));
+    EXPECT_EQ(2, stream->getReadPosition());
+    EXPECT_EQ("ABCDEF", read(10));
+  }
+}
+
 TEST_F(PeekableInStreamTest, SkipAfterPeekCountsFromTheReadPosition) {
   peek(2);
   EXPECT_EQ(4, stream->skip(4));

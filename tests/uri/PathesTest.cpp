@@ -8,6 +8,7 @@
 #include "vemo/CURI.h"
 #include "vemo/CURIFormatError.h"
 #include "vemo/IPathes.h"
+#include "vemo/WideText.h"
 
 using namespace vemo;
 using uritest::expected;
@@ -32,6 +33,16 @@ const ConversionCase kConversionCases[] = {
      "C:\\a b\\\xC3\xA9.txt"},
     {"scheme in capitals", "FILE:///C:/x", false, "C:\\x"},
     {"dot segments removed", "file:///C:/a/b/../c", false, "C:\\a\\c"},
+    {"dot segments stop at the drive", "file:///C:/../x.txt", false, "C:\\x.txt"},
+    {"many dot segments stop at the drive", "file:///C:/a/../../../x.txt", false, "C:\\x.txt"},
+    {"escaped dot segments stop at the drive", "file:///C:/%2E%2E/x.txt", false, "C:\\x.txt"},
+    {"escaped backslash is a separator", "file:///C:/dir/..%5Cx", false, "C:\\x"},
+    {"dot segments stop at the share", "file://server/share/../../x", false,
+     "\\\\server\\share\\x"},
+    {"drive alone", "file:///C:", false, "C:"},
+    {"server alone", "file://server", false, "\\\\server\\"},
+    {"relative reference keeps its leading dot segments", "../a.txt", false, "..\\a.txt"},
+    {"relative reference with a drive", "/C:/a/../../b", false, "C:\\b"},
     {"another scheme passed on", "registry:HKCU/x", true, "registry:HKCU/x"},
     {"another scheme refused", "registry:HKCU/x", false, ""},
     {"empty URI", "", false, ""},
@@ -46,6 +57,23 @@ TEST(PathesTest, URIToWindowsPath) {
 }
 
 std::string repeated(char c, size_t n) { return std::string(n, c); }
+
+TEST(PathesTest, FileURIWithoutDriveOrShareIsRefused) {
+  // Such a path would be taken relative to the process's current folder.
+  for (const char* text : {"file:///a.txt", "file:///%2E%2E/x.txt", "file:///", "file:/a",
+                           "file:///../C:/x", "file:////server/share/x", "file://server/../x",
+                           "file://server/%2E/x", "file:///C/x", "file:///CC:/x"}) {
+    SCOPED_TRACE(text);
+    CURI uri{String(text)};
+    try {
+      uriToWindowsPath(&uri, true);
+      ADD_FAILURE() << "no error";
+    } catch (const CURIFormatError& e) {
+      EXPECT_EQ(typeid(e), typeid(CURIFormatError));
+    }
+    EXPECT_FALSE(getPathes()->exists(&uri));
+  }
+}
 
 struct LongPathCase {
   const char* what;
@@ -71,6 +99,17 @@ TEST(PathesTest, LongPathsGetTheExtendedPrefix) {
     CURI uri{String::fromUTF8(c.uri.c_str())};
     EXPECT_EQ(text(uriToWindowsPath(&uri, false)), c.path);
   }
+}
+
+TEST(PathesTest, LongPathLosesItsDotSegmentsBeforeThePrefix) {
+  // Windows does not remove dot segments from a path with the extended prefix.
+  const std::string name = repeated('n', 250);
+  CURI resolvedURI(CURI(String("file:///C:/")),
+                   CURI(String::fromUTF8(("/C:/" + name + "/sub/../x.txt").c_str())));
+  ASSERT_NE(text(resolvedURI.getPath()).find(".."), std::string::npos);
+  EXPECT_EQ(text(uriToWindowsPath(&resolvedURI, false)), "\\\\?\\C:\\" + name + "\\x.txt");
+  CURI escaped{String::fromUTF8(("file:///C:/" + name + "/sub/%2E%2E/x.txt").c_str())};
+  EXPECT_EQ(text(uriToWindowsPath(&escaped, false)), "\\\\?\\C:\\" + name + "\\x.txt");
 }
 
 TEST(PathesTest, LongRelativePathCannotBePrefixed) {
@@ -139,6 +178,10 @@ const WithinCase kWithinCases[] = {
     {"relative URI", "dir/a", "file:///C:/dir/", false},
     {"query ignored", "file:///C:/dir/a?x", "file:///C:/dir/?y", true},
     {"name prefix is not a folder", "file:///C:/dirx/a", "file:///C:/dir/", false},
+    {"escaped backslash leads out", "file:///C:/dir/..%5Cx", "file:///C:/dir/", false},
+    {"escaped backslash separates", "file:///C:/dir/sub%5Ca.txt", "file:///C:/dir/sub/", true},
+    {"escaped backslash in the container", "file:///C:/dir/sub/a", "file:///C:/dir%5Csub/", true},
+    {"dot segments stop at the drive", "file:///C:/../../dir/a", "file:///C:/dir/", true},
 };
 
 TEST(PathesTest, IsURIWithin) {
@@ -167,6 +210,69 @@ TEST(PathesTest, SmallServices) {
   EXPECT_TRUE(getPathes()->isRelativePath(String("dir\\a.txt")));
   EXPECT_FALSE(getPathes()->isRelativePath(String("C:\\dir")));
   EXPECT_EQ(text(getPathes()->expandEnvironmentStrings(String("x"))), "x");
+}
+
+// An environment variable of the test's own, removed again when the test ends.
+class ScopedVariable {
+ public:
+  ScopedVariable(const wchar_t* name, const std::wstring& value) : m_name(name) {
+    SetEnvironmentVariableW(name, value.c_str());
+  }
+  ~ScopedVariable() { SetEnvironmentVariableW(m_name, nullptr); }
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+ private:
+  const wchar_t* m_name;
+};
+
+std::wstring expanded(const std::wstring& text) {
+  return toWideText(getPathes()->expandEnvironmentStrings(fromWideText(text)));
+}
+
+TEST(PathesTest, EnvironmentVariablesExpand) {
+  ScopedVariable small(L"VEMO_PATHES_TEST_DIR", L"C:\\data");
+  const std::wstring half(16000, L'v');
+  ScopedVariable large(L"VEMO_PATHES_TEST_HALF", half);
+  const std::wstring plain(32500, L'p');
+  const struct {
+    const char* what;
+    std::wstring text;
+    std::wstring result;
+  } cases[] = {
+      {"variable inside a path", L"%VEMO_PATHES_TEST_DIR%\\a.txt", L"C:\\data\\a.txt"},
+      {"name case ignored", L"x%vemo_pathes_test_dir%y", L"xC:\\datay"},
+      {"unknown variable stays", L"%VEMO_PATHES_TEST_NONE%", L"%VEMO_PATHES_TEST_NONE%"},
+      {"lone percent stays", L"100%", L"100%"},
+      {"empty text", L"", L""},
+      {"text longer than the first buffer", plain, plain},
+      {"expansion longer than the first buffer", L"%VEMO_PATHES_TEST_HALF%-%VEMO_PATHES_TEST_HALF%",
+       half + L"-" + half},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::wstring result = expanded(c.text);
+    EXPECT_EQ(result.size(), c.result.size());
+    EXPECT_TRUE(result == c.result);
+  }
+}
+
+TEST(PathesTest, ExpansionBeyondWhatTheSystemExpandsIsAnError) {
+  // The system stops at 32767 units; a cut text must not pass for the expansion.
+  const std::wstring big(20000, L'v');
+  ScopedVariable large(L"VEMO_PATHES_TEST_BIG", big);
+  const std::wstring texts[] = {std::wstring(40000, L'p'), std::wstring(32767, L'p'),
+                                L"%VEMO_PATHES_TEST_BIG%-%VEMO_PATHES_TEST_BIG%"};
+  for (const std::wstring& text : texts) {
+    SCOPED_TRACE(text.size());
+    try {
+      expanded(text);
+      ADD_FAILURE() << "no error";
+    } catch (const CError& e) {
+      EXPECT_EQ(typeid(e), typeid(CError));
+      EXPECT_EQ(uritest::text(e.getDescription()), "error expanding environmental string");
+    }
+  }
 }
 
 TEST(PathesTest, ExistsForFilesOnly) {

@@ -62,6 +62,9 @@ const ParseCase kParseCases[] = {
      "b.tar.gz", "b.tar.gz", "b.tar.gz", ".gz", nullptr, nullptr, nullptr, true, true},
     {"authority without path", "http://host", "http", "host", "host", -1, nullptr, nullptr, nullptr,
      nullptr, nullptr, nullptr, nullptr, nullptr, false, true},
+    {"port beyond 32 bits: host kept, port -1", "http://host:4294967376/x", "http",
+     "host:4294967376", "host", -1, "/x", "/x", "x", "x", nullptr, "/", nullptr, nullptr, false,
+     true},
     {"empty port text: no server authority", "x://h:/p", "x", "h:", nullptr, -1, "/p", "/p", "p",
      "p", nullptr, "/", nullptr, nullptr, false, true},
     {"escapes of ASCII stay raw, decoded in the path", "file:///a%20b/c%3F.txt", "file", "", "", -1,
@@ -93,6 +96,29 @@ TEST(URIParseTest, ComponentsOfParsedTexts) {
     EXPECT_EQ(uri.isHierarchical(), c.hierarchical);
     EXPECT_EQ(text(uri.toString()), std::string(c.input));
   }
+}
+
+TEST(URIParseTest, DecodedFilePathKeepsItsDriveOrShare) {
+  const struct {
+    const char* input;
+    const char* path;
+  } cases[] = {
+      {"file:///C:/../x.txt", "/C:/x.txt"},
+      {"file:///C:/a/../../b/./c", "/C:/b/c"},
+      {"file:///C:/..", "/C:/"},
+      {"file://server/share/../x", "/share/x"},
+      {"file:///a/../../x", "/../x"},
+      {"x:///C:/../x.txt", "/x.txt"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.input);
+    CURI uri{String(c.input)};
+    EXPECT_EQ(text(uri.getPath()), c.path);
+    EXPECT_EQ(text(uri.toString()), c.input);
+  }
+  CURI built(String("file"), String("/C:/../x.txt"), String(""), String(null), String(null),
+             String(null), String(null));
+  EXPECT_EQ(text(built.toString()), "file:///C:/x.txt");
 }
 
 TEST(URIParseTest, EmptyTextIsEmptyWithEmptySchemeSpecificPart) {
@@ -235,7 +261,7 @@ TEST(URIComponentTest, PortIsNumeric) {
 }
 
 TEST(URIComponentTest, BadPortTextsRaiseParseError) {
-  for (const char* port : {"12a", "", "-5", " 1"}) {
+  for (const char* port : {"12a", "", "-5", " 1", "4294967376"}) {
     SCOPED_TRACE(port);
     try {
       CURI uri(String("x"), String("/p"), String("h"), String(port), String(null), String(null),

@@ -99,6 +99,32 @@ TEST(URIResolveTest, FileBaseExamples) {
   }
 }
 
+struct RootCase {
+  const char* base;
+  const char* reference;
+  const char* result;
+};
+
+// A "file" URI's drive or share is its root; other schemes have none.
+const RootCase kRootCases[] = {
+    {"file:///C:/dir/", "../../x.txt", "file:///C:/x.txt"},
+    {"file:///C:/dir/", "..", "file:///C:/"},
+    {"file:///c:/a/b/c.txt", "../../../../d/e", "file:///c:/d/e"},
+    {"FILE:///C:/dir/", "../../x.txt", "FILE:///C:/x.txt"},
+    {"file://server/share/dir/", "../../../x.txt", "file://server/share/x.txt"},
+    {"file://server/share/dir/", "../other/x.txt", "file://server/share/other/x.txt"},
+    {"file:///C:/dir/", "../%2E%2E/x.txt", "file:///C:/%2E%2E/x.txt"},
+    {"file:///dir/", "../../x.txt", "file:///../x.txt"},
+    {"http://h/C:/dir/", "../../x.txt", "http://h/x.txt"},
+};
+
+TEST(URIResolveTest, DotSegmentsOfFileURIsStopAtTheDriveOrShare) {
+  for (const RootCase& c : kRootCases) {
+    SCOPED_TRACE(std::string(c.base) + " + " + c.reference);
+    EXPECT_EQ(resolved(c.base, c.reference), c.result);
+  }
+}
+
 TEST(URIResolveTest, FragmentOnlyKeepsTheBaseQueryAndEmptyDropsTheFragment) {
   EXPECT_EQ(resolved("file:///a/b/c.txt?x#y", "#f"), "file:///a/b/c.txt?x#f");
   EXPECT_EQ(resolved("file:///a/b/c.txt?x#y", ""), "file:///a/b/c.txt?x");

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "vemo/CError.h"
 #include "vemo/CURI.h"
@@ -21,6 +22,13 @@ const wchar_t CPathes::kInvalidFileNameCharacters[] = L"\"*/:<>?\\|";
 namespace {
 
 const DWORD kEnvironmentBufferLength = 32000;
+// The system expands at most this many units, the terminator included, and may hand
+// back a result cut there as a success.
+const DWORD kExpansionLimit = 32767;
+
+DWORD expandInto(const wchar_t* text, std::vector<wchar_t>& buffer) {
+  return ExpandEnvironmentStringsW(text, buffer.data(), static_cast<DWORD>(buffer.size()));
+}
 
 bool isWindowsNT() { return isOSVersionAtLeast(0, 0, -1, -1); }
 
@@ -48,10 +56,40 @@ std::wstring withLongPathPrefix(const std::wstring& path) {
                fromWideText(path) + "').");
 }
 
-// The paths compared by isURIWithin: decoded (as the Windows path is made from them),
-// without dot segments, and in lower case.
+bool isOnHost(const IURI* uri) { return uri->hasHost() && !uri->getHost().isEmpty(); }
+
+// The decoded path with backslashes turned into "/": Windows reads both as separators.
+std::wstring separatedPath(const IURI* uri) {
+  std::wstring path = toWideText(CURI::percentDecode(uri->getRawPath(), 0));
+  replaceAll(path, L'\\', L'/');
+  return path;
+}
+
+// A path on a host with nothing below the host: "\\server" alone.
+bool isHostOnly(const std::wstring& path) { return path.empty() || path == L"/"; }
+
+// The path of a file URI with a drive or a share, as Windows will open it: separated
+// and without dot segments, none of which climbs above the drive or the share. Relative
+// references without either keep their decoded path, as relative paths; any other
+// file URI names no file that can be found without a current folder.
+std::wstring localPath(const IURI* uri) {
+  std::wstring path = separatedPath(uri);
+  const bool onHost = isOnHost(uri);
+  if (onHost && isHostOnly(path)) return path;
+  const String text = fromWideText(path);
+  if (CURI::fileRootLength(text, onHost) > 0) {
+    return toWideText(CURI::removeDotSegmentsBelowRoot(text, onHost));
+  }
+  if (!uri->isRelative() || onHost) throw CURIFormatError(uri);
+  return toWideText(uri->getPath());
+}
+
+// The paths compared by isURIWithin: decoded, separated and without dot segments as
+// the Windows path is made from them, and in lower case.
 String comparablePath(const IURI* uri) {
-  return CURI::removeDotSegments(uri->getPath()).toLowerCase();
+  if (!isFileURI(uri)) return CURI::removeDotSegments(uri->getPath()).toLowerCase();
+  const String path = fromWideText(separatedPath(uri));
+  return CURI::removeDotSegmentsBelowRoot(path, isOnHost(uri)).toLowerCase();
 }
 
 String comparableHost(const IURI* uri) {
@@ -64,11 +102,11 @@ String CPathes::uriToWindowsPath(const IURI* uri, bool passOtherSchemes) {
   if (!uri) return String(null);
   if (uri->isEmpty()) return String();
   if (!isFileURI(uri)) return passOtherSchemes ? uri->toString() : String();
-  std::wstring path = toWideText(uri->getPath());
+  std::wstring path = localPath(uri);
   // A NUL would silently cut the path short in every Windows call.
   if (path.find(L'\0') != std::wstring::npos) throw CURIFormatError(uri);
   if (startsWith(path, L"/")) path.erase(0, 1);
-  if (uri->hasHost() && !uri->getHost().isEmpty()) {
+  if (isOnHost(uri)) {
     path = L"\\\\" + toWideText(uri->getHost()) + L"\\" + path;
   }
   replaceAll(path, L'/', L'\\');
@@ -147,12 +185,19 @@ bool CPathes::isURIWithin(const IURI* uri, const IURI* container) {
 }
 
 String CPathes::expandEnvironmentStrings(const String& text) {
-  std::unique_ptr<wchar_t[]> buffer(new wchar_t[kEnvironmentBufferLength]);
   String source = String::toWCharZ(text);
-  DWORD n = ExpandEnvironmentStringsW(static_cast<const wchar_t*>(source.getData()), buffer.get(),
-                                      kEnvironmentBufferLength);
-  if (n == 0) throw CError(String("error expanding environmental string"));
-  return String::fromWChar(buffer.get(), -1);
+  const wchar_t* input = static_cast<const wchar_t*>(source.getData());
+  std::vector<wchar_t> buffer(kEnvironmentBufferLength);
+  DWORD n = expandInto(input, buffer);
+  // A result that does not fit asks for the size it needs, the terminator included.
+  if (n > buffer.size() && n < kExpansionLimit) {
+    buffer.resize(n);
+    n = expandInto(input, buffer);
+  }
+  if (n == 0 || n > buffer.size() || n >= kExpansionLimit || wcsnlen(buffer.data(), n) != n - 1) {
+    throw CError(String("error expanding environmental string"));
+  }
+  return String::fromWChar(buffer.data(), static_cast<int>(n - 1));
 }
 
 String CPathes::unexpandEnvironmentStrings(const String& path) {
