@@ -389,5 +389,6 @@ set(ZEB2_FFMPEG_DLLS "$FFMPEG_DIR/bin/avutil-57.dll;$FFMPEG_DIR/bin/swresample-4
 set(ZEB2_GTEST_DIR "$GTEST_DIR")
 set(ZEB2_GTEST_VERSION "$V_GTEST")
 EOF
-mv "$out.tmp" "$out"
+# Rewritten only when it changes: every build reading it re-runs CMake when it is newer.
+if cmp -s "$out.tmp" "$out"; then rm -f "$out.tmp"; else mv "$out.tmp" "$out"; fi
 echo "$out"
