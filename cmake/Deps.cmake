@@ -1,13 +1,14 @@
 # Third-party libraries, cross-built into a cache outside the checkout by
-# tools/build-deps.sh, which writes zeb2-deps.cmake with their prefixes.
+# tools/build-deps.sh, which writes zeb2-deps-2.cmake with their prefixes.
 set(ZEB2_DEPS_CACHE "$ENV{ZEB2_DEPS_CACHE}")
 if(NOT ZEB2_DEPS_CACHE)
   set(ZEB2_DEPS_CACHE /var/cache/zeb2-deps)
 endif()
-if(NOT EXISTS "${ZEB2_DEPS_CACHE}/zeb2-deps.cmake")
-  message(FATAL_ERROR "Run tools/build-deps.sh first (no ${ZEB2_DEPS_CACHE}/zeb2-deps.cmake)")
+set(ZEB2_DEPS_FILE "${ZEB2_DEPS_CACHE}/zeb2-deps-2.cmake")
+if(NOT EXISTS "${ZEB2_DEPS_FILE}")
+  message(FATAL_ERROR "Run tools/build-deps.sh first (no ${ZEB2_DEPS_FILE})")
 endif()
-include("${ZEB2_DEPS_CACHE}/zeb2-deps.cmake")
+include("${ZEB2_DEPS_FILE}")
 
 function(zeb2_static_import name dir lib)
   add_library(${name} STATIC IMPORTED GLOBAL)

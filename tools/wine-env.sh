@@ -38,8 +38,16 @@ zeb2_wine_prefix() {
 # The prefix's background services and its desktop process are started here too,
 # detached from the caller's output: one started by a test program would inherit the
 # test runner's pipe and keep it open until the whole prefix goes idle.
+# A server that is already running had them started by whoever started it ('wineserver -p'
+# exits with 2 then). The lock makes a caller wait until the starter's services are up; the
+# processes started hold no copy of it.
 zeb2_wine_server() {
-  wineserver -p >/dev/null 2>&1 </dev/null || true
-  wine cmd /c exit >/dev/null 2>&1 </dev/null || true
-  wine rundll32.exe user32.dll,GetDesktopWindow >/dev/null 2>&1 </dev/null || true
+  (
+    flock 9
+    local status=0
+    wineserver -p >/dev/null 2>&1 </dev/null 9>&- || status=$?
+    [ $status -eq 2 ] && exit 0
+    wine cmd /c exit >/dev/null 2>&1 </dev/null 9>&- || true
+    wine rundll32.exe user32.dll,GetDesktopWindow >/dev/null 2>&1 </dev/null 9>&- || true
+  ) 9>"$WINEPREFIX.server.lock"
 }
