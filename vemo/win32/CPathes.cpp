@@ -30,8 +30,6 @@ DWORD expandInto(const wchar_t* text, std::vector<wchar_t>& buffer) {
   return ExpandEnvironmentStringsW(text, buffer.data(), static_cast<DWORD>(buffer.size()));
 }
 
-bool isWindowsNT() { return isOSVersionAtLeast(0, 0, -1, -1); }
-
 bool isFileURI(const IURI* uri) { return uri->isScheme(String("file")) || !uri->hasScheme(); }
 
 bool startsWith(const std::wstring& text, const wchar_t* prefix) {
