@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "vemo/win32/SystemFunctions.h"
+
 namespace vemo {
 
 void yieldProcessor() { Sleep(1); }
@@ -22,4 +24,12 @@ bool isOSVersionAtLeast(int ntMajor, int ntMinor, int win9xMajor, int win9xMinor
   return systemMajor > major || (systemMajor == major && systemMinor >= minor);
 }
 
+namespace win32 {
+
+FARPROC findSystemFunction(const char* library, const char* name) {
+  HMODULE module = LoadLibraryA(library);
+  return module ? GetProcAddress(module, name) : nullptr;
+}
+
+}  // namespace win32
 }  // namespace vemo
