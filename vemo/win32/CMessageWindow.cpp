@@ -1,11 +1,103 @@
 #include "vemo/win32/CMessageWindow.h"
 
+#include "vemo/CError.h"
+#include "vemo/IStringLocalizer.h"
+
 namespace vemo {
 namespace win32 {
 
+const char CMessageWindow::kCreateWindowErrorKey[] = "vemo.gui.win32.CreateWindowError";
+const char CMessageWindow::kCreateWindowErrorText[] = "Error creating window.";
+
+namespace {
+const wchar_t kWindowClassName[] = L"vemo.win32.CMessageWindow.WindowClass";
+// The system colour index of the class background, cast to a brush as Windows allows.
+const INT_PTR kBackgroundColourIndex = 5;
+}  // namespace
+
 const String& CMessageWindow::windowClassName() {
-  static String name(L"vemo.win32.CMessageWindow.WindowClass");
+  static String name(kWindowClassName);
   return name;
+}
+
+void CMessageWindow::registerWindowClass() {
+  WNDCLASSW windowClass = {};
+  windowClass.style = 0;
+  windowClass.lpfnWndProc = &CMessageWindow::windowProcedure;
+  windowClass.hInstance = nullptr;
+  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(kBackgroundColourIndex);
+  windowClass.lpszClassName = kWindowClassName;
+  RegisterClassW(&windowClass);
+}
+
+CMessageWindow::CMessageWindow(HWND parent) {
+  registerWindowClass();
+  HWND window = CreateWindowExW(WS_EX_LEFT, kWindowClassName, L"", WS_POPUP, 0, 0, 0, 0, parent,
+                                nullptr, GetModuleHandleW(nullptr), nullptr);
+  if (!window) {
+    throw CError(localize(String(kCreateWindowErrorKey), String(kCreateWindowErrorText)));
+  }
+  m_window.reset(window);
+  SetWindowLongPtrW(window, GWLP_USERDATA,
+                    reinterpret_cast<LONG_PTR>(static_cast<CMessageWindow*>(this)));
+}
+
+CMessageWindow::~CMessageWindow() {
+  notifyDestruct();
+  m_window.reset();
+}
+
+void CMessageWindow::notifyDestruct() {
+  for (int i = m_destructListeners.count() - 1; i >= 0; --i) {
+    if (i >= m_destructListeners.count()) continue;
+    P<IObjectDestructListener> listener = m_destructListeners.get(i);
+    if (listener) listener->onObjectDestruct(static_cast<IBase*>(this));
+  }
+}
+
+LRESULT CALLBACK CMessageWindow::windowProcedure(HWND window, UINT message, WPARAM wParam,
+                                                 LPARAM lParam) {
+  CMessageWindow* object =
+      reinterpret_cast<CMessageWindow*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+  if (!object) return CallWindowProcW(DefWindowProcW, window, message, wParam, lParam);
+  // A listener may drop the last reference to the window; it stays whole until the
+  // message is handled.
+  P<CMessageWindow> keepAlive(object);
+  return object->handleMessage(message, wParam, lParam);
+}
+
+LRESULT CMessageWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  callHandlers(message, wParam, lParam);
+  callMessageListeners(message, wParam, lParam);
+  return CallWindowProcW(DefWindowProcW, m_window.get(), message, wParam, lParam);
+}
+
+void CMessageWindow::callHandlers(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (m_handlers.empty()) return;
+  MutexLock lock(m_handlersLock);
+  for (const MessageHandler& handler : m_handlers) handler(message, wParam, lParam);
+}
+
+void CMessageWindow::callMessageListeners(UINT message, WPARAM wParam, LPARAM lParam) {
+  // Last added first; a listener that removes entries shortens the walk, never
+  // breaks it.
+  for (int i = m_messageListeners.count() - 1; i >= 0; --i) {
+    if (i >= m_messageListeners.count()) continue;
+    P<IMessageListener> listener = m_messageListeners.get(i);
+    if (listener) listener->onMessage(message, wParam, lParam);
+  }
+}
+
+void CMessageWindow::addMessageListener(IMessageListener* listener) {
+  m_messageListeners.add(listener);
+}
+
+bool CMessageWindow::removeMessageListener(IMessageListener* listener) {
+  return m_messageListeners.remove(listener);
+}
+
+BOOL CMessageWindow::postMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  return PostMessageW(m_window.get(), message, wParam, lParam);
 }
 
 }  // namespace win32

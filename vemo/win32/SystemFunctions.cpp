@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "vemo/win32/SystemFunctions.h"
+
 namespace vemo {
 
 namespace {
@@ -50,4 +52,13 @@ bool isWindowsNT(const OSVersionFacts& facts) { return facts.platformId == kNTPl
 
 bool isWindowsNT() { return isWindowsNT(queryOSVersionFacts()); }
 
+
+namespace win32 {
+
+FARPROC findSystemFunction(const char* library, const char* name) {
+  HMODULE module = LoadLibraryA(library);
+  return module ? GetProcAddress(module, name) : nullptr;
+}
+
+}  // namespace win32
 }  // namespace vemo

@@ -69,5 +69,17 @@ struct ModuleTraits {
 };
 typedef TWinHandle<HMODULE, ModuleTraits> WinModule;
 
+// Windows of our own classes: the object address kept in the user data is cleared
+// first, so no message sent while the window is destroyed reaches its object.
+struct WindowTraits {
+  static HWND invalid() { return nullptr; }
+  static bool isValid(HWND window) { return window != nullptr; }
+  static void close(HWND window) {
+    SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+    DestroyWindow(window);
+  }
+};
+typedef TWinHandle<HWND, WindowTraits> WinWindow;
+
 }  // namespace win32
 }  // namespace vemo

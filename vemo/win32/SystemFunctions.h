@@ -1,0 +1,19 @@
+#pragma once
+#include <windows.h>
+
+namespace vemo {
+namespace win32 {
+
+// The one place where functions that older systems lack are looked up by name. The
+// library is loaded on first use and never released (its functions stay callable for
+// the life of the process); the result is null when the library or the function is
+// missing, and the caller takes its fallback right beside the lookup.
+FARPROC findSystemFunction(const char* library, const char* name);
+
+template <class Function>
+Function bindSystemFunction(const char* library, const char* name) {
+  return reinterpret_cast<Function>(reinterpret_cast<void*>(findSystemFunction(library, name)));
+}
+
+}  // namespace win32
+}  // namespace vemo
