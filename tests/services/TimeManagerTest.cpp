@@ -1,0 +1,203 @@
+// Behaviour of the time manager that holds in every time zone.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "vemo/ITimeManager.h"
+#include "vemo/String.h"
+#include "vemo/win32/CTimeManager.h"
+
+using namespace vemo;
+
+namespace {
+
+const int64_t kMinute = 60000000LL;
+const int64_t k2000 = 3155673600000000LL;  // 2000-01-01 00:00 UTC
+const int64_t kJuly2021Noon = 3834129600000000LL;
+
+DateTime record(int year, int month, int day, int hour = 0, int minute = 0, int second = 0,
+                int millisecond = 0) {
+  DateTime r;
+  r.year = year;
+  r.month = month;
+  r.day = day;
+  r.hour = hour;
+  r.minute = minute;
+  r.second = second;
+  r.millisecond = millisecond;
+  return r;
+}
+
+class TimeManagerTest : public ::testing::Test {
+ protected:
+  P<ITimeManager> times = make<win32::CTimeManager>();
+};
+
+TEST_F(TimeManagerTest, TheClockInMillisecondsIsTheClockInMicrosecondsDividedBy1000) {
+  const int64_t before = times->getTime();
+  const int64_t ms = times->getTimeMs();
+  const int64_t after = times->getTime();
+  EXPECT_LE(before / 1000, ms);
+  EXPECT_GE(after / 1000, ms);
+  EXPECT_GT(before, int64_t(3786825600000000LL));  // later than 2020
+}
+
+TEST_F(TimeManagerTest, RecordsOfTimes) {
+  struct Case {
+    const char* what;
+    int64_t time;
+    DateTime expected;
+    int microsecond;
+    int dayOfWeek;
+  } const cases[] = {
+      {"the start of the scale", 0, record(1900, 1, 1), 0, 1},
+      {"milliseconds and microseconds", 1500, record(1900, 1, 1, 0, 0, 0, 1), 500, 1},
+      {"before 1900", -1500, record(1899, 12, 31, 23, 59, 59, 998), 500, 0},
+      {"2000", k2000, record(2000, 1, 1), 0, 6},
+      {"a leap day", k2000 + 59 * 86400000000LL + 1, record(2000, 2, 29), 1, 2},
+  };
+  for (const Case& c : cases) {
+    DateTime got;
+    got.offsetMinutes = 77;
+    got.standardOffset = got.utcOffset = 5;
+    times->toUTCDateTime(got, c.time);
+    EXPECT_EQ(c.expected.year, got.year) << c.what;
+    EXPECT_EQ(c.expected.month, got.month) << c.what;
+    EXPECT_EQ(c.expected.day, got.day) << c.what;
+    EXPECT_EQ(c.expected.hour, got.hour) << c.what;
+    EXPECT_EQ(c.expected.minute, got.minute) << c.what;
+    EXPECT_EQ(c.expected.second, got.second) << c.what;
+    EXPECT_EQ(c.expected.millisecond, got.millisecond) << c.what;
+    EXPECT_EQ(c.microsecond, got.microsecond) << c.what;
+    EXPECT_EQ(c.dayOfWeek, got.dayOfWeek) << c.what;
+    EXPECT_EQ(0, got.standardOffset) << c.what;
+    EXPECT_EQ(0, got.utcOffset) << c.what;
+    EXPECT_EQ(77, got.offsetMinutes) << c.what;  // not this operation's field
+  }
+}
+
+TEST_F(TimeManagerTest, MillisecondRecordsOfTimes) {
+  DateTime got;
+  times->toUTCDateTimeMs(got, -1);
+  EXPECT_EQ(1899, got.year);
+  EXPECT_EQ(999, got.millisecond);
+  EXPECT_EQ(0, got.microsecond);
+  times->toUTCDateTimeMs(got, k2000 / 1000 + 1);
+  EXPECT_EQ(2000, got.year);
+  EXPECT_EQ(1, got.millisecond);
+}
+
+TEST_F(TimeManagerTest, TimesOfRecordsSetTheDayOfTheWeek) {
+  DateTime r = record(2000, 1, 1);
+  r.dayOfWeek = 3;
+  EXPECT_EQ(k2000, times->fromUTCDateTime(r));
+  EXPECT_EQ(6, r.dayOfWeek);
+  r.dayOfWeek = 0;
+  EXPECT_EQ(k2000 / 1000, times->fromUTCDateTimeMs(r));
+  EXPECT_EQ(6, r.dayOfWeek);
+  DateTime early = record(1899, 12, 31, 23, 59, 59, 999);
+  EXPECT_EQ(-1, times->fromUTCDateTimeMs(early));
+  EXPECT_EQ(-1000, times->fromUTCDateTime(early));
+}
+
+TEST_F(TimeManagerTest, TheRoundTripLosesThePartBelowTheMillisecond) {
+  DateTime r;
+  times->toUTCDateTime(r, k2000 + 1234567);
+  EXPECT_EQ(567, r.microsecond);
+  EXPECT_EQ(k2000 + 1234000, times->fromUTCDateTime(r));
+}
+
+TEST_F(TimeManagerTest, ARecordThatIsNoDateGivesZero) {
+  DateTime r = record(2021, 13, 1);
+  r.dayOfWeek = 4;
+  EXPECT_EQ(0, times->fromUTCDateTime(r));
+  EXPECT_EQ(4, r.dayOfWeek);
+}
+
+TEST_F(TimeManagerTest, LocalTimesAgreeWithTheOffset) {
+  const int64_t offset = times->getUTCOffset(kJuly2021Noon);
+  EXPECT_EQ(kJuly2021Noon + offset, times->utcToLocal(kJuly2021Noon));
+  EXPECT_EQ(kJuly2021Noon, times->localToUTC(kJuly2021Noon + offset));
+  EXPECT_EQ(0, offset % (15 * kMinute));
+  DateTime local;
+  times->toLocalDateTime(local, kJuly2021Noon + 2500);
+  EXPECT_EQ(offset, local.utcOffset);
+  EXPECT_EQ(times->getStandardOffset(), local.standardOffset);
+  EXPECT_EQ(2, local.millisecond);
+  EXPECT_EQ(500, local.microsecond);
+  EXPECT_EQ(kJuly2021Noon + 2000, times->fromLocalDateTime(local));
+  EXPECT_EQ((kJuly2021Noon + 2000) / 1000, times->fromLocalDateTimeMs(local));
+  DateTime localMs;
+  times->toLocalDateTimeMs(localMs, kJuly2021Noon / 1000);
+  EXPECT_EQ(local.hour, localMs.hour);
+  EXPECT_EQ(local.minute, localMs.minute);
+}
+
+// A time between two milliseconds has the same offset as its millisecond.
+TEST_F(TimeManagerTest, OffsetsOfTimesBelowTheMillisecondAreWholeMinutes) {
+  const int64_t offset = times->getUTCOffset(kJuly2021Noon);
+  for (int64_t below : {1, 499, 999}) {
+    EXPECT_EQ(offset, times->getUTCOffset(kJuly2021Noon + below)) << below;
+    EXPECT_EQ(kJuly2021Noon + below, times->localToUTC(kJuly2021Noon + offset + below)) << below;
+  }
+}
+
+TEST_F(TimeManagerTest, RecordConversionsMatchTheTimeConversions) {
+  DateTime expected;
+  times->toLocalDateTime(expected, kJuly2021Noon);
+  DateTime utc = record(2021, 7, 1, 12);
+  DateTime local = times->utcToLocalDateTime(utc);
+  EXPECT_EQ(expected.year, local.year);
+  EXPECT_EQ(expected.day, local.day);
+  EXPECT_EQ(expected.hour, local.hour);
+  EXPECT_EQ(expected.minute, local.minute);
+  EXPECT_EQ(expected.dayOfWeek, local.dayOfWeek);
+  EXPECT_EQ(0, local.utcOffset);
+  DateTime back = times->localToUTCDateTime(local);
+  EXPECT_EQ(2021, back.year);
+  EXPECT_EQ(7, back.month);
+  EXPECT_EQ(1, back.day);
+  EXPECT_EQ(12, back.hour);
+  EXPECT_EQ(4, back.dayOfWeek);  // a Thursday
+}
+
+TEST_F(TimeManagerTest, TheLocalClockReportsItsOffsetInMinutes) {
+  const DateTime now = times->getLocalDateTime();
+  const int64_t offset = times->getUTCOffset(times->getTime());
+  EXPECT_EQ(offset / kMinute, now.offsetMinutes);
+  EXPECT_EQ(0, now.millisecond);
+  EXPECT_GE(now.year, 2020);
+  const DateTime utcNow = times->getUTCDateTime();
+  EXPECT_EQ(0, utcNow.offsetMinutes);
+  EXPECT_GE(utcNow.year, 2020);
+}
+
+TEST_F(TimeManagerTest, DateAndTimeJoinWithOneSpace) {
+  String date, clock, both;
+  times->formatDate(date, kJuly2021Noon);
+  times->formatTime(clock, kJuly2021Noon);
+  times->formatDateTime(both, kJuly2021Noon);
+  ASSERT_FALSE(date.isEmpty());
+  ASSERT_FALSE(clock.isEmpty());
+  EXPECT_TRUE(both.equals(date + " " + clock));
+}
+
+// Windows shows no date before 1601; the time of day alone is not shown either.
+TEST_F(TimeManagerTest, NoDateTextMeansNoDateAndTimeText) {
+  const int64_t before1601 = -300LL * 365 * 86400000000LL;
+  String date, clock, both;
+  times->formatDate(date, before1601);
+  times->formatTime(clock, before1601);
+  times->formatDateTime(both, before1601);
+  EXPECT_TRUE(date.isEmpty());
+  EXPECT_FALSE(clock.isEmpty());
+  EXPECT_TRUE(both.isEmpty());
+}
+
+TEST_F(TimeManagerTest, TheProcessWideTimeManagerIsOneObject) {
+  ITimeManager* shared = getTimeManager().get();
+  ASSERT_NE(nullptr, shared);
+  EXPECT_EQ(shared, getTimeManager().get());
+}
+
+}  // namespace

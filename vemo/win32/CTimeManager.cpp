@@ -1,0 +1,371 @@
+#include "vemo/win32/CTimeManager.h"
+
+#include <objbase.h>
+
+#include <vector>
+
+#include "vemo/CGlobalObjFactory.h"
+#include "vemo/SystemFunctions.h"
+
+namespace vemo {
+namespace win32 {
+
+namespace {
+
+const int64_t kFileTimeOf1900 = 94354848000000000LL;  // 100 ns units since 1601
+const int64_t kMicrosecondsPerMinute = 60000000LL;
+const int64_t kMicrosecondsPerDay = 86400000000LL;
+
+int64_t fileTimeToMicroseconds(const FILETIME* time) {
+  const uint64_t ticks = (static_cast<uint64_t>(time->dwHighDateTime) << 32) | time->dwLowDateTime;
+  return (static_cast<int64_t>(ticks) - kFileTimeOf1900) / 10;
+}
+
+void microsecondsToFileTime(int64_t microseconds, FILETIME* time) {
+  const uint64_t ticks = static_cast<uint64_t>((microseconds + kFileTimeOf1900 / 10) * 10);
+  time->dwLowDateTime = static_cast<DWORD>(ticks);
+  time->dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+}
+
+// False for times Windows cannot show (before 1601).
+bool toSystemTime(int64_t time, SYSTEMTIME& result) {
+  FILETIME fileTime;
+  microsecondsToFileTime(time, &fileTime);
+  return FileTimeToSystemTime(&fileTime, &result) != FALSE;
+}
+
+// False for a record that is no valid date.
+bool fromSystemTime(const SYSTEMTIME& time, int64_t& result) {
+  FILETIME fileTime;
+  if (!SystemTimeToFileTime(&time, &fileTime)) return false;
+  result = fileTimeToMicroseconds(&fileTime);
+  return true;
+}
+
+DateTime recordOf(const SYSTEMTIME& time) {
+  DateTime record;
+  record.year = time.wYear;
+  record.month = time.wMonth;
+  record.day = time.wDay;
+  record.hour = time.wHour;
+  record.minute = time.wMinute;
+  record.second = time.wSecond;
+  record.dayOfWeek = time.wDayOfWeek;
+  return record;
+}
+
+SYSTEMTIME systemTimeOf(const DateTime& record) {
+  SYSTEMTIME time = {};
+  time.wYear = static_cast<WORD>(record.year);
+  time.wMonth = static_cast<WORD>(record.month);
+  time.wDay = static_cast<WORD>(record.day);
+  time.wHour = static_cast<WORD>(record.hour);
+  time.wMinute = static_cast<WORD>(record.minute);
+  time.wSecond = static_cast<WORD>(record.second);
+  time.wMilliseconds = static_cast<WORD>(record.millisecond);
+  return time;
+}
+
+int compareValues(int a, int b) { return a < b ? -1 : (a > b ? 1 : 0); }
+
+// A system time holds milliseconds: the part below them is carried past the zone
+// conversion, so offsets come out whole.
+template <class Conversion>
+bool convertInstant(int64_t time, Conversion conversion, int64_t& result) {
+  SYSTEMTIME in, out;
+  int64_t truncated, converted;
+  if (!toSystemTime(time, in) || !fromSystemTime(in, truncated)) return false;
+  if (!conversion(&in, &out) || !fromSystemTime(out, converted)) return false;
+  result = converted + (time - truncated);
+  return true;
+}
+
+// A summer that spans the new year starts in a later month than it ends.
+bool isDaylightTime(const TIME_ZONE_INFORMATION& zone, int sinceDaylightStart,
+                    int sinceStandardStart) {
+  if (zone.DaylightDate.wMonth >= zone.StandardDate.wMonth) {
+    return sinceDaylightStart >= 0 || sinceStandardStart < 0;
+  }
+  return sinceDaylightStart >= 0 && sinceStandardStart < 0;
+}
+
+TIME_ZONE_INFORMATION currentZone() {
+  TIME_ZONE_INFORMATION zone = {};
+  GetTimeZoneInformation(&zone);
+  return zone;
+}
+
+// Asks for the length first, then writes the text; the empty string on any failure.
+template <class Format>
+String localeText(Format format) {
+  const int length = format(nullptr, 0);
+  if (length <= 0) return String();
+  std::vector<wchar_t> buffer(static_cast<size_t>(length) + 3, L'\0');
+  if (format(buffer.data(), length + 1) <= 0) return String();
+  return String::fromWChar(buffer.data());
+}
+
+template <class Function>
+Function bindKernelFunction(HMODULE kernel, const char* name, bool qualifies) {
+  if (!kernel || !qualifies) return nullptr;
+  return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(kernel, name)));
+}
+
+}  // namespace
+
+CTimeManager::CTimeManager() {
+  // Loaded by name and never freed: the kernel stays for the life of the process.
+  HMODULE kernel = LoadLibraryA("kernel32.dll");
+  const bool anyNT = isOSVersionAtLeast(0, 0, -1, -1);
+  m_getTimeZoneInformationForYear = bindKernelFunction<ZoneForYear>(
+      kernel, "GetTimeZoneInformationForYear", isOSVersionAtLeast(6, 0, -1, -1));
+  m_tzSpecificLocalTimeToSystemTime = bindKernelFunction<ZoneConversion>(
+      kernel, "TzSpecificLocalTimeToSystemTime", isOSVersionAtLeast(5, 1, -1, -1));
+  m_systemTimeToTzSpecificLocalTime =
+      bindKernelFunction<ZoneConversion>(kernel, "SystemTimeToTzSpecificLocalTime", anyNT);
+}
+
+int64_t CTimeManager::getTimeMs() { return getTime() / 1000; }
+
+int64_t CTimeManager::getTime() {
+  FILETIME now;
+  CoFileTimeNow(&now);
+  return fileTimeToMicroseconds(&now);
+}
+
+DateTime CTimeManager::getLocalDateTime() {
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  DateTime record = recordOf(now);
+  record.offsetMinutes = static_cast<int32_t>(getUTCOffset(getTime()) / kMicrosecondsPerMinute);
+  return record;
+}
+
+DateTime CTimeManager::getUTCDateTime() {
+  SYSTEMTIME now;
+  GetSystemTime(&now);
+  return recordOf(now);
+}
+
+DateTime CTimeManager::localToUTCDateTime(const DateTime& local) {
+  if (!m_tzSpecificLocalTimeToSystemTime) return local;
+  const SYSTEMTIME in = systemTimeOf(local);
+  SYSTEMTIME out;
+  if (!m_tzSpecificLocalTimeToSystemTime(nullptr, &in, &out)) return local;
+  return recordOf(out);
+}
+
+DateTime CTimeManager::utcToLocalDateTime(const DateTime& utc) {
+  if (!m_systemTimeToTzSpecificLocalTime) return utc;
+  // The zone as it was in the record's year where the kernel keeps that history.
+  TIME_ZONE_INFORMATION zoneOfYear;
+  const TIME_ZONE_INFORMATION* zone = nullptr;
+  if (m_getTimeZoneInformationForYear &&
+      m_getTimeZoneInformationForYear(static_cast<USHORT>(utc.year), nullptr, &zoneOfYear)) {
+    zone = &zoneOfYear;
+  }
+  const SYSTEMTIME in = systemTimeOf(utc);
+  SYSTEMTIME out;
+  if (!m_systemTimeToTzSpecificLocalTime(zone, &in, &out)) return utc;
+  return recordOf(out);
+}
+
+void CTimeManager::toLocalDateTimeMs(DateTime& record, int64_t utcMs) {
+  toLocalDateTime(record, utcMs * 1000);
+}
+
+void CTimeManager::toLocalDateTime(DateTime& record, int64_t utc) { toDateTime(record, utc, true); }
+
+void CTimeManager::toUTCDateTimeMs(DateTime& record, int64_t ms) {
+  toUTCDateTime(record, ms * 1000);
+}
+
+void CTimeManager::toUTCDateTime(DateTime& record, int64_t time) {
+  toDateTime(record, time, false);
+}
+
+int64_t CTimeManager::fromLocalDateTime(DateTime local) { return fromDateTime(local, true); }
+
+int64_t CTimeManager::fromLocalDateTimeMs(DateTime local) {
+  return fromLocalDateTime(local) / 1000;
+}
+
+int64_t CTimeManager::fromUTCDateTimeMs(DateTime& record) { return fromUTCDateTime(record) / 1000; }
+
+int64_t CTimeManager::fromUTCDateTime(DateTime& record) { return fromDateTime(record, false); }
+
+int64_t CTimeManager::getStandardOffset() {
+  return -static_cast<int64_t>(currentZone().Bias) * kMicrosecondsPerMinute;
+}
+
+int64_t CTimeManager::getUTCOffset(int64_t utc) { return utcToLocal(utc) - utc; }
+
+int64_t CTimeManager::utcToLocal(int64_t utc) {
+  int64_t local;
+  if (m_systemTimeToTzSpecificLocalTime && convertInstant(
+                                               utc,
+                                               [this](const SYSTEMTIME* in, SYSTEMTIME* out) {
+                                                 return m_systemTimeToTzSpecificLocalTime(
+                                                            nullptr, in, out) != FALSE;
+                                               },
+                                               local)) {
+    return local;
+  }
+  return utcToLocalInZone(utc, currentZone());
+}
+
+int64_t CTimeManager::localToUTC(int64_t local) {
+  const TIME_ZONE_INFORMATION zone = currentZone();
+  int64_t utc;
+  if (m_tzSpecificLocalTimeToSystemTime &&
+      convertInstant(
+          local,
+          [this, &zone](const SYSTEMTIME* in, SYSTEMTIME* out) {
+            return m_tzSpecificLocalTimeToSystemTime(&zone, in, out) != FALSE;
+          },
+          utc)) {
+    return utc;
+  }
+  return localToUTCInZone(local, zone);
+}
+
+void CTimeManager::formatDate(String& result, int64_t time) {
+  DateTime record;
+  toUTCDateTime(record, time);
+  SYSTEMTIME date = {};
+  date.wYear = static_cast<WORD>(record.year);
+  date.wMonth = static_cast<WORD>(record.month);
+  date.wDay = static_cast<WORD>(record.day);
+  date.wDayOfWeek = static_cast<WORD>(record.dayOfWeek);
+  result = localeText([&date](wchar_t* buffer, int size) {
+    return GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &date, nullptr, buffer, size);
+  });
+}
+
+void CTimeManager::formatTime(String& result, int64_t time) {
+  DateTime record;
+  toUTCDateTime(record, time);
+  SYSTEMTIME clock = {};
+  clock.wHour = static_cast<WORD>(record.hour);
+  clock.wMinute = static_cast<WORD>(record.minute);
+  clock.wSecond = static_cast<WORD>(record.second);
+  clock.wMilliseconds = static_cast<WORD>(record.millisecond);
+  result = localeText([&clock](wchar_t* buffer, int size) {
+    return GetTimeFormatW(LOCALE_USER_DEFAULT, TIME_NOSECONDS, &clock, nullptr, buffer, size);
+  });
+}
+
+void CTimeManager::formatDateTime(String& result, int64_t time) {
+  String date, clock;
+  formatDate(date, time);
+  formatTime(clock, time);
+  if (date.isEmpty()) {
+    result = String();
+  } else if (clock.isEmpty()) {
+    result = date;
+  } else {
+    result = date + " " + clock;
+  }
+}
+
+void CTimeManager::toDateTime(DateTime& record, int64_t time, bool local) {
+  const int64_t offset = local ? getUTCOffset(time) : 0;
+  const int64_t shown = time + offset;
+  SYSTEMTIME calendar;
+  int64_t wholeMilliseconds;
+  if (!toSystemTime(shown, calendar) || !fromSystemTime(calendar, wholeMilliseconds)) return;
+  record.year = calendar.wYear;
+  record.month = calendar.wMonth;
+  record.day = calendar.wDay;
+  record.hour = calendar.wHour;
+  record.minute = calendar.wMinute;
+  record.second = calendar.wSecond;
+  record.millisecond = calendar.wMilliseconds;
+  record.dayOfWeek = calendar.wDayOfWeek;
+  record.standardOffset = local ? getStandardOffset() : 0;
+  record.utcOffset = offset;
+  record.microsecond =
+      wholeMilliseconds < shown ? static_cast<int32_t>(shown - wholeMilliseconds) : 0;
+}
+
+// A record that is no valid date gives 0 and keeps its day of the week.
+int64_t CTimeManager::fromDateTime(DateTime& record, bool local) {
+  SYSTEMTIME calendar = systemTimeOf(record), checked;
+  int64_t time;
+  if (!fromSystemTime(calendar, time) || !toSystemTime(time, checked)) return 0;
+  record.dayOfWeek = checked.wDayOfWeek;
+  // The local value itself serves as the instant whose offset is looked up.
+  return local ? time - getUTCOffset(time) : time;
+}
+
+int64_t CTimeManager::utcToLocalInZone(int64_t utc, const TIME_ZONE_INFORMATION& zone) {
+  int64_t bias = zone.Bias;
+  if (zone.DaylightDate.wMonth != 0) {
+    // The wall clock as it would read in standard and in daylight time.
+    SYSTEMTIME standardClock = {}, daylightClock = {};
+    toSystemTime(utc - (zone.Bias + zone.StandardBias) * kMicrosecondsPerMinute, standardClock);
+    toSystemTime(utc - (zone.Bias + zone.DaylightBias) * kMicrosecondsPerMinute, daylightClock);
+    int sinceDaylightStart = compareTransitionDate(standardClock, zone.DaylightDate);
+    int sinceStandardStart = compareTransitionDate(daylightClock, zone.StandardDate);
+    if (standardClock.wYear != daylightClock.wYear) {
+      if (standardClock.wYear < daylightClock.wYear) {
+        sinceStandardStart = 1;
+      } else {
+        sinceDaylightStart = 1;
+      }
+    }
+    bias += isDaylightTime(zone, sinceDaylightStart, sinceStandardStart) ? zone.DaylightBias
+                                                                         : zone.StandardBias;
+  }
+  return utc - bias * kMicrosecondsPerMinute;
+}
+
+int64_t CTimeManager::localToUTCInZone(int64_t local, const TIME_ZONE_INFORMATION& zone) {
+  int64_t bias = zone.Bias;
+  if (zone.DaylightDate.wMonth != 0) {
+    SYSTEMTIME clock = {};
+    toSystemTime(local, clock);
+    const bool daylight = isDaylightTime(zone, compareTransitionDate(clock, zone.DaylightDate),
+                                         compareTransitionDate(clock, zone.StandardDate));
+    bias += daylight ? zone.DaylightBias : zone.StandardBias;
+  }
+  return local + bias * kMicrosecondsPerMinute;
+}
+
+int CTimeManager::compareTransitionDate(const SYSTEMTIME& time, const SYSTEMTIME& rule) {
+  if (time.wMonth != rule.wMonth) return time.wMonth < rule.wMonth ? -1 : 1;
+  int64_t instant = 0;
+  fromSystemTime(time, instant);
+  const int64_t firstOfMonth = instant - (time.wDay - 1) * kMicrosecondsPerDay;
+  SYSTEMTIME first = {};
+  toSystemTime(firstOfMonth, first);
+  int daysToWeekday = rule.wDayOfWeek - first.wDayOfWeek;
+  if (rule.wDayOfWeek < first.wDayOfWeek) daysToWeekday += 7;
+  // The rule's week number counts that weekday's occurrences; 5 stays at the last one.
+  int transitionDay = 0;
+  for (int week = 1; week <= rule.wDay; ++week) {
+    SYSTEMTIME step = {};
+    toSystemTime(firstOfMonth + (daysToWeekday + 7 * (week - 1)) * kMicrosecondsPerDay, step);
+    if (step.wMonth != time.wMonth) break;
+    transitionDay = step.wDay;
+  }
+  if (int byDay = compareValues(time.wDay, transitionDay)) return byDay;
+  if (int byHour = compareValues(time.wHour, rule.wHour)) return byHour;
+  if (int byMinute = compareValues(time.wMinute, rule.wMinute)) return byMinute;
+  return (time.wSecond != 0 || time.wMilliseconds != 0) ? 1 : 0;
+}
+
+}  // namespace win32
+
+P<ITimeManager>* createTimeManager(P<ITimeManager>* out) {
+  *out = make<win32::CTimeManager>();
+  return out;
+}
+
+P<ITimeManager>& getTimeManager() {
+  static char tag = 0;
+  P<CGlobalObjFactory> registry = getGlobalObjFactory();
+  return *registry->getOrCreate<ITimeManager>(&tag, &createTimeManager);
+}
+
+}  // namespace vemo
