@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+
+#include "vemo/CVersion.h"
+#include "vemo/win32/CFileInformation.h"
+#include "vemo/win32/CFileVersion.h"
+
+using namespace vemo;
+using namespace vemo::win32;
+
+namespace {
+
+std::string utf8(const String& text) {
+  return text.isNull() ? "(null)" : static_cast<const char*>(String::toUTF8Z(text).getData());
+}
+
+String fixturePath(const char* name) {
+  return String(ZEB2_TEST_BIN_DIR).replace("/", "\\").prepend("Z:").append("\\").append(name);
+}
+
+}  // namespace
+
+TEST(FileInformationTest, ReadsTheTextsOfTheFirstTranslationOnly) {
+  CFileInformation::VersionResource resource =
+      CFileInformation::readVersionResource(fixturePath("shell_versioned.dll"));
+  ASSERT_TRUE(resource.fileVersion);
+  EXPECT_EQ("2.5.3.10", utf8(resource.fileVersion->toString()));
+  const char* expected[8] = {"Zeb Test Makers",
+                             "(c) Zeb Test Makers",
+                             "",
+                             "shell_versioned.dll",
+                             "Zeb Fixture \xc3\xa9t\xc3\xa9",
+                             "7.0",
+                             "Version resource fixture",
+                             "versioned"};
+  for (int i = 0; i < 8; ++i)
+    EXPECT_EQ(expected[i], utf8(resource.texts[i]))
+        << utf8(String(CFileInformation::kTextNames[i]));
+}
+
+TEST(FileInformationTest, AResourceWithoutTranslationsStillHasItsVersion) {
+  CFileInformation::VersionResource resource =
+      CFileInformation::readVersionResource(fixturePath("shell_untranslated.dll"));
+  ASSERT_TRUE(resource.fileVersion);
+  EXPECT_EQ("1.2.3.4", utf8(resource.fileVersion->toString()));
+  for (const String& text : resource.texts) EXPECT_EQ("", utf8(text));
+}
+
+TEST(FileInformationTest, FilesWithoutAResourceHaveNoVersionAndEmptyTexts) {
+  wchar_t self[MAX_PATH] = L"";
+  GetModuleFileNameW(nullptr, self, MAX_PATH);
+  CFileInformation::VersionResource resource = CFileInformation::readVersionResource(String(self));
+  EXPECT_FALSE(resource.fileVersion);
+  for (const String& text : resource.texts) EXPECT_EQ("", utf8(text));
+  CFileInformation::VersionResource missing =
+      CFileInformation::readVersionResource(String("C:\\no\\such\\file.dll"));
+  EXPECT_FALSE(missing.fileVersion);
+}
+
+TEST(FileInformationTest, FixedFileVersionsSplitTheirWords) {
+  VS_FIXEDFILEINFO info = {};
+  info.dwFileVersionMS = MAKELONG(5, 2);
+  info.dwFileVersionLS = MAKELONG(10, 3);
+  CFileVersion version(&info);
+  EXPECT_EQ(2, version.getMajor());
+  EXPECT_EQ(5, version.getMinor());
+  EXPECT_EQ(3, version.getBuild());
+  EXPECT_EQ(10, version.getRevision());
+  info.dwFileVersionMS = 0xFFFF0001;
+  EXPECT_EQ("65535.1.3.10", utf8(CFileVersion(&info).toString()));
+}
