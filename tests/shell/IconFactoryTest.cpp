@@ -11,6 +11,7 @@
 #include "vemo/CParseError.h"
 #include "vemo/CStringOutStream.h"
 #include "vemo/CURI.h"
+#include "vemo/CURIFormatError.h"
 #include "vemo/Cast.h"
 #include "vemo/IIconFactory.h"
 #include "vemo/win32/CIcon.h"
@@ -214,7 +215,9 @@ TEST(IconFactoryTest, RandomIconURIsNeverCrash) {
     try {
       getIconFactory()->createIcon(uri.get(), 16, 16);
     } catch (const CParseError&) {
-      // Number fields that are no numbers raise the parse error; nothing else may escape.
+      // Number fields that are no numbers raise the parse error.
+    } catch (const CURIFormatError&) {
+      // So do file paths that name no drive or share; nothing else may escape.
     }
   }
 }

@@ -65,9 +65,11 @@ HIMAGELIST smallSystemImageList() {
       SHGetFileInfoW(exePath, 0, &info, sizeof info, SHGFI_SYSICONINDEX | SHGFI_SMALLICON));
 }
 
-// The local path of a file named by a bare path text.
+// The local path of a file named by a bare path text. A name without a root, such as a
+// module the system finds on its search path, stays a relative path.
 String localPathOf(const String& path) {
-  P<IURI> file = make<CURI>(String("file"), path);
+  bool rooted = !path.isNull() && path.charAt(0) == '/';
+  P<IURI> file = make<CURI>(rooted ? String("file") : String(null), path);
   return uriToPath(file.get(), false);
 }
 
