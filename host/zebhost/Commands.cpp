@@ -199,30 +199,36 @@ bool matchPasses(const SignalMatch& match, double minSnrDb, int lagTolerance) {
 
 }  // namespace
 
+std::string bitrateNote(int requested) {
+  const int used =
+      std::max(opus::COpusFormat::kMinBitrate, std::min(requested, opus::COpusFormat::kMaxBitrate));
+  if (used == requested) return "";
+  char text[160];
+  std::snprintf(text, sizeof text,
+                "note: the writer takes %d to %d bit/s; --bitrate %d encoded at %d bit/s\n",
+                opus::COpusFormat::kMinBitrate, opus::COpusFormat::kMaxBitrate, requested, used);
+  return text;
+}
+
+std::string bitrateText(uintmax_t bytes, double seconds) {
+  if (!(seconds >= kMinBitrateSeconds)) return "too short to state a bit rate";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f kbit/s", bytes * 8.0 / seconds / 1000.0);
+  return text;
+}
+
 int runEncode(const Options& options) {
   CHostSession session;
   EncodeResult result;
   session.run("encoding " + narrow(options.output), [&] {
     result = encodeFile(session, options.input, options.output, options.bitrate);
   });
-  int bitrate = std::max(opus::COpusFormat::kMinBitrate,
-                         std::min(options.bitrate, opus::COpusFormat::kMaxBitrate));
-  if (bitrate != options.bitrate) {
-    std::printf("note: the writer takes %d to %d bit/s; --bitrate %d encoded at %d bit/s\n",
-                opus::COpusFormat::kMinBitrate, opus::COpusFormat::kMaxBitrate, options.bitrate,
-                bitrate);
-  }
+  std::fputs(bitrateNote(options.bitrate).c_str(), stdout);
   double duration = static_cast<double>(result.frames) / result.format.sampleRate;
-  std::string rate = "too short to state a bit rate";
-  if (duration >= kMinBitrateSeconds) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f kbit/s", result.bytes * 8.0 / duration / 1000.0);
-    rate = text;
-  }
   std::printf("encoded %s (%s, %u frames, %s) to %s: %ju bytes, %s\n",
               narrow(options.input).c_str(), formatText(result.format).c_str(), result.frames,
               seconds(duration).c_str(), narrow(options.output).c_str(), result.bytes,
-              rate.c_str());
+              bitrateText(result.bytes, duration).c_str());
   return 0;
 }
 
