@@ -30,6 +30,14 @@ class CCharEncoding : public CObject, public ICharEncoding {
     }
     return pos;
   }
+
+  // Where a backward read of units of unitSize bytes starts: units lie at multiples of
+  // their size, so the bytes of a last unit that is not whole (or a position inside a
+  // unit) are never the end of a character.
+  static int backwardStart(int length, int pos, int unitSize) {
+    if (pos > length) pos = length;
+    return pos < 0 ? pos : pos - pos % unitSize;
+  }
 };
 
 // The registry's encoding singleton under key, made by creator on first use.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "vemo/CGlobalObjFactory.h"
+#include "vemo/CInvalidArgError.h"
 #include "vemo/IMutexFactory.h"
 #include "vemo/ISimpleThreadLocalStorageFactory.h"
 #include "vemo/Mutex.h"
@@ -29,6 +30,10 @@ int CThreadLocalStorageManager::allocateSlot() {
 
 void CThreadLocalStorageManager::freeSlot(int index) {
   MutexLock lock(m_lock);
+  // An index never handed out would be marked outside the free marks.
+  if (index < 0 || index >= m_slotCount) {
+    throw CInvalidArgError(String("index"), String("CThreadLocalStorageManager::freeSlot"), this);
+  }
   for (ThreadEntry* entry = m_entries; entry; entry = entry->next) {
     if (index < static_cast<int>(entry->cells.size())) clearCell(entry->cells[index]);
   }

@@ -24,7 +24,9 @@ class CThreadLocalStorageManager : public CObject {
   CThreadLocalStorageManager& operator=(const CThreadLocalStorageManager&) = delete;
 
   int allocateSlot();
-  // Clears the slot in every thread; only when no thread uses it any more.
+  // Clears the slot in every thread; only when no thread uses it any more. An index
+  // that is not in use (negative, or at or above the slot count) raises
+  // CInvalidArgError.
   void freeSlot(int index);
   void setValue(int index, int value);
   int getValue(int index);

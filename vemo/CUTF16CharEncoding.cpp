@@ -108,7 +108,7 @@ int CUTF16CharEncoding::decodeChars(int* codePoints, int max, int* count, const 
 bool CUTF16CharEncoding::canDecodeBackwards() const { return true; }
 
 int CUTF16CharEncoding::findPreviousCharStart(const void* data, int length, int pos) const {
-  if (pos > length) pos = length;
+  pos = backwardStart(length, pos, 2);
   for (int j = pos - 2; j >= 0; j -= 2) {
     unsigned u = unitAt(data, j);
     if (!isLowSurrogate(u)) return j;
@@ -119,7 +119,7 @@ int CUTF16CharEncoding::findPreviousCharStart(const void* data, int length, int 
 
 int CUTF16CharEncoding::decodeCharBefore(int* codePoint, const void* data, int length,
                                          int pos) const {
-  if (pos > length) pos = length;
+  pos = backwardStart(length, pos, 2);
   if (pos < 2) return -1;
   unsigned u = unitAt(data, pos - 2);
   if (isLowSurrogate(u)) {
@@ -135,7 +135,7 @@ int CUTF16CharEncoding::decodeCharBefore(int* codePoint, const void* data, int l
 
 int CUTF16CharEncoding::decodePreviousChar(int* codePoint, const void* data, int length,
                                            int pos) const {
-  if (pos > length) pos = length;
+  pos = backwardStart(length, pos, 2);
   for (int j = pos - 2; j >= 0; j -= 2) {
     if (decodeChar(codePoint, data, length, j) >= 0) return j;
   }

@@ -67,13 +67,13 @@ int CUTF32CharEncoding::decodeChars(int* codePoints, int max, int* count, const 
 bool CUTF32CharEncoding::canDecodeBackwards() const { return true; }
 
 int CUTF32CharEncoding::findPreviousCharStart(const void*, int length, int pos) const {
-  if (pos > length) pos = length;
+  pos = backwardStart(length, pos, 4);
   return pos >= 4 ? pos - 4 : -1;
 }
 
 int CUTF32CharEncoding::decodeCharBefore(int* codePoint, const void* data, int length,
                                          int pos) const {
-  if (pos > length) pos = length;
+  pos = backwardStart(length, pos, 4);
   if (pos < 4) return -1;
   *codePoint = unitAt(data, pos - 4);
   return pos - 4;

@@ -21,14 +21,14 @@ namespace vemo {
 class IStreamFactory : public virtual IBase {
  public:
   // shareMode: what other openers may do while the stream is open.
-  static const int kShareNone = 0;       // nobody else may open the resource
-  static const int kShareRead = 1;       // others may read it
-  static const int kShareReadWrite = 2;  // others may read, write (and delete) it
+  static constexpr int kShareNone = 0;       // nobody else may open the resource
+  static constexpr int kShareRead = 1;       // others may read it
+  static constexpr int kShareReadWrite = 2;  // others may read, write (and delete) it
   // creationMode (Out and IO streams only). Any other mode value raises
   // CInvalidArgError from a factory that handles the URI.
-  static const int kOpenExisting = 1;  // a missing resource is an error
-  static const int kCreateAlways = 2;  // a new, empty resource replaces an existing one
-  static const int kOpenAlways = 3;    // opens, creating the resource when it is missing
+  static constexpr int kOpenExisting = 1;  // a missing resource is an error
+  static constexpr int kCreateAlways = 2;  // a new, empty resource replaces an existing one
+  static constexpr int kOpenAlways = 3;    // opens, creating the resource when it is missing
 
   virtual P<IInStream> tryOpenInStream(IURI* uri, int shareMode) = 0;
   virtual P<IInStream> openInStream(IURI* uri, int shareMode) = 0;

@@ -105,11 +105,38 @@ TEST(FrailArrayTest, StorageGrowsByStepsAndEmptiesVacatedSlots) {
   storage.add(PFrail<IBase>(b, true));  // the eleventh entry
   EXPECT_EQ(20, storage.getCapacity());
   EXPECT_EQ(10, b->getRefCount());
-  // clearTail releases the strong entries it empties and stops at the capacity.
+  // setCount empties every vacated slot, weak ones included, releasing the strong ones.
   storage.setCount(0);
   EXPECT_EQ(1, b->getRefCount());
+  for (int i = 0; i < storage.getCapacity(); ++i) {
+    EXPECT_EQ(nullptr, storage[i].get()) << i;
+    EXPECT_FALSE(storage[i].isStrong()) << i;
+  }
   storage.clearTail(100);
   EXPECT_EQ(1, a->getRefCount());
+}
+
+TEST(FrailArrayTest, ClearTailEmptiesTheSlotsBehindTheCount) {
+  typedef TSimpleArray<PFrail<IBase>> Storage;
+  P<CListener> weak = make<CListener>(1), held = make<CListener>(2);
+  Storage storage;
+  storage.add(PFrail<IBase>(weak, false));
+  ASSERT_EQ(10, storage.getCapacity());
+  // Entries left behind the count, as a caller that moved the count by hand leaves them.
+  storage[3] = PFrail<IBase>(weak, false);
+  storage[4] = PFrail<IBase>(held, true);
+  storage[9] = PFrail<IBase>(held, true);
+  EXPECT_EQ(3, held->getRefCount());
+  storage.clearTail(4);  // slots 1 to 4
+  EXPECT_EQ(nullptr, storage[3].get());
+  EXPECT_EQ(nullptr, storage[4].get());
+  EXPECT_EQ(2, held->getRefCount());
+  EXPECT_EQ(static_cast<IBase*>(held), storage[9].get());
+  EXPECT_EQ(static_cast<IBase*>(weak), storage[0].get()) << "the counted entry stays";
+  storage.clearTail(100);  // up to the capacity, no further
+  EXPECT_EQ(nullptr, storage[9].get());
+  EXPECT_EQ(1, held->getRefCount());
+  EXPECT_EQ(1, weak->getRefCount());
 }
 
 TEST(FrailArrayTest, NullEntries) {

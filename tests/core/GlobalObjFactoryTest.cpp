@@ -72,12 +72,28 @@ class GlobalObjFactoryTest : public ::testing::Test {
 
 }  // namespace
 
+// Counts its calls and takes its time, so that the other threads have done their
+// first look-up before the singleton is there.
+P<CLogged>* createALingering(P<CLogged>* out) {
+  ++g_creatorCalls;
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  *out = make<CLogged>(&g_destroyed, 1);
+  return out;
+}
+
 TEST_F(GlobalObjFactoryTest, ConcurrentFirstUseCreatesOnce) {
+  const int kThreads = 8;
   std::vector<std::thread> threads;
-  std::vector<P<CLogged>*> boxes(8);
-  for (int i = 0; i < 8; ++i)
-    threads.emplace_back(
-        [i, &boxes] { boxes[i] = g_registry->getOrCreate<CLogged>(&g_keyA, &createA); });
+  std::vector<P<CLogged>*> boxes(kThreads);
+  // Every thread waits until all have started, so that they ask at the same moment.
+  std::atomic<int> waiting{0};
+  for (int i = 0; i < kThreads; ++i) {
+    threads.emplace_back([i, &boxes, &waiting] {
+      ++waiting;
+      while (waiting < kThreads) std::this_thread::yield();
+      boxes[i] = g_registry->getOrCreate<CLogged>(&g_keyA, &createALingering);
+    });
+  }
   for (auto& thread : threads) thread.join();
   EXPECT_EQ(g_creatorCalls, 1);
   for (auto* box : boxes) EXPECT_EQ(box, boxes[0]);

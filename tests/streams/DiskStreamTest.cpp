@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <windows.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -18,6 +20,7 @@
 #include "vemo/IStreamManager.h"
 #include "vemo/win32/CDiskIOStream.h"
 #include "vemo/win32/CDiskStreamFactory.h"
+#include "vemo/win32/Win32Error.h"
 
 using namespace vemo;
 using testsupport::TempFolder;
@@ -41,6 +44,33 @@ std::string readAll(IInStream* in) {
 std::string narrow(const String& s) {
   String text = String::toUTF8Z(s);
   return static_cast<const char*>(text.getData());
+}
+
+// The call fails because another open of the file does not share it: a plain CError
+// with the system's text, not one of its subclasses (a missing or denied file).
+template <class F>
+void expectSharingViolation(F call) {
+  try {
+    call();
+    ADD_FAILURE() << "no error";
+  } catch (const CError& e) {
+    EXPECT_EQ(typeid(e), typeid(CError));
+    EXPECT_EQ(narrow(e.getDescription()), narrow(getSystemErrorMessage(ERROR_SHARING_VIOLATION)));
+  }
+}
+
+// The access and mode flags are values callers can bind to references (each has a
+// definition).
+TEST(DiskStreamTest, AccessFlagsCanBePassedByReference) {
+  const int& read = win32::CDiskIOStream::kRead;
+  const int& write = win32::CDiskIOStream::kWrite;
+  EXPECT_EQ(1, std::max(read, 0));
+  EXPECT_EQ(2, std::max(write, 0));
+  EXPECT_NE(&read, &write);
+  const int& shareRead = IStreamFactory::kShareRead;
+  const int& openAlways = IStreamFactory::kOpenAlways;
+  EXPECT_EQ(1, std::max(shareRead, 0));
+  EXPECT_EQ(3, std::max(openAlways, 0));
 }
 
 TEST(DiskStreamTest, MissingFileThroughTheStreamManager) {
@@ -113,8 +143,9 @@ TEST(DiskStreamTest, ShareModeNoneRefusesASecondOpen) {
   TempFolder folder;
   folder.write("f.bin", "data");
   P<IInStream> first = openInStream(folder.uri("f.bin"), kShareNone);
-  EXPECT_THROW(openInStream(folder.uri("f.bin"), kShareReadWrite), CError);
-  EXPECT_THROW(openOutStream(folder.uri("f.bin"), kShareReadWrite, kOpenExisting, false), CError);
+  expectSharingViolation([&] { openInStream(folder.uri("f.bin"), kShareReadWrite); });
+  expectSharingViolation(
+      [&] { openOutStream(folder.uri("f.bin"), kShareReadWrite, kOpenExisting, false); });
   first->close();
   EXPECT_EQ(readAll(openInStream(folder.uri("f.bin"), kShareRead)), "data");
 }
@@ -125,7 +156,8 @@ TEST(DiskStreamTest, ShareModeReadLetsOthersReadOnly) {
   P<IInStream> first = openInStream(folder.uri("f.bin"), kShareRead);
   P<IInStream> second = openInStream(folder.uri("f.bin"), kShareRead);
   EXPECT_EQ(readAll(second), "data");
-  EXPECT_THROW(openOutStream(folder.uri("f.bin"), kShareReadWrite, kOpenExisting, false), CError);
+  expectSharingViolation(
+      [&] { openOutStream(folder.uri("f.bin"), kShareReadWrite, kOpenExisting, false); });
 }
 
 TEST(DiskStreamTest, ShareModeReadWriteLetsOthersWriteAndDelete) {

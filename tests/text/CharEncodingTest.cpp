@@ -193,6 +193,58 @@ TEST(CharEncodingTest, UTF16LoneSurrogates) {
   EXPECT_EQ(utf16->decodeNextChar(&cp, odd, 3, 2), -1);
 }
 
+TEST(CharEncodingTest, UTF16BackwardReadsStartAtTheLastWholeUnit) {
+  P<ICharEncoding> utf16 = getUTF16CharEncoding();
+  const unsigned char odd[] = {0x41, 0, 0x42, 0, 0x43};
+  int cp = 0;
+  EXPECT_EQ(utf16->decodePreviousChar(&cp, odd, 5, 5), 2);
+  EXPECT_EQ(cp, 'B');
+  cp = 0;
+  EXPECT_EQ(utf16->decodeCharBefore(&cp, odd, 5, 5), 2);
+  EXPECT_EQ(cp, 'B');
+  EXPECT_EQ(utf16->findPreviousCharStart(odd, 5, 5), 2);
+  EXPECT_EQ(utf16->findPreviousCharStart(odd, 5, 3), 0);
+  int cps[4] = {0};
+  int starts[4] = {0};
+  int count = 0;
+  EXPECT_EQ(utf16->decodeCharsBackwards(cps, 4, &count, odd, 5, 5, starts), 0);
+  ASSERT_EQ(count, 2);
+  EXPECT_EQ(cps[0], 'B');
+  EXPECT_EQ(starts[0], 2);
+  EXPECT_EQ(cps[1], 'A');
+  // A pair right before the odd byte is read whole.
+  const unsigned char pairThenOdd[] = {0x3D, 0xD8, 0x00, 0xDE, 0x7F};
+  EXPECT_EQ(utf16->decodePreviousChar(&cp, pairThenOdd, 5, 5), 0);
+  EXPECT_EQ(cp, 0x1F600);
+  const unsigned char single[] = {0x43};
+  EXPECT_EQ(utf16->decodePreviousChar(&cp, single, 1, 1), -1);
+  EXPECT_EQ(utf16->decodeCharBefore(&cp, single, 1, 1), -1);
+  EXPECT_EQ(utf16->findPreviousCharStart(single, 1, 1), -1);
+}
+
+TEST(CharEncodingTest, UTF32BackwardReadsStartAtTheLastWholeUnit) {
+  P<ICharEncoding> utf32 = getUTF32CharEncoding();
+  const unsigned char cut[] = {0x41, 0, 0, 0, 0x42, 0, 0, 0, 0x43, 0, 0};
+  int cp = 0;
+  EXPECT_EQ(utf32->decodePreviousChar(&cp, cut, 11, 11), 4);
+  EXPECT_EQ(cp, 'B');
+  EXPECT_EQ(utf32->decodeCharBefore(&cp, cut, 11, 6), 0);
+  EXPECT_EQ(cp, 'A');
+  EXPECT_EQ(utf32->findPreviousCharStart(cut, 11, 11), 4);
+  EXPECT_EQ(utf32->findPreviousCharStart(cut, 3, 3), -1);
+}
+
+TEST(CharEncodingTest, UTF16TextOfOddLengthSearchedFromTheEnd) {
+  const unsigned char odd[] = {0x41, 0, 0x42, 0, 0x43};
+  String s = String::fromUTF16Bytes(odd, 5);
+  StringPos end = {-1, -1};
+  EXPECT_EQ(s->previousChar(&end), 'B');
+  EXPECT_EQ(s->findLast('B').charIndex, 1);
+  EXPECT_EQ(s->findLast(L"AB").charIndex, 0);
+  EXPECT_EQ(String(s->trimRight('B')).getLength(), 1);
+  EXPECT_TRUE(String(s->trimRight('B')) == "A");
+}
+
 TEST(CharEncodingTest, BlockDecodingLimits) {
   P<ICharEncoding> latin1 = getLatin1CharEncoding();
   int cps[16];

@@ -207,7 +207,10 @@ TEST(StringConstructionTest, MovedFromStringsStayValid) {
   String a = String::fromLatin1("text");
   String b(std::move(a));
   EXPECT_TRUE(b == "text");
-  EXPECT_NO_FATAL_FAILURE(a.getLength());
+  // The moved-from string still holds a string object and can be given a new text.
+  EXPECT_FALSE(a.get() == nullptr);
+  a = String("reused");
+  EXPECT_TRUE(a == "reused");
   String c;
   c = std::move(b);
   EXPECT_TRUE(c == "text");

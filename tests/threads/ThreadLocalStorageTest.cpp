@@ -3,6 +3,7 @@
 #include <atomic>
 #include <thread>
 
+#include "vemo/CInvalidArgError.h"
 #include "vemo/CObject.h"
 #include "vemo/CThreadLocalStorage.h"
 #include "vemo/CThreadLocalStorageManager.h"
@@ -108,8 +109,7 @@ TEST_F(ThreadLocalStorageManagerTest, CellsWidenToTheSlotCount) {
   EXPECT_EQ(0, manager->getValue(4)) << "new cells are empty";
 }
 
-TEST_F(ThreadLocalStorageManagerTest, EntryOfAnEndedThreadWithTheSameIdIsDropped) {
-  // An entry whose thread ended without removing it: its id is reused by a new thread.
+TEST_F(ThreadLocalStorageManagerTest, RemovingAnEndedThreadByIdReleasesItsObjects) {
   int destroyed = 0;
   int slot = manager->allocateSlot();
   uint64_t endedId = 0;
@@ -118,9 +118,75 @@ TEST_F(ThreadLocalStorageManagerTest, EntryOfAnEndedThreadWithTheSameIdIsDropped
     manager->setObject(slot, make<CCounted>(&destroyed).get());
   }).join();
   EXPECT_EQ(0, destroyed) << "left behind";
-  // Removing by id stands in for the system handing the id out again.
   manager->removeThread(endedId);
   EXPECT_EQ(1, destroyed);
+}
+
+namespace {
+
+// The process's thread manager, except that every thread gets the same id: the
+// system handing the id of an ended thread to the next one.
+class CReusedIdThreadManager : public CObject, public IThreadManager {
+ public:
+  explicit CReusedIdThreadManager(IThreadManager* real) : m_real(real) {}
+  P<IThread> createThread(const ThreadRoutine& routine) override {
+    return m_real->createThread(routine);
+  }
+  void yield(bool longer) override { m_real->yield(longer); }
+  void sleep(int milliseconds) override { m_real->sleep(milliseconds); }
+  uint64_t getCurrentThreadId() override { return 4242; }
+  bool isMainThread() override { return m_real->isMainThread(); }
+
+ private:
+  P<IThreadManager> m_real;
+};
+
+// A manager made while the registry hands out the thread manager above.
+P<CThreadLocalStorageManager> managerWithReusedIds() {
+  P<IThreadManager>& registered = getThreadManager();
+  P<IThreadManager> real = registered;
+  registered = make<CReusedIdThreadManager>(real.get());
+  P<CThreadLocalStorageManager> manager = make<CThreadLocalStorageManager>();
+  registered = real;
+  return manager;
+}
+
+}  // namespace
+
+TEST(ThreadLocalStorageReuseTest, EntryOfAnEndedThreadWithTheSameIdIsDropped) {
+  P<CThreadLocalStorageManager> manager = managerWithReusedIds();
+  int destroyed = 0;
+  const int slot = manager->allocateSlot();
+  // The first thread ends without removing its entry.
+  std::thread([&] { manager->setObject(slot, make<CCounted>(&destroyed).get()); }).join();
+  EXPECT_EQ(0, destroyed) << "left behind";
+  // The next thread with that id makes its own entry and drops the old one.
+  int seen = -1;
+  std::thread([&] {
+    manager->setValue(slot, 3);
+    seen = destroyed;
+    manager->removeThread(CThreadLocalStorageManager::kCallingThread);
+  }).join();
+  EXPECT_EQ(1, seen);
+  EXPECT_EQ(1, destroyed);
+}
+
+TEST_F(ThreadLocalStorageManagerTest, FreeingAnIndexNotInUseIsRefused) {
+  for (int i = 0; i < 3; ++i) manager->allocateSlot();
+  manager->freeSlot(0);
+  for (int index : {3, 4, 1000, -1}) {
+    SCOPED_TRACE(index);
+    try {
+      manager->freeSlot(index);
+      ADD_FAILURE() << "no error";
+    } catch (const CInvalidArgError& e) {
+      EXPECT_EQ(typeid(e), typeid(CInvalidArgError));
+    }
+  }
+  // The slots in use are untouched: freeing them trims the mark down to 0.
+  manager->freeSlot(2);
+  manager->freeSlot(1);
+  EXPECT_EQ(0, manager->allocateSlot());
 }
 
 TEST(ThreadLocalStorage, SharedSlotForwardsToTheManager) {

@@ -62,7 +62,7 @@ TEST(PathesTest, FileURIWithoutDriveOrShareIsRefused) {
   // Such a path would be taken relative to the process's current folder.
   for (const char* text : {"file:///a.txt", "file:///%2E%2E/x.txt", "file:///", "file:/a",
                            "file:///../C:/x", "file:////server/share/x", "file://server/../x",
-                           "file://server/%2E/x", "file:///C/x", "file:///CC:/x"}) {
+                           "file://server/%2E/x", "file:///C/x", "file:///CC:/x", "file:///C:x"}) {
     SCOPED_TRACE(text);
     CURI uri{String(text)};
     try {

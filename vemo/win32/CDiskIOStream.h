@@ -25,8 +25,8 @@ class CDiskIOStream : public CObject,
                       public virtual ISeekableStream {
  public:
   // Access bits.
-  static const int kRead = 1;
-  static const int kWrite = 2;
+  static constexpr int kRead = 1;
+  static constexpr int kWrite = 2;
 
   // The markers this stream class accepts.
   class IMarker : public virtual IStreamMarker {
