@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <exception>
+
 #include "vemo/CError.h"
 #include "vemo/String.h"
 
@@ -26,9 +28,19 @@ void* CPluginModule::getExport(const char* name) const {
   return reinterpret_cast<void*>(GetProcAddress(m_module.get(), name));
 }
 
+CPluginModule::~CPluginModule() { unload(); }
+
 void CPluginModule::unload() {
   m_create = nullptr;
+  if (exceptionInFlight()) {
+    m_module.release();  // pinned: the exception may come from the module
+    return;
+  }
   m_module.reset();
+}
+
+bool CPluginModule::exceptionInFlight() {
+  return std::uncaught_exceptions() > 0 || std::current_exception() != nullptr;
 }
 
 }  // namespace host

@@ -10,15 +10,24 @@ namespace zeb2 {
 namespace host {
 
 // Loads the plug-in module the way a host does and builds plug-in objects through its
-// entry point; unloading frees the module.
+// entry point; unloading frees the module. An exception the module raised has its
+// code, its table of operations and its destructor in the module, so while any
+// exception is in flight or being handled the module stays loaded for the rest of the
+// process instead.
 class CPluginModule {
  public:
   // Throws vemo::CError when the module or its entry point cannot be found.
   explicit CPluginModule(const std::wstring& path = L"zeb2_opus.dll");
+  ~CPluginModule();
+  CPluginModule(const CPluginModule&) = delete;
+  CPluginModule& operator=(const CPluginModule&) = delete;
   vemo::P<common::IZEBPlugin> createPlugin(common::IPluginHost* host) const;
   // Any other export of the module, null when it has none of that name.
   void* getExport(const char* name) const;
   void unload();
+
+  // Whether an exception is on its way to a handler or being handled on this thread.
+  static bool exceptionInFlight();
 
  private:
   vemo::win32::WinModule m_module;

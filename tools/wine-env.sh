@@ -6,22 +6,31 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d"
 unset DISPLAY
 
-# Makes the prefix once. Hidden top-level windows need the null graphics driver in a
-# headless prefix; the server is restarted so that it reads the new value.
+# Makes the prefix once and applies its settings; a prefix whose ready marker holds an
+# older settings version gets them again. Hidden top-level windows need the null
+# graphics driver in a headless prefix.
+ZEB2_PREFIX_VERSION=2
+zeb2_prefix_current() {
+  [ "$(cat "$WINEPREFIX/.zeb2-ready" 2>/dev/null)" = "$ZEB2_PREFIX_VERSION" ]
+}
 zeb2_wine_prefix() {
-  [ -f "$WINEPREFIX/.zeb2-ready" ] && return 0
+  zeb2_prefix_current && return 0
   mkdir -p "$(dirname "$WINEPREFIX")"
   local lock="$WINEPREFIX.lock"
   (
     flock 9
-    [ -f "$WINEPREFIX/.zeb2-ready" ] && exit 0
-    wineboot -i >/dev/null 2>&1 || true
+    zeb2_prefix_current && exit 0
+    local fresh=0
+    [ -f "$WINEPREFIX/system.reg" ] || { fresh=1; wineboot -i >/dev/null 2>&1 || true; }
     wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
-    # A crashing test program ends at once instead of waiting in the debugger.
-    wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Auto /d 0 /f >/dev/null 2>&1
+    # A crashing program ends at once with its exception code. Auto 1 starts the
+    # debugger without asking, and the empty debugger command cannot start; Auto 0
+    # would ask the user in a message box that nobody can answer here.
+    wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Auto /d 1 /f >/dev/null 2>&1
     wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /d '' /f >/dev/null 2>&1
-    wineserver -w
-    touch "$WINEPREFIX/.zeb2-ready"
+    # A running server already holds the new values; only a fresh prefix restarts.
+    [ "$fresh" = 1 ] && wineserver -w
+    echo "$ZEB2_PREFIX_VERSION" >"$WINEPREFIX/.zeb2-ready"
   ) 9>"$lock"
 }
 

@@ -39,7 +39,7 @@ TEST(ResampleTest, KeepsLengthAndFrequencyOfASine) {
         pcmtest::feed(*converter, tone, 1, pcmtest::randomBlocks(sourceFrames, 3000, 7), true);
 
     const int expected = expectedFrames(sourceFrames, rates);
-    EXPECT_NEAR(expected, static_cast<int>(delivered.samples.size()), 2) << "drained length";
+    EXPECT_EQ(expected, static_cast<int>(delivered.samples.size())) << "drained length";
     EXPECT_LE(delivered.framesBeforeDrain, expected);
     EXPECT_GE(delivered.framesBeforeDrain, expected - filterSize) << "delay before the drain";
 
@@ -49,6 +49,55 @@ TEST(ResampleTest, KeepsLengthAndFrequencyOfASine) {
                 0.5);
     EXPECT_NEAR(16000.0 / std::sqrt(2.0), pcmtest::rms(delivered.samples, margin), 120.0);
   }
+}
+
+TEST(ResampleTest, DrainsToTheRoundedLengthOfTheInput) {
+  const RateCase rates[] = {{44100, 48000}, {48000, 44100}, {48000, 8000},  {8000, 48000},
+                            {48000, 22050}, {22050, 48000}, {48000, 96000}, {96000, 48000},
+                            {48000, 11025}, {32000, 24000}};
+  // Streams of one or two samples are shorter than the filter; the odd lengths round
+  // both ways at one rate pair or another.
+  const int lengths[] = {1, 2, 3, 7, 160, 441, 4801, 44099};
+  for (const RateCase& r : rates) {
+    for (int frames : lengths) {
+      SCOPED_TRACE(testing::Message()
+                   << r.sourceRate << " -> " << r.destinationRate << ", " << frames << " frames");
+      const std::vector<short> tone =
+          pcmtest::sineTones({440.0, 660.0}, r.sourceRate, frames, 9000.0);
+      auto converter =
+          vemo::make<CSampleRateConverter>(r.sourceRate, 2, 2, r.destinationRate, 2, 2, nullptr);
+      const pcmtest::Delivery delivered =
+          pcmtest::feed(*converter, tone, 2, pcmtest::randomBlocks(frames, 1000, 4), true);
+      EXPECT_EQ(2 * expectedFrames(frames, r), static_cast<int>(delivered.samples.size()));
+      EXPECT_EQ(static_cast<unsigned>(expectedFrames(frames, r)), converter->getProducedFrames());
+    }
+  }
+}
+
+TEST(ResampleTest, KeepsEachStreamBetweenDrainsToItsOwnLength) {
+  auto converter = vemo::make<CSampleRateConverter>(44100, 1, 2, 48000, 1, 2, nullptr);
+  unsigned int total = 0;
+  for (int frames : {1, 441, 2, 4409}) {
+    const std::vector<short> tone = pcmtest::sineTones({440.0}, 44100, frames, 9000.0);
+    const pcmtest::Delivery delivered = pcmtest::feed(*converter, tone, 1, {frames}, true);
+    const int expected = expectedFrames(frames, {44100, 48000});
+    EXPECT_EQ(expected, static_cast<int>(delivered.samples.size())) << frames << " frames";
+    total += expected;
+  }
+  EXPECT_EQ(total, converter->getProducedFrames());
+}
+
+// The filter's settings fix how much a tone near the edge of the pass band loses: a
+// 3.9 kHz tone taken from 48 to 8 kHz comes out about 4.7 dB down. The library's own
+// cut-off (0.97) takes 6.3 dB.
+TEST(ResampleTest, PinsTheFilterAtThePassBandEdge) {
+  const std::vector<short> tone = pcmtest::sineTones({3900.0}, 48000, 48000, 16000.0);
+  auto converter = vemo::make<CSampleRateConverter>(48000, 1, 2, 8000, 1, 2, nullptr);
+  const pcmtest::Delivery delivered = pcmtest::feed(*converter, tone, 1, {48000}, true);
+  const double margin = 400;
+  const double loss =
+      20.0 * std::log10(pcmtest::rms(delivered.samples, margin) / pcmtest::rms(tone, 6 * margin));
+  EXPECT_NEAR(-4.7, loss, 0.3);
 }
 
 TEST(ResampleTest, GivesTheSameSamplesForAnyBlocking) {

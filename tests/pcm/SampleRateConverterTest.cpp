@@ -167,31 +167,32 @@ TEST(SampleRateConverterTest, ReportsFormatErrorsInOrder) {
   }
 }
 
-TEST(SampleRateConverterTest, ReportsAResamplerThatCannotBeMadeByItsCall) {
+TEST(SampleRateConverterTest, RefusesARateBelowOneHertzAtConstruction) {
   struct Case {
     const char* what;
     int sourceRate;
     int destinationRate;
-    const char* call;
+    const char* description;
   };
   const Case cases[] = {
-      {"a destination rate of 0", 44100, 0, "CSampleRateConverter: swr_init failed"},
-      {"a negative source rate", -1, 48000, "CSampleRateConverter: swr_alloc_set_opts2 failed"},
+      {"a destination rate of 0", 44100, 0,
+       "CSampleRateConverter: sample rates must be at least 1 Hz, not 44100 -> 0"},
+      {"a negative source rate", -1, 48000,
+       "CSampleRateConverter: sample rates must be at least 1 Hz, not -1 -> 48000"},
+      {"both zero", 0, 0, "CSampleRateConverter: sample rates must be at least 1 Hz, not 0 -> 0"},
   };
-  const short samples[64] = {};
   for (const Case& c : cases) {
-    auto converter =
-        vemo::make<CSampleRateConverter>(c.sourceRate, 1, 2, c.destinationRate, 1, 2, nullptr);
-    for (int attempt = 0; attempt < 2; ++attempt) {
-      try {
-        converter->convert(samples, sizeof(samples), -1);
-        ADD_FAILURE() << c.what << ": nothing thrown";
-      } catch (const vemo::CException& error) {
-        EXPECT_EQ(0u, std::string(error.what()).find(c.call)) << c.what << ": " << error.what();
-      }
+    try {
+      vemo::make<CSampleRateConverter>(c.sourceRate, 1, 2, c.destinationRate, 1, 2, nullptr);
+      ADD_FAILURE() << c.what << ": nothing thrown";
+    } catch (const vemo::CException& error) {
+      EXPECT_EQ(std::string(error.what()), c.description) << c.what;
     }
-    EXPECT_EQ(0, converter->drain()->getSize()) << c.what;
   }
+  // The lowest rate there is still converts: an empty stream stamps a time of 0, not NaN.
+  auto slowest = vemo::make<CSampleRateConverter>(1, 1, 2, 1, 1, 2, nullptr);
+  EXPECT_EQ(0.0, slowest->convert(nullptr, 0, -1)->getTime());
+  EXPECT_EQ(0.0, slowest->drain()->getTime());
 }
 
 TEST(SampleRateConverterTest, EmptyInputGivesAnEmptyChunkAndChangesNothing) {

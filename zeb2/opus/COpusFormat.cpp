@@ -1,6 +1,7 @@
 #include "zeb2/opus/COpusFormat.h"
 
 #include <opus.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -51,6 +52,18 @@ const int kCreateAlways = 2;
 // A 60 ms packet without frame data (TOC configuration 3, one frame of 0 bytes), which
 // decoders play as silence. It ends the stream when the encoder fails on the last frame.
 unsigned char silentPacketToc(int channels) { return channels == 2 ? 0x1c : 0x18; }
+
+// The serial numbers come from the C runtime's generator, which keeps its state per
+// thread and starts every thread at the same seed. Each thread that opens a format
+// seeds it once from the millisecond clock, mixed with the process and thread ids so
+// that writers started in the same millisecond still differ.
+void seedSerialNumbers() {
+  thread_local bool seeded = false;
+  if (seeded) return;
+  seeded = true;
+  std::srand(static_cast<unsigned>(GetTickCount()) ^ (GetCurrentProcessId() << 16) ^
+             (GetCurrentThreadId() << 4));
+}
 
 }  // namespace
 
@@ -145,6 +158,7 @@ bool COpusFormat::createEncoder() {
 }
 
 bool COpusFormat::initOggStream() {
+  seedSerialNumbers();
   if (ogg_stream_init(&m_oggStream, std::rand()) == -1) {
     vemo::CStringFormat line{vemo::String(kOggInitFailed)};
     writeHostLog(m_host.get(), kHostLogProgress, line.doInt(-1).doString(uriText()).getResult());
@@ -236,13 +250,29 @@ void COpusFormat::setBitrate(int bitsPerSecond, int32_t, int32_t) {
 void COpusFormat::writeAudioChunk(vemo::P<audio::IAudioChunk> chunk) {
   if (!isOpen()) throw common::CZEBError(vemo::String(kNotOpen));
   if (!chunk || chunk->getSize() <= 0) return;
-  vemo::P<audio::IAudioChunk> converted =
-      m_converter->convert(chunk->getData(), chunk->getSize(), -1);
-  m_inputFrames += chunk->getSize() / (m_channels * m_inputSampleSize);
-  vemo::P<vemo::IMemoryBlock> block;
-  converted->getMemoryBlock(block);
-  m_pcmQueue->appendBlock(block.get());
-  encodePending(false);
+  // The converter hands out a bounded amount per call and keeps the rest, so a long
+  // chunk goes in slices that it converts whole; each slice is encoded before the next.
+  const int inputFrameBytes = m_channels * m_inputSampleSize;
+  const int sliceBytes = sliceFrames() * inputFrameBytes;
+  const unsigned char* data = static_cast<const unsigned char*>(chunk->getData());
+  for (int offset = 0, size = chunk->getSize(); offset < size; offset += sliceBytes) {
+    const int bytes = std::min(sliceBytes, size - offset);
+    vemo::P<audio::IAudioChunk> converted = m_converter->convert(data + offset, bytes, -1);
+    m_inputFrames += bytes / inputFrameBytes;
+    vemo::P<vemo::IMemoryBlock> block;
+    converted->getMemoryBlock(block);
+    m_pcmQueue->appendBlock(block.get());
+    encodePending(false);
+  }
+}
+
+// Input frames that give at most half the converter's output per call, which leaves it
+// room for what it holds from before.
+int COpusFormat::sliceFrames() const {
+  const int64_t frames =
+      static_cast<int64_t>(samplerateconverter::CSampleRateConverter::maxOutputFrames) / 2 *
+      m_inputRate / m_encoderRate;
+  return static_cast<int>(std::max<int64_t>(1, frames));
 }
 
 void COpusFormat::encodePending(bool final) {

@@ -96,6 +96,7 @@ class COpusFormat : public vemo::CObject, public common::IAudioFormat {
 
   int frameSamples() const;
   int frameBytes() const;
+  int sliceFrames() const;
   int preSkip() const;
   int64_t endGranulePosition() const;
   vemo::String uriText() const;

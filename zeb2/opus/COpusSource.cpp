@@ -177,7 +177,14 @@ void COpusSource::open() {
     return;
   }
   m_duration = total / static_cast<double>(kDecodingRate);
-  startConverter(channelCountOf(m_decoder, op_current_link(m_decoder)), 0.0);
+  try {
+    startConverter(channelCountOf(m_decoder, op_current_link(m_decoder)), 0.0);
+  } catch (const vemo::CException& error) {
+    // A format the converter refuses (a rate below 1 Hz) is the host's request failing.
+    logException(error.getDescription());
+    close();
+    return;
+  }
   vemo::CStringFormat opened{vemo::String(kOpened)};
   log(opened.doString(uriText()).getResult());
 }

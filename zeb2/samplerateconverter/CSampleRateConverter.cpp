@@ -33,6 +33,8 @@ const char* const sourceSampleSizeText =
     "CSampleRateConverter: could not convert samples to short SrcBytesPerSample %d";
 const char* const noChannelConversionText =
     "CSampleRateConverter: no suitable ChannelConversion found for %d -> %d";
+const char* const rateText =
+    "CSampleRateConverter: sample rates must be at least 1 Hz, not %d -> %d";
 const char* const destinationSampleSizeText =
     "CSampleRateConverter: destination sample size %d is not supported";
 
@@ -87,8 +89,24 @@ CSampleRateConverter::CSampleRateConverter(int sourceRate, int sourceChannels, i
       m_destinationSampleSize(destinationSampleSize),
       m_planar(planar),
       m_producedFrames(0) {
+  if (sourceRate < 1 || destinationRate < 1) {
+    throw vemo::CError(formatInts(rateText, {sourceRate, destinationRate}));
+  }
   if (!m_memoryManager) m_memoryManager = vemo::make<vemo::CMemoryManager>();
   registerChannelConverters();
+}
+
+std::vector<int> CSampleRateConverter::destinationChannelsFor(int sourceChannels) {
+  const CSampleRateConverter table(1, 1, 2, 1, 1, 2, nullptr);
+  std::vector<int> counts;
+  for (const P<CChannelConverter>& converter : table.m_channelConverters) {
+    if (converter->getSourceChannels() == sourceChannels) {
+      counts.push_back(converter->getDestinationChannels());
+    }
+  }
+  std::sort(counts.begin(), counts.end());
+  counts.erase(std::unique(counts.begin(), counts.end()), counts.end());
+  return counts;
 }
 
 CSampleRateConverter::~CSampleRateConverter() { freeResamplers(); }
@@ -219,13 +237,18 @@ P<audio::IAudioChunk> CSampleRateConverter::convert(const void* data, int size, 
   checkDestinationFormat();
   if (!data || size <= 0) return makeChunk({}, 0);
   const int frames = size / m_sourceChannels / m_sourceSampleSize;
-  if (passesThrough(converter, frames)) return passThrough(data, frames);
-
-  // The resamplers keep what they have not consumed, so nothing is carried here.
-  Blocks blocks = convertChannels(Blocks(), {}, data, size, m_sourceChannels, m_sourceSampleSize,
-                                  m_destinationChannels, m_destinationSampleSize, acmod);
-  if (m_resamplers.empty()) createResamplers();
-  return resampleChannels(blocks);
+  P<audio::IAudioChunk> chunk;
+  if (passesThrough(converter, frames)) {
+    chunk = passThrough(data, frames);
+  } else {
+    // The resamplers keep what they have not consumed, so nothing is carried here.
+    Blocks blocks = convertChannels(Blocks(), {}, data, size, m_sourceChannels, m_sourceSampleSize,
+                                    m_destinationChannels, m_destinationSampleSize, acmod);
+    if (m_resamplers.empty()) createResamplers();
+    chunk = resampleChannels(blocks);
+  }
+  m_streamInputFrames += frames;
+  return chunk;
 }
 
 // A resampler between equal rates delivers its input unchanged and at once, up to its
@@ -259,10 +282,11 @@ P<audio::IAudioChunk> CSampleRateConverter::resampleChannels(const Blocks& block
 }
 
 P<audio::IAudioChunk> CSampleRateConverter::drain() {
-  if (m_resamplers.empty()) return makeChunk({}, 0);
-  std::vector<std::vector<short>> tails(m_resamplers.size());
-  std::vector<const short*> channels(m_resamplers.size());
-  int count = 0;
+  const int64_t missing = std::max<int64_t>(0, streamOutputLength() - m_streamOutputFrames);
+  m_streamInputFrames = 0;
+  m_streamOutputFrames = 0;
+  if (m_resamplers.empty() && missing == 0) return makeChunk({}, 0);
+  std::vector<std::vector<short>> tails(m_destinationChannels);
   for (size_t i = 0; i < m_resamplers.size(); ++i) {
     std::vector<short>& tail = tails[i];
     for (int delivered = maxOutputFrames; delivered == maxOutputFrames;) {
@@ -271,12 +295,24 @@ P<audio::IAudioChunk> CSampleRateConverter::drain() {
       delivered = flush(m_resamplers[i], tail.data() + start, maxOutputFrames);
       tail.resize(start + delivered);
     }
-    count = i == 0 ? static_cast<int>(tail.size()) : std::min(count, static_cast<int>(tail.size()));
-    channels[i] = tail.data();
   }
   // A flushed resampler cannot take more input: the next conversion makes new ones.
   freeResamplers();
-  return makeChunk(channels, count);
+  // The filter's tail is cut to the stream's length, or padded with silence where the
+  // filter has not reached it (a stream of a few samples).
+  std::vector<const short*> channels(tails.size());
+  for (size_t i = 0; i < tails.size(); ++i) {
+    tails[i].resize(static_cast<size_t>(missing));
+    channels[i] = tails[i].data();
+  }
+  P<audio::IAudioChunk> chunk = makeChunk(channels, static_cast<int>(missing));
+  m_streamOutputFrames = 0;
+  return chunk;
+}
+
+int64_t CSampleRateConverter::streamOutputLength() const {
+  const int64_t scaled = m_streamInputFrames * m_destinationRate;
+  return (2 * scaled + m_sourceRate) / (2 * static_cast<int64_t>(m_sourceRate));
 }
 
 void CSampleRateConverter::checkDestinationFormat() const {
@@ -327,6 +363,7 @@ P<audio::IAudioChunk> CSampleRateConverter::makeChunk(const std::vector<const sh
 P<audio::IAudioChunk> CSampleRateConverter::stampChunk(IMemoryBlock* block, int count) {
   const double time = m_producedFrames / static_cast<double>(m_destinationRate);
   m_producedFrames += count;
+  m_streamOutputFrames += count;
   return vemo::make<audio::CAudioChunk>(time, block);
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include "vemo/CObject.h"
@@ -61,8 +62,8 @@ class CSampleRateConverter : public vemo::CObject {
   // Most output frames one call hands out; the rest stays in the resamplers.
   static constexpr int maxOutputFrames = 96000;
 
-  // The values are only stored; a null memory manager makes the converter use a
-  // private one.
+  // The values are stored; a rate below 1 Hz throws vemo::CError. A null memory manager
+  // makes the converter use a private one.
   CSampleRateConverter(int sourceRate, int sourceChannels, int sourceSampleSize,
                        int destinationRate, int destinationChannels, int destinationSampleSize,
                        vemo::IMemoryManager* memoryManager, bool planar = false);
@@ -74,9 +75,15 @@ class CSampleRateConverter : public vemo::CObject {
   vemo::P<audio::IAudioChunk> convert(const void* data, int size, int acmod);
 
   // Hands out everything the resamplers still hold, the filter's tail included, as one
-  // chunk (empty when nothing is left). The next conversion starts a fresh stream; the
-  // time stamps go on from the frames delivered so far.
+  // chunk (empty when nothing is left). The stream's output then has exactly its input
+  // frames times destination rate / source rate, rounded: the tail is cut or padded with
+  // silence to that length. The next conversion starts a fresh stream; the time stamps
+  // go on from the frames delivered so far.
   vemo::P<audio::IAudioChunk> drain();
+
+  // The destination channel counts the channel converters make from a source count, in
+  // ascending order; empty when no converter reads that count.
+  static std::vector<int> destinationChannelsFor(int sourceChannels);
 
   // Stage 1: the samples as signed 16-bit; null for a sample size outside 1 to 4.
   vemo::P<vemo::IMemoryBlock> toShortSamples(const void* data, int size, int bytesPerSample);
@@ -113,6 +120,8 @@ class CSampleRateConverter : public vemo::CObject {
   vemo::P<audio::IAudioChunk> stampChunk(vemo::IMemoryBlock* block, int count);
   void packShorts(unsigned char* slot, const std::vector<const short*>& channels, int count) const;
   void packSample(unsigned char* slot, short sample) const;
+  // The frames the current stream's output is to have in all.
+  int64_t streamOutputLength() const;
 
   vemo::P<vemo::IMemoryManager> m_memoryManager;
   int m_sourceRate;
@@ -123,6 +132,9 @@ class CSampleRateConverter : public vemo::CObject {
   int m_destinationSampleSize;
   bool m_planar;
   unsigned int m_producedFrames;
+  // Frames taken and delivered since the stream started (construction or last drain).
+  int64_t m_streamInputFrames = 0;
+  int64_t m_streamOutputFrames = 0;
   std::vector<SwrContext*> m_resamplers;
   // Each resampler's output room, maxOutputFrames samples, reused from call to call.
   std::vector<std::vector<short>> m_resampled;

@@ -1,11 +1,16 @@
 #include "zeb2/samplerateconverter/Swresample.h"
 
+#include <cstdarg>
+#include <cstring>
+
 #include "vemo/CError.h"
 #include "vemo/CStringFormat.h"
+#include "vemo/ILogManager.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/error.h>
+#include <libavutil/log.h>
 #include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 }
@@ -31,6 +36,31 @@ const double cutoff = 1.0;
   throw vemo::CError(text.getResult());
 }
 
+const char* const logCategory = "swresample";
+
+// libswresample's messages go to the foundation's log as debug entries instead of the
+// process's standard error.
+void routeLibraryMessage(void* context, int level, const char* format, va_list arguments) {
+  if (level > AV_LOG_INFO) return;
+  char line[1024] = {};
+  int printPrefix = 1;
+  av_log_format_line(context, level, format, arguments, line, sizeof(line), &printPrefix);
+  for (size_t end = std::strlen(line); end > 0 && line[end - 1] == '\n'; --end) line[end - 1] = 0;
+  try {
+    vemo::getLogManager()->logDebug(vemo::String(logCategory),
+                                    vemo::String::fromCodePage(line, -1));
+  } catch (...) {
+    // A message that cannot be logged is dropped; the library call goes on.
+  }
+}
+
+// Installed with the first resampler; the default output comes back when the module
+// goes, so that the library never calls into code that has been unloaded.
+struct LibraryMessageRoute {
+  LibraryMessageRoute() { av_log_set_callback(&routeLibraryMessage); }
+  ~LibraryMessageRoute() { av_log_set_callback(&av_log_default_callback); }
+};
+
 }  // namespace
 
 void checkResampler(const char* call, int result) {
@@ -38,6 +68,7 @@ void checkResampler(const char* call, int result) {
 }
 
 SwrContext* createResampler(int channels, int sourceRate, int destinationRate) {
+  static const LibraryMessageRoute route;
   AVChannelLayout layout;
   av_channel_layout_default(&layout, channels);
   SwrContext* resampler = nullptr;
