@@ -3,6 +3,7 @@
 #include "vemo/CArray.h"
 #include "vemo/CGlobalObjFactory.h"
 #include "vemo/CJsonValueStoreFactory.h"
+#include "vemo/CXmlValueStoreFactory.h"
 #include "vemo/Cast.h"
 #include "vemo/win32/CRegistryValueStoreFactory.h"
 
@@ -35,6 +36,7 @@ void CValueStoreManager::unregisterFactory(IValueStoreFactory* factory) {
 P<IValueStoreManager>* createValueStoreManager(P<IValueStoreManager>* out) {
   P<CValueStoreManager> manager = make<CValueStoreManager>();
   manager->registerFactory(make<win32::CRegistryValueStoreFactory>());
+  manager->registerFactory(make<CXmlValueStoreFactory>());
   manager->registerFactory(make<CJsonValueStoreFactory>());
   *out = manager;
   return out;

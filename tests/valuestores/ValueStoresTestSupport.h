@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/TempFolder.h"
 #include "../support/TestText.h"
 #include "vemo/IConstEnum.h"
 #include "vemo/IString.h"
@@ -15,6 +16,16 @@ namespace valuestorestest {
 
 using testsupport::text;
 using testsupport::utf8;
+
+// The number of entries of the folder.
+inline int filesIn(const testsupport::TempFolder& folder) {
+  int count = 0;
+  for (auto& entry : std::filesystem::directory_iterator(folder.path(""))) {
+    (void)entry;
+    ++count;
+  }
+  return count;
+}
 
 // Every name of an enumeration, in its order.
 inline std::vector<std::string> namesOf(vemo::IConstEnum* names) {

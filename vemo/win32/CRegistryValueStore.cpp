@@ -16,6 +16,7 @@
 #include "vemo/IStringLocalizer.h"
 #include "vemo/NextAs.h"
 #include "vemo/SystemFunctions.h"
+#include "vemo/ValueStoreCopying.h"
 #include "vemo/WideText.h"
 #include "vemo/win32/Win32Error.h"
 
@@ -361,13 +362,7 @@ void CRegistryValueStore::copyValueTo(const String& name, IValueStore* target) {
 void CRegistryValueStore::assignTo(IValueStore* target) {
   P<IConstEnum> valueNames = getValueNames();
   while (valueNames->hasNext()) copyValueTo(String(nextAs<IString>(valueNames.get())), target);
-  P<IConstEnum> storeNames = getStoreNames();
-  while (storeNames->hasNext()) {
-    String name(nextAs<IString>(storeNames.get()));
-    P<IValueStore> source = openStore(name, kModeRead);
-    P<IValueStore> destination = target->openStore(name, kModeWrite);
-    if (source && destination) source->assignTo(destination);
-  }
+  copyChildStores(this, target);
 }
 
 }  // namespace win32
