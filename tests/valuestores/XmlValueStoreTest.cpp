@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <tinyxml.h>
 #include <windows.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include "vemo/CFileError.h"
 #include "vemo/CInvalidObjectStateError.h"
 #include "vemo/CMemoryBlock.h"
+#include "vemo/CMemoryIOStream.h"
 #include "vemo/CMethodNotImplementedError.h"
 #include "vemo/CParseError.h"
 #include "vemo/CURI.h"
@@ -343,4 +345,28 @@ TEST_F(XmlValueStore, StreamOperationsAreNotProvided) {
   EXPECT_THROW(store->load(nullptr), CMethodNotImplementedError);
   EXPECT_THROW(store->store(nullptr), CMethodNotImplementedError);
   EXPECT_EQ(store->getMode(), 3);
+}
+
+// A stream without a URI names no file; a closed stream gets nothing written.
+TEST_F(XmlValueStore, StreamsWithoutNameAndClosedStreams) {
+  P<IMemoryBlock> block = make<CMemoryBlock>(0);
+  const char broken[] = "<valuestore>\n<a b=\"1/>\n</valuestore>";
+  block->append(broken, static_cast<int>(sizeof(broken) - 1));
+  try {
+    CXmlValueStore::parse(make<CMemoryIOStream>(block.get()));
+    ADD_FAILURE() << "broken text accepted";
+  } catch (const CParseError& e) {
+    EXPECT_EQ(text(e.getDescription()), "XML Parse Error in file '?', line 2.");
+  }
+
+  P<CXmlValueStore> store = make<CXmlValueStore>(folder.uri("s.xml"), 3);
+  store->storeInt(String("a"), 1);
+  P<IMemoryBlock> target = make<CMemoryBlock>(0);
+  P<CMemoryIOStream> out = make<CMemoryIOStream>(target.get());
+  store->writeTo(out, false);
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(target->getData()), target->getSize()),
+            "<valuestore a=\"1\" />\n");
+  out->close();
+  store->writeTo(out, true);
+  EXPECT_EQ(target->getSize(), 21);
 }
