@@ -74,7 +74,7 @@ TEST_F(XmlValueStore, FileLayoutOfValuesAndChildStores) {
 }
 
 TEST_F(XmlValueStore, EveryTypeRoundTripsThroughTheFile) {
-  const std::string awkward = "<a & \"b\" 'c'>\n\ttab \xC3\xA9\xE6\x97\xA5 \xF0\x9F\x98\x80 end ";
+  const std::string awkward = "  <a & \"b\"   'c'>\n\ttab \r \xC3\xA9\xE6\x97\xA5 \xF0\x9F\x98\x80 end ";
   const uint8_t bytes[] = {0, 1, 2, 0x80, 0xFE, 0xFF, 0x3D};
   {
     P<IValueStore> store = open();
