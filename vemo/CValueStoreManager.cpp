@@ -3,7 +3,9 @@
 #include "vemo/CArray.h"
 #include "vemo/CGlobalObjFactory.h"
 #include "vemo/CJsonValueStoreFactory.h"
+#include "vemo/CXmlValueStoreFactory.h"
 #include "vemo/Cast.h"
+#include "vemo/win32/CRegistryValueStoreFactory.h"
 
 namespace vemo {
 
@@ -33,6 +35,8 @@ void CValueStoreManager::unregisterFactory(IValueStoreFactory* factory) {
 // The built-in factories, asked in this order.
 P<IValueStoreManager>* createValueStoreManager(P<IValueStoreManager>* out) {
   P<CValueStoreManager> manager = make<CValueStoreManager>();
+  manager->registerFactory(make<win32::CRegistryValueStoreFactory>());
+  manager->registerFactory(make<CXmlValueStoreFactory>());
   manager->registerFactory(make<CJsonValueStoreFactory>());
   *out = manager;
   return out;

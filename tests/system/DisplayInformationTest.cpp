@@ -3,13 +3,13 @@
 
 #include <cwchar>
 
-#include "SystemTestSupport.h"
+#include "../support/TestText.h"
 #include "vemo/win32/CDisplayInformation.h"
 #include "vemo/win32/CDisplaySetting.h"
 
 using namespace vemo;
 using namespace vemo::win32;
-using systemtest::text;
+using testsupport::text;
 
 TEST(DisplaySetting, CopiesTheSevenValuesOfTheModeRecord) {
   DEVMODEW mode = {};

@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "SystemTestSupport.h"
+#include "../support/TestText.h"
 #include "vemo/CMemoryBlock.h"
 #include "vemo/CParseError.h"
 #include "vemo/HexCodec.h"
 
 using namespace vemo;
-using systemtest::text;
+using testsupport::text;
 
 TEST(HexCodec, EncodesLowerCasePairsHighDigitFirst) {
   const uint8_t bytes[] = {0x00, 0xAB, 0x7F, 0x10, 0xFF};

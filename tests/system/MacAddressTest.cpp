@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "SystemTestSupport.h"
+#include "../support/TestText.h"
 #include "vemo/CException.h"
 #include "vemo/CMacAddress.h"
 
 using namespace vemo;
-using systemtest::text;
+using testsupport::text;
 
 TEST(MacAddress, BytesGiveUpperCasePairsJoinedByDashes) {
   const uint8_t bytes[6] = {0x00, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E};

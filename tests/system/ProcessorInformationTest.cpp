@@ -4,11 +4,11 @@
 #include <map>
 #include <utility>
 
-#include "SystemTestSupport.h"
+#include "../support/TestText.h"
 #include "vemo/win32/CProcessorInformation.h"
 
 using namespace vemo;
-using systemtest::text;
+using testsupport::text;
 using vemo::win32::CProcessorInformation;
 
 namespace {

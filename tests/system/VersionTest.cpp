@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include "SystemTestSupport.h"
+#include "../support/TestText.h"
 #include "vemo/COSVersionInfo.h"
 #include "vemo/CStringFormat.h"
 #include "vemo/CVersion.h"
@@ -9,7 +9,7 @@
 
 using namespace vemo;
 
-using systemtest::text;
+using testsupport::text;
 
 TEST(Version, TextIsTheFourNumbersJoinedByDots) {
   struct Case {

@@ -3,7 +3,7 @@
 
 #include "vemo/String.h"
 
-namespace systemtest {
+namespace testsupport {
 
 // A string as UTF-8 for comparing and printing; the null string reads "<null>".
 inline std::string text(const vemo::String& s) {
@@ -12,4 +12,9 @@ inline std::string text(const vemo::String& s) {
   return std::string(static_cast<const char*>(utf8.getData()), utf8.getByteLength());
 }
 
-}  // namespace systemtest
+// A string from UTF-8 bytes.
+inline vemo::String utf8(const std::string& s) {
+  return vemo::String::fromUTF8(s.c_str(), static_cast<int>(s.size()));
+}
+
+}  // namespace testsupport
