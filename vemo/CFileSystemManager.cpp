@@ -412,13 +412,15 @@ bool CFileSystemManager::copyThroughStreams(const IURI* source, const IURI* dest
   P<IURI> sourceURI = writableCopy(source);
   P<IInStream> input = openInStream(sourceURI, IStreamFactory::kShareRead);
   bool complete = exists ? replaceFile(input, destination, progress)
-                         : copyIntoNewFile(input, destination, progress);
+                         : copyIntoFile(input, destination, progress);
   input->close();
   return complete;
 }
 
-bool CFileSystemManager::copyIntoNewFile(IInStream* input, const IURI* destination,
-                                         ICopyProgressListener* progress) {
+// Writes the destination anew from the input; a failed or cancelled copy removes what it
+// wrote.
+bool CFileSystemManager::copyIntoFile(IInStream* input, const IURI* destination,
+                                      ICopyProgressListener* progress) {
   P<IURI> uri = writableCopy(destination);
   P<IOutStream> output =
       openOutStream(uri, IStreamFactory::kShareNone, IStreamFactory::kCreateAlways, false);
@@ -435,44 +437,22 @@ bool CFileSystemManager::copyIntoNewFile(IInStream* input, const IURI* destinati
   return complete;
 }
 
-// The new content is first copied whole into a file next to the destination that
-// deletes itself when closed; only then is the destination rewritten from it, so a
-// source that fails or a cancelled copy leaves the old file as it was.
+// The new content is first copied whole into a staging file beside the destination;
+// only then is the destination rewritten from it, so a source that fails or a cancelled
+// copy leaves the old file as it was. The staging file is opened to be deleted when it
+// is closed, which its release at the end of this call does on every way out.
 bool CFileSystemManager::replaceFile(IInStream* input, const IURI* destination,
                                      ICopyProgressListener* progress) {
-  P<IURI> destinationURI = writableCopy(destination);
-  // A sibling of the destination: "~" keeps a name with ":" from reading as a scheme.
+  // "~" in front keeps a name with ":" from reading as a scheme.
   CURI stagedName(String(null), String("~") + destination->getFileName() + ".partial");
   P<CURI> staged = make<CURI>(*destination, stagedName);
   P<ISeekableIOStream> staging = getStreamManager()->openSeekableIOStream(
       staged, IStreamFactory::kShareNone, IStreamFactory::kCreateAlways, true);
-  try {
-    if (!copyStream(input, castOrThrow<IOutStream>(staging), progress, kCopyBlockSize)) {
-      staging->close();
-      return false;
-    }
-    staging->seek(0);
-  } catch (const CException&) {
-    staging->close();
-    throw;
+  if (!copyStream(input, castOrThrow<IOutStream>(staging), progress, kCopyBlockSize)) {
+    return false;
   }
-  try {
-    P<IOutStream> output = openOutStream(destinationURI, IStreamFactory::kShareNone,
-                                         IStreamFactory::kCreateAlways, false);
-    try {
-      copyStream(staging, output, nullptr, kCopyBlockSize);
-      output->close();
-    } catch (const CException&) {
-      output->close();
-      discardPartialFile(destination);
-      throw;
-    }
-  } catch (const CException&) {
-    staging->close();
-    throw;
-  }
-  staging->close();
-  return true;
+  staging->seek(0);
+  return copyIntoFile(staging, destination, nullptr);
 }
 
 // Removes what a failed or cancelled copy left behind: through the file system that

@@ -110,7 +110,7 @@ class CFileSystemManager : public CObject,
                                    ICopyProgressListener* progress);
   bool copyThroughStreams(const IURI* source, const IURI* destination, bool overwrite,
                           ICopyProgressListener* progress);
-  bool copyIntoNewFile(IInStream* input, const IURI* destination, ICopyProgressListener* progress);
+  bool copyIntoFile(IInStream* input, const IURI* destination, ICopyProgressListener* progress);
   bool replaceFile(IInStream* input, const IURI* destination, ICopyProgressListener* progress);
   bool destinationExists(const IURI* destination);
   void discardPartialFile(const IURI* uri);

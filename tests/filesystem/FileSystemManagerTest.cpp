@@ -8,6 +8,7 @@
 #include "vemo/CFileNotFoundError.h"
 #include "vemo/CFileSystemManager.h"
 #include "vemo/CInvalidVolumeIDError.h"
+#include "vemo/CMethodNotImplementedError.h"
 #include "vemo/CURITypeNotSupportedError.h"
 #include "vemo/IFileTimes.h"
 
@@ -275,6 +276,19 @@ TEST(FileSystemManagerTest, SizeAndTimesComeFromTheFileObject) {
     SCOPED_TRACE(u);
     EXPECT_THROW(manager->getFileTimes(uri(u)), CFileNotFoundError);
   }
+}
+
+TEST(FileSystemManagerTest, AFileSystemWithoutItsOwnCopyRaisesFromTheInterface) {
+  P<CMemoryFileSystem> plain = make<CMemoryFileSystem>("fake", "fake:1");
+  plain->addFile("/a.txt", "abc");
+  IFileSystem* fileSystem = plain.get();
+  try {
+    fileSystem->copyFile(uri("fake:/a.txt"), uri("fake:/b.txt"), false, nullptr);
+    ADD_FAILURE() << "no error";
+  } catch (const CMethodNotImplementedError& error) {
+    EXPECT_EQ(text(error.getMethod()), "IFileSystem::copyFile");
+  }
+  EXPECT_FALSE(plain->hasFile("/b.txt"));
 }
 
 TEST(FileSystemManagerTest, TheAccessorHandsOutOneManager) {
