@@ -22,8 +22,6 @@ namespace {
 
 const DWORD kEnvironmentBufferLength = 32000;
 
-bool isWindowsNT() { return isOSVersionAtLeast(0, 0, -1, -1); }
-
 bool isFileURI(const IURI* uri) { return uri->isScheme(String("file")) || !uri->hasScheme(); }
 
 bool startsWith(const std::wstring& text, const wchar_t* prefix) {

@@ -6,23 +6,51 @@
 
 namespace vemo {
 
+namespace {
+
+const int kNTPlatformId = VER_PLATFORM_WIN32_NT;
+
+}  // namespace
+
 void yieldProcessor() { Sleep(1); }
 
-bool isOSVersionAtLeast(int ntMajor, int ntMinor, int win9xMajor, int win9xMinor) {
+OSVersionFacts queryOSVersionFacts() {
   OSVERSIONINFOW info = {};
   info.dwOSVersionInfoSize = sizeof(info);
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-  if (!GetVersionExW(&info)) return false;
+  // A failed call leaves the zeroed record, which answers "not NT, version 0.0".
+  GetVersionExW(&info);
 #pragma GCC diagnostic pop
-  bool isNT = info.dwPlatformId == VER_PLATFORM_WIN32_NT;
+  return OSVersionFacts{static_cast<int>(info.dwPlatformId), static_cast<int>(info.dwMajorVersion),
+                        static_cast<int>(info.dwMinorVersion)};
+}
+
+bool isOSVersionAtLeast(const OSVersionFacts& facts, int ntMajor, int ntMinor, int win9xMajor,
+                        int win9xMinor) {
+  bool isNT = isWindowsNT(facts);
   int major = isNT ? ntMajor : win9xMajor;
   int minor = isNT ? ntMinor : win9xMinor;
   if (major == -1 || minor == -1) return false;
-  int systemMajor = static_cast<int>(info.dwMajorVersion);
-  int systemMinor = static_cast<int>(info.dwMinorVersion);
-  return systemMajor > major || (systemMajor == major && systemMinor >= minor);
+  return facts.major > major || (facts.major == major && facts.minor >= minor);
 }
+
+bool isOSVersionAtLeast(int ntMajor, int ntMinor, int win9xMajor, int win9xMinor) {
+  return isOSVersionAtLeast(queryOSVersionFacts(), ntMajor, ntMinor, win9xMajor, win9xMinor);
+}
+
+bool isNTVersionInFamily(const OSVersionFacts& facts, int major, int minor) {
+  if (!isWindowsNT(facts) || major == -1 || minor == -1) return false;
+  return facts.major == major && facts.minor >= minor;
+}
+
+bool isNTVersionInFamily(int major, int minor) {
+  return isNTVersionInFamily(queryOSVersionFacts(), major, minor);
+}
+
+bool isWindowsNT(const OSVersionFacts& facts) { return facts.platformId == kNTPlatformId; }
+
+bool isWindowsNT() { return isWindowsNT(queryOSVersionFacts()); }
 
 namespace win32 {
 
