@@ -48,6 +48,28 @@ std::string bytes(size_t count) {
   return result;
 }
 
+P<win32::CItemIDList> listOf(const std::vector<Bytes>& items) {
+  P<win32::CItemIDList> list = make<win32::CItemIDList>();
+  list->appendList(win32::CItemIDList());
+  for (const Bytes& data : items) {
+    Bytes item(2 + data.size());
+    item[0] = uint8_t((2 + data.size()) & 0xFF);
+    item[1] = uint8_t((2 + data.size()) >> 8);
+    std::copy(data.begin(), data.end(), item.begin() + 2);
+    list->append(reinterpret_cast<const SHITEMID*>(item.data()));
+  }
+  return list;
+}
+
+std::vector<std::pair<int, Bytes>> itemsOf(const win32::CItemIDList& list) {
+  std::vector<std::pair<int, Bytes>> items;
+  for (const SHITEMID* item = list.getFirstItem(); item;
+       item = win32::CItemIDList::getNextItem(item)) {
+    items.emplace_back(item->cb, Bytes(item->abID, item->abID + item->cb - 2));
+  }
+  return items;
+}
+
 namespace {
 
 std::string pathOf(const IURI* uri) { return text(uri->getPath()); }

@@ -19,6 +19,7 @@
 #include "vemo/P.h"
 #include "vemo/String.h"
 #include "vemo/TFrailArray.h"
+#include "vemo/win32/CItemIDList.h"
 
 namespace fstest {
 
@@ -236,5 +237,12 @@ class RegisteredStreamFactory {
 };
 
 std::string bytes(size_t count);
+
+typedef std::vector<uint8_t> Bytes;
+// A list of items with the given data bytes (each item's size field counts itself); no
+// items give the empty list, not a list object holding no list.
+P<vemo::win32::CItemIDList> listOf(const std::vector<Bytes>& items);
+// Each item's size field and data bytes.
+std::vector<std::pair<int, Bytes>> itemsOf(const vemo::win32::CItemIDList& list);
 
 }  // namespace fstest
