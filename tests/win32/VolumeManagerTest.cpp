@@ -8,8 +8,10 @@
 
 #include "Win32TestSupport.h"
 #include "vemo/CError.h"
+#include "vemo/CFileNotFoundError.h"
 #include "vemo/CInvalidVolumeIDError.h"
 #include "vemo/win32/CVolumeManager.h"
+#include "vemo/win32/Win32Error.h"
 
 using namespace vemo;
 using testsupport::text;
@@ -336,5 +338,61 @@ TEST(VolumeManager, SystemDriveAnswersStorageQuestionsOrNamesWhyNot) {
     std::printf("storage description not available: %s\n", description.c_str());
     EXPECT_EQ(0u, description.find("Error getting the storage properties for drive letter '" +
                                    utf8(drive).substr(0, 1) + "' ("));
+  }
+}
+
+namespace {
+
+DWORD gPathNamesResult = 0;  // 0: succeed with an empty list, else the error to give
+
+BOOL WINAPI fakePathNames(LPCWSTR, LPWCH, DWORD, PDWORD needed) {
+  *needed = 1;
+  if (gPathNamesResult == 0) return TRUE;
+  SetLastError(gPathNamesResult);
+  return FALSE;
+}
+
+HANDLE WINAPI fakeFindFirstVolumeNone(LPWSTR, DWORD) {
+  SetLastError(ERROR_NO_MORE_FILES);
+  return INVALID_HANDLE_VALUE;
+}
+
+}  // namespace
+
+TEST(VolumeManager, MountPointListRaisesTheWindowsErrorsOfItsFunction) {
+  CVolumeManager::Functions functions = CVolumeManager::Functions::bind();
+  functions.getVolumePathNamesForVolumeName = &fakePathNames;
+  CVolumeManager volumes(functions);
+  String name = text("\\\\?\\Volume{0}\\");
+
+  gPathNamesResult = 0;
+  P<IEnum> none = volumes.getVolumePathNamesForVolumeName(name);
+  ASSERT_TRUE(none);
+  EXPECT_TRUE(textsOf(none).empty()) << "a first call that succeeds means no mount point";
+
+  gPathNamesResult = ERROR_FILE_NOT_FOUND;
+  EXPECT_THROW(volumes.getVolumePathNamesForVolumeName(name), CFileNotFoundError);
+  gPathNamesResult = ERROR_ACCESS_DENIED;
+  try {
+    volumes.getVolumePathNamesForVolumeName(name);
+    FAIL() << "a refused call answered";
+  } catch (const CError& error) {
+    EXPECT_EQ(utf8(getSystemErrorMessage(ERROR_ACCESS_DENIED)), utf8(error.getDescription()));
+  }
+}
+
+TEST(VolumeManager, VolumeSearchThatFindsNothingIsEmptyNotMissing) {
+  CVolumeManager::Functions functions = CVolumeManager::Functions::bind();
+  functions.findFirstVolume = &fakeFindFirstVolumeNone;
+  P<IEnum> names = CVolumeManager(functions).getVolumeGUIDPaths();
+  ASSERT_TRUE(names);
+  EXPECT_TRUE(textsOf(names).empty());
+
+  for (int missing = 0; missing < 3; ++missing) {
+    CVolumeManager::Functions partial = CVolumeManager::Functions::bind();
+    if (missing == 0) partial.findFirstVolume = nullptr;
+    if (missing == 1) partial.findNextVolume = nullptr;
+    if (missing == 2) partial.findVolumeClose = nullptr;
+    EXPECT_FALSE(CVolumeManager(partial).getVolumeGUIDPaths()) << "search function " << missing;
   }
 }

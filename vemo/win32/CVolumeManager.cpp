@@ -37,23 +37,6 @@ const int kVolumePathNamesExtraRoom = 1000;
 // Buses of devices that are plugged in and out: IEEE 1394, Fibre Channel, USB, SD, MMC.
 const uint32_t kRemovableBusTypes[] = {4, 6, 7, 12, 13};
 
-// The search handle of FindFirstVolumeW, closed by the function bound beside it.
-class VolumeSearch {
- public:
-  VolumeSearch(HANDLE handle, BOOL(WINAPI* close)(HANDLE)) : m_handle(handle), m_close(close) {}
-  ~VolumeSearch() {
-    if (isValid()) m_close(m_handle);
-  }
-  VolumeSearch(const VolumeSearch&) = delete;
-  VolumeSearch& operator=(const VolumeSearch&) = delete;
-  bool isValid() const { return m_handle != INVALID_HANDLE_VALUE && m_handle != nullptr; }
-  HANDLE get() const { return m_handle; }
-
- private:
-  HANDLE m_handle;
-  BOOL(WINAPI* m_close)(HANDLE);
-};
-
 [[noreturn]] void throwLastError() { throwWin32Error(GetLastError()); }
 
 // Each zero-terminated text of a list that ends with an empty text, in order.
@@ -147,8 +130,8 @@ P<IEnum> CVolumeManager::getVolumeGUIDPaths() const {
   }
   P<IArray> names(10);
   wchar_t name[kVolumeNameBufferSize + 1] = {};
-  VolumeSearch search(m_functions.findFirstVolume(name, kVolumeNameBufferSize),
-                      m_functions.findVolumeClose);
+  WinBoundHandle search(m_functions.findFirstVolume(name, kVolumeNameBufferSize),
+                        BoundCloseTraits{m_functions.findVolumeClose});
   if (!search.isValid()) return names->getEnum();
   do {
     names->add(String::fromWChar(name));

@@ -52,7 +52,6 @@ bool isWindowsNT(const OSVersionFacts& facts) { return facts.platformId == kNTPl
 
 bool isWindowsNT() { return isWindowsNT(queryOSVersionFacts()); }
 
-
 namespace win32 {
 
 FARPROC findSystemFunction(const char* library, const char* name) {

@@ -7,18 +7,25 @@ namespace vemo {
 namespace win32 {
 
 // Owns one Windows handle and closes it with the close function of its kind, so that
-// no path, exceptional or not, leaks it.
+// no path, exceptional or not, leaks it. Traits that carry state (a close function
+// bound at run time) travel with the handle.
 template <class Handle, class Traits>
-class TWinHandle {
+class TWinHandle : private Traits {
  public:
   TWinHandle() : m_handle(Traits::invalid()) {}
   explicit TWinHandle(Handle handle) : m_handle(handle) {}
+  TWinHandle(Handle handle, const Traits& traits) : Traits(traits), m_handle(handle) {}
   ~TWinHandle() { reset(); }
   TWinHandle(const TWinHandle&) = delete;
   TWinHandle& operator=(const TWinHandle&) = delete;
-  TWinHandle(TWinHandle&& other) noexcept : m_handle(other.release()) {}
+  TWinHandle(TWinHandle&& other) noexcept : Traits(other), m_handle(other.release()) {}
   TWinHandle& operator=(TWinHandle&& other) noexcept {
-    if (this != &other) reset(other.release());
+    if (this != &other) {
+      Handle handle = other.release();
+      reset();
+      Traits::operator=(other);
+      m_handle = handle;
+    }
     return *this;
   }
 
@@ -80,6 +87,26 @@ struct WindowTraits {
   }
 };
 typedef TWinHandle<HWND, WindowTraits> WinWindow;
+
+struct ServiceHandleTraits {
+  static SC_HANDLE invalid() { return nullptr; }
+  static bool isValid(SC_HANDLE handle) { return handle != nullptr; }
+  static void close(SC_HANDLE handle) { CloseServiceHandle(handle); }
+};
+typedef TWinHandle<SC_HANDLE, ServiceHandleTraits> WinServiceHandle;
+
+// Handles of functions bound at run time (volume searches, device information sets),
+// closed by the function bound beside them.
+struct BoundCloseTraits {
+  typedef BOOL(WINAPI* CloseFunction)(HANDLE);
+  CloseFunction closeFunction = nullptr;
+  static HANDLE invalid() { return INVALID_HANDLE_VALUE; }
+  static bool isValid(HANDLE handle) { return handle && handle != INVALID_HANDLE_VALUE; }
+  void close(HANDLE handle) const {
+    if (closeFunction) closeFunction(handle);
+  }
+};
+typedef TWinHandle<HANDLE, BoundCloseTraits> WinBoundHandle;
 
 }  // namespace win32
 }  // namespace vemo
