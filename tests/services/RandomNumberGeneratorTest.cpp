@@ -50,6 +50,23 @@ TEST(RandomNumberGeneratorTest, SequencesMatchTheStandardLibrarysGenerator) {
   }
 }
 
+// The values spread evenly over all 32 bits, and so do the numbers below 100000 made
+// from them for unique names ((value >> 1) % 100000).
+TEST(RandomNumberGeneratorTest, ValuesCoverTheWholeRangeEvenly) {
+  P<CMersenneTwisterRandomNumberGenerator> generator = seeded(20240601u);
+  const int draws = 160000;
+  int byTopBits[16] = {}, byNameNumber[10] = {};
+  for (int i = 0; i < draws; ++i) {
+    const uint32_t value = generator->next();
+    ++byTopBits[value >> 28];
+    const int nameNumber = static_cast<int>((value >> 1) % 100000);
+    ASSERT_LT(nameNumber, 100000);
+    ++byNameNumber[nameNumber / 10000];
+  }
+  for (int n : byTopBits) EXPECT_NEAR(draws / 16, n, draws / 16 / 20);
+  for (int n : byNameNumber) EXPECT_NEAR(draws / 10, n, draws / 10 / 20);
+}
+
 TEST(RandomNumberGeneratorTest, ReseedingStartsTheSequenceAgain) {
   P<CMersenneTwisterRandomNumberGenerator> generator = seeded(42u);
   const uint32_t first = generator->next();

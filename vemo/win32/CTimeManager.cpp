@@ -95,13 +95,19 @@ TIME_ZONE_INFORMATION currentZone() {
   return zone;
 }
 
-// Asks for the length first, then writes the text; the empty string on any failure.
-template <class Format>
-String localeText(Format format) {
-  const int length = format(nullptr, 0);
+// GetDateFormatW and GetTimeFormatW.
+typedef int(WINAPI* LocaleFormat)(LCID locale, DWORD flags, const SYSTEMTIME* time, LPCWSTR picture,
+                                  LPWSTR buffer, int size);
+
+// The text of the user's default locale: the length is asked first, then the text is
+// written; the empty string on any failure.
+String localeText(LocaleFormat format, DWORD flags, const SYSTEMTIME& time) {
+  const int length = format(LOCALE_USER_DEFAULT, flags, &time, nullptr, nullptr, 0);
   if (length <= 0) return String();
   std::vector<wchar_t> buffer(static_cast<size_t>(length) + 3, L'\0');
-  if (format(buffer.data(), length + 1) <= 0) return String();
+  if (format(LOCALE_USER_DEFAULT, flags, &time, nullptr, buffer.data(), length + 1) <= 0) {
+    return String();
+  }
   return String::fromWChar(buffer.data());
 }
 
@@ -116,13 +122,12 @@ Function bindKernelFunction(HMODULE kernel, const char* name, bool qualifies) {
 CTimeManager::CTimeManager() {
   // Loaded by name and never freed: the kernel stays for the life of the process.
   HMODULE kernel = LoadLibraryA("kernel32.dll");
-  const bool anyNT = isOSVersionAtLeast(0, 0, -1, -1);
   m_getTimeZoneInformationForYear = bindKernelFunction<ZoneForYear>(
       kernel, "GetTimeZoneInformationForYear", isOSVersionAtLeast(6, 0, -1, -1));
   m_tzSpecificLocalTimeToSystemTime = bindKernelFunction<ZoneConversion>(
       kernel, "TzSpecificLocalTimeToSystemTime", isOSVersionAtLeast(5, 1, -1, -1));
   m_systemTimeToTzSpecificLocalTime =
-      bindKernelFunction<ZoneConversion>(kernel, "SystemTimeToTzSpecificLocalTime", anyNT);
+      bindKernelFunction<ZoneConversion>(kernel, "SystemTimeToTzSpecificLocalTime", isWindowsNT());
 }
 
 int64_t CTimeManager::getTimeMs() { return getTime() / 1000; }
@@ -237,9 +242,7 @@ void CTimeManager::formatDate(String& result, int64_t time) {
   date.wMonth = static_cast<WORD>(record.month);
   date.wDay = static_cast<WORD>(record.day);
   date.wDayOfWeek = static_cast<WORD>(record.dayOfWeek);
-  result = localeText([&date](wchar_t* buffer, int size) {
-    return GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &date, nullptr, buffer, size);
-  });
+  result = localeText(&GetDateFormatW, DATE_SHORTDATE, date);
 }
 
 void CTimeManager::formatTime(String& result, int64_t time) {
@@ -250,9 +253,7 @@ void CTimeManager::formatTime(String& result, int64_t time) {
   clock.wMinute = static_cast<WORD>(record.minute);
   clock.wSecond = static_cast<WORD>(record.second);
   clock.wMilliseconds = static_cast<WORD>(record.millisecond);
-  result = localeText([&clock](wchar_t* buffer, int size) {
-    return GetTimeFormatW(LOCALE_USER_DEFAULT, TIME_NOSECONDS, &clock, nullptr, buffer, size);
-  });
+  result = localeText(&GetTimeFormatW, TIME_NOSECONDS, clock);
 }
 
 void CTimeManager::formatDateTime(String& result, int64_t time) {

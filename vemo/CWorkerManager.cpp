@@ -1,0 +1,89 @@
+#include "vemo/CWorkerManager.h"
+
+#include "vemo/P.h"
+
+namespace vemo {
+
+namespace {
+
+// Walks a listener list from the last entry to the first. The count is read again
+// before each step, so entries removed by a call are never fetched.
+template <class T, class Call>
+void forEachFromLast(const TFrailArray<T>& list, Call call) {
+  for (int i = list.count() - 1; i >= 0; --i) {
+    if (i >= list.count()) continue;
+    P<T> entry = list.get(i);
+    if (!entry.isNull()) call(entry.get());
+  }
+}
+
+}  // namespace
+
+CWorkerManager::CWorkerManager() : m_interval(0) {}
+
+CWorkerManager::~CWorkerManager() {
+  forEachFromLast(m_workers, [this](IWorker* worker) { worker->removedFrom(this); });
+  m_interval = 0;
+}
+
+void CWorkerManager::work() {
+  forEachFromLast(m_workers, [](IWorker* worker) { worker->work(); });
+}
+
+int CWorkerManager::getInterval() { return m_interval; }
+
+void CWorkerManager::addedTo(IWorkerManager* manager) { m_parents.add(manager); }
+
+bool CWorkerManager::removedFrom(IWorkerManager* manager) { return m_parents.remove(manager); }
+
+void CWorkerManager::addWorker(IWorker* worker) {
+  m_workers.add(worker);
+  updateInterval();
+  worker->addedTo(this);
+}
+
+void CWorkerManager::addHeldWorker(IWorker* worker) {
+  m_workers.addHeld(worker);
+  updateInterval();
+  worker->addedTo(this);
+}
+
+void CWorkerManager::removeWorker(IWorker* worker) {
+  worker->removedFrom(this);
+  m_workers.remove(worker);
+  updateInterval();
+}
+
+void CWorkerManager::workerChanged(IWorker*) { updateInterval(); }
+
+void CWorkerManager::updateInterval() {
+  const int count = m_workers.count();
+  m_interval = 0;
+  // A worker that shrinks the list while asked ends the scan instead of being read
+  // past the end.
+  for (int i = 0; i < count && i < m_workers.count(); ++i) {
+    P<IWorker> worker = m_workers.get(i);
+    if (worker.isNull()) continue;
+    const int32_t wanted = worker->getInterval();
+    if (wanted == 0) continue;
+    m_interval = m_interval == 0 ? wanted : gcd(wanted, m_interval);
+    if (m_interval <= 1) {
+      m_interval = 1;
+      break;
+    }
+  }
+  forEachFromLast(m_parents, [this](IWorkerManager* parent) { parent->workerChanged(this); });
+}
+
+int32_t CWorkerManager::gcd(int32_t a, int32_t b) {
+  if (a == 0 || b == 0) return 1;
+  int32_t remainder = a % b;
+  while (remainder != 0) {
+    a = b;
+    b = remainder;
+    remainder = a % b;
+  }
+  return b;
+}
+
+}  // namespace vemo
