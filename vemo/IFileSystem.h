@@ -4,17 +4,16 @@
 #include "vemo/IBase.h"
 #include "vemo/IConstEnum.h"
 #include "vemo/ICopyProgressListener.h"
+#include "vemo/IFileInformation.h"
 #include "vemo/IFileObject.h"
 #include "vemo/IFileObjectCursor.h"
+#include "vemo/IFileSystemVolume.h"
 #include "vemo/IFileSystemVolumeListener.h"
 #include "vemo/IURI.h"
 #include "vemo/P.h"
 #include "vemo/String.h"
 
 namespace vemo {
-
-class IFileSystemVolume;
-class IFileInformation;
 
 // A file system: handles some kinds of URIs and the volumes that belong to them. Every
 // file operation of the foundation is addressed by URI through this interface.
