@@ -23,6 +23,9 @@ CXX_X=$TRIPLE-g++-posix
 AR_X=$TRIPLE-ar
 RANLIB_X=$TRIPLE-ranlib
 OPT="-O2 -msse2 -mfpmath=sse"
+# The codec libraries never read errno after a maths call: without it, lrintf and sqrt
+# become single SSE instructions (same results) instead of calls into the C runtime.
+OPT_CODEC="$OPT -fno-math-errno"
 BUILD_TRIPLE=$(dpkg-architecture -qDEB_BUILD_GNU_TYPE)
 
 # Upstream versions this project is written against (Debian revision looked up below).
@@ -162,7 +165,7 @@ autotools_build() { # pkg prefix configure-args...
     cd "$b"
     run "$pkg" "$SRCDIR/configure" --build="$BUILD_TRIPLE" --host="$TRIPLE" --prefix="$prefix" \
       --enable-static --disable-shared \
-      CC="$CC_X" AR="$AR_X" RANLIB="$RANLIB_X" CFLAGS="$OPT" "$@"
+      CC="$CC_X" AR="$AR_X" RANLIB="$RANLIB_X" CFLAGS="${CFLAGS_X:-$OPT}" "$@"
     run "$pkg" make -j"$JOBS"
     run "$pkg" make install
   )
@@ -180,7 +183,7 @@ build_libogg() { # prefix version recipe
 build_opus() {
   unpack_source opus "$2"
   # Float build (default). configure adds -D_FORTIFY_SOURCE=2: users link -lssp.
-  autotools_build opus "$1" --disable-doc --disable-extra-programs
+  CFLAGS_X=$OPT_CODEC autotools_build opus "$1" --disable-doc --disable-extra-programs
   rm -rf "$1/share"
 }
 
@@ -189,7 +192,11 @@ build_opusfile() { # prefix version recipe ogg-prefix opus-prefix
   (
     # Only the cached ogg and opus, never the build machine's own .pc files.
     export PKG_CONFIG_PATH='' PKG_CONFIG_LIBDIR="$4/lib/pkgconfig:$5/lib/pkgconfig"
-    autotools_build opusfile "$1" --disable-http --disable-examples --disable-doc
+    # Its configure asks for strict C89, where lrintf is no built-in and its float-to-short
+    # conversion calls the C runtime for every sample; GNU C89 is the same language with
+    # the built-in (one SSE instruction).
+    CFLAGS_X="$OPT_CODEC -std=gnu89" autotools_build opusfile "$1" cc_cv_cflags__std_c89=no \
+      --disable-http --disable-examples --disable-doc
   )
   rm -rf "$1/share"
 }
@@ -261,10 +268,10 @@ EOF
   rm -rf "$b"
 }
 
-# A build variant a library's prefix is named after besides its version. FFmpeg is built
-# with its x86 assembly (nasm): a prefix of its own, so that checkouts still using the
-# plain C build keep theirs.
-declare -A VARIANT=([ffmpeg]=-asm)
+# A build variant a library's prefix is named after besides its version, so that checkouts
+# still using an earlier build of the same version keep theirs: FFmpeg with its x86
+# assembly (nasm), the codecs with inlined maths.
+declare -A VARIANT=([ffmpeg]=-asm [opus]=-nomatherrno [opusfile]=-nomatherrno)
 
 prefix_of() { printf '%s' "$CACHE/$1-$(noepoch "$2")${VARIANT[$1]:-}"; }
 
@@ -301,9 +308,9 @@ GTEST_DIR=$(prefix_of googletest "$V_GTEST")
 
 # Recipe strings: bump one to force a rebuild of that library.
 R_OGG="1 $OPT"
-R_OPUS="1 $OPT"
+R_OPUS="2 $OPT_CODEC"
 # opusfile is tied to the exact ogg and opus builds it was configured against.
-R_OPUSFILE="1 $OPT nohttp $(basename "$OGG_DIR") $(basename "$OPUS_DIR")"
+R_OPUSFILE="4 $OPT_CODEC gnu89 nohttp $(basename "$OGG_DIR") $(basename "$OPUS_DIR")"
 R_TINYXML="1 $OPT stl"
 R_FFMPEG="3 $OPT avutil+swresample w32threads static-libgcc static-winpthread x86asm"
 R_GTEST="1 $OPT c++17"

@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# Whole-process times of the command-line host against Debian's opusenc and opusdec on
+# ten minutes of stereo audio, each the median of alternating runs, printed as ratios
+# (zebhost / opus-tools; at most 1.0 is the target), plus the time of './zebhost info' on a
+# small file and of starting a trivial program under Wine.
+#   bench/zebhost-vs-opus-tools.sh [RUNS] [SECONDS]
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+runs=${1:-5}
+seconds=${2:-600}
+bitrate_kbit=128
+
+for tool in opusenc opusdec sox i686-w64-mingw32-gcc-posix; do
+  command -v "$tool" >/dev/null || { echo "bench: $tool not found (run tools/setup-system.sh)" >&2; exit 1; }
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/zebhost-bench.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+zebhost="$root/zebhost"
+
+now_ns() { date +%s%N; }
+
+# Seconds one run of the command takes, its output discarded; a failing run ends the bench.
+time_once() {
+  local t0 t1
+  t0=$(now_ns)
+  if ! "$@" >/dev/null 2>"$work/stderr"; then
+    echo "bench: failed: $*" >&2
+    tail -n 5 "$work/stderr" >&2
+    exit 1
+  fi
+  t1=$(now_ns)
+  awk -v d=$((t1 - t0)) 'BEGIN { printf "%.3f\n", d / 1e9 }'
+}
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# Prints one line: label, both medians and their ratio. $1 label, then the two commands
+# separated by '--'; runs alternate so that a slow spell of the machine hits both.
+compare() {
+  local label=$1; shift
+  local a=() b=() seen=0 arg
+  for arg in "$@"; do
+    if [ "$arg" = -- ] && [ $seen -eq 0 ]; then seen=1; continue; fi
+    if [ $seen -eq 0 ]; then a+=("$arg"); else b+=("$arg"); fi
+  done
+  time_once "${a[@]}" >/dev/null  # warm-up: page cache, Wine server
+  time_once "${b[@]}" >/dev/null
+  local i ta=() tb=()
+  for ((i = 0; i < runs; i++)); do
+    ta+=("$(time_once "${a[@]}")")
+    tb+=("$(time_once "${b[@]}")")
+  done
+  local ma mb
+  ma=$(printf '%s\n' "${ta[@]}" | median)
+  mb=$(printf '%s\n' "${tb[@]}" | median)
+  awk -v l="$label" -v a="$ma" -v b="$mb" \
+    'BEGIN { printf "%-34s zebhost %7.3f s  opus-tools %7.3f s  ratio %.2fx\n", l, a, b, a / b }'
+}
+
+absolute() { # label command...
+  local label=$1; shift
+  time_once "$@" >/dev/null
+  local i t=()
+  for ((i = 0; i < runs; i++)); do t+=("$(time_once "$@")"); done
+  printf '%-34s %.3f s\n' "$label" "$(printf '%s\n' "${t[@]}" | median)"
+}
+
+echo "making ${seconds} s stereo test signals (48000 and 44100 Hz) in $work" >&2
+for rate in 48000 44100; do
+  # Pink noise on the left, a sweep on the right: every band busy, like music, repeatable.
+  sox -R -n -r $rate -b 16 -c 2 "$work/in$rate.wav" synth "$seconds" pinknoise sine 100-8000 vol 0.4
+done
+sox -R -n -r 48000 -b 16 -c 2 "$work/small.wav" synth 3 sine 440
+# Both decoders read the same file, made by the native encoder.
+opusenc --quiet --bitrate $bitrate_kbit "$work/in48000.wav" "$work/ref.opus"
+"$zebhost" encode "$work/small.wav" "$work/small.opus" >/dev/null
+
+printf 'int main(void) { return 0; }\n' > "$work/trivial.c"
+i686-w64-mingw32-gcc-posix -O2 "$work/trivial.c" -o "$work/trivial.exe"
+source "$root/tools/wine-env.sh"
+
+echo "median of $runs alternating runs, whole process:"
+for rate in 48000 44100; do
+  compare "decode to $rate Hz" \
+    "$zebhost" decode "$work/ref.opus" "$work/z.wav" --rate $rate -- \
+    opusdec --quiet --rate $rate "$work/ref.opus" "$work/o.wav"
+done
+for rate in 48000 44100; do
+  compare "encode from $rate Hz, $bitrate_kbit kbit/s" \
+    "$zebhost" encode "$work/in$rate.wav" "$work/z.opus" --bitrate $((bitrate_kbit * 1000)) -- \
+    opusenc --quiet --bitrate $bitrate_kbit "$work/in$rate.wav" "$work/o.opus"
+done
+absolute "zebhost info, 3 s file (max 0.3 s)" "$zebhost" info "$work/small.opus"
+absolute "trivial program under Wine" wine "$work/trivial.exe"
