@@ -37,13 +37,14 @@ class CJsonValueStore : public CObject, public virtual IValueStore {
   void storeBinaryBlock(const String& key, IMemoryBlock* block) override;
   void storeBinary(const String& key, const void* data, int size) override;
 
-  String loadString(const String& key, const String& defaultValue, bool* found) override;
+  String loadString(const String& key, const String& defaultValue, bool* found = nullptr) override;
   // The stored integer when it fits 32 bits, else the default.
-  int32_t loadInt(const String& key, int32_t defaultValue, bool* found) override;
-  int64_t loadInt64(const String& key, int64_t defaultValue, bool* found) override;
-  bool loadBool(const String& key, bool defaultValue, bool* found) override;
-  double loadDouble(const String& key, double defaultValue, bool* found) override;
-  P<IMemoryBlock> loadBinary(const String& key, IMemoryBlock* defaultValue, bool* found) override;
+  int32_t loadInt(const String& key, int32_t defaultValue, bool* found = nullptr) override;
+  int64_t loadInt64(const String& key, int64_t defaultValue, bool* found = nullptr) override;
+  bool loadBool(const String& key, bool defaultValue, bool* found = nullptr) override;
+  double loadDouble(const String& key, double defaultValue, bool* found = nullptr) override;
+  P<IMemoryBlock> loadBinary(const String& key, IMemoryBlock* defaultValue,
+                             bool* found = nullptr) override;
 
   P<IValueStore> openStore(const String& name, int mode) override;
   bool hasValue(const String& key) override;
