@@ -1,12 +1,12 @@
 #include "vemo/CJsonValueStoreFactory.h"
 
-#include "vemo/CMethodNotImplementedError.h"
+#include "vemo/CJsonValueStore.h"
 
 namespace vemo {
 
-P<IValueStore> CJsonValueStoreFactory::createValueStore(IURI* uri, int /*mode*/) {
+P<IValueStore> CJsonValueStoreFactory::createValueStore(IURI* uri, int mode) {
   if (!uri || !uri->isScheme("file") || !uri->isExtension(".json")) return nullptr;
-  throw CMethodNotImplementedError(String("CJsonValueStoreFactory::createValueStore"));
+  return make<CJsonValueStore>(P<IURI>(uri), mode);
 }
 
 }  // namespace vemo

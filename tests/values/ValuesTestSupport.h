@@ -1,9 +1,45 @@
 #pragma once
+#include <string>
+
 #include "vemo/CEmptyEnum.h"
 #include "vemo/CObject.h"
+#include "vemo/IConstEnum.h"
 #include "vemo/IValueStore.h"
+#include "vemo/NextAs.h"
+#include "vemo/String.h"
 
 namespace valuestest {
+
+// The text as a narrow string, one char per code point below 128 and '?' above.
+inline std::string narrow(const vemo::String& text) {
+  std::string chars;
+  if (text.isNull()) return "<null>";
+  for (int i = 0; i < text.getLength(); ++i) {
+    const int c = text.charAt(i);
+    chars += c < 128 ? static_cast<char>(c) : '?';
+  }
+  return chars;
+}
+
+// The text's UTF-16 units.
+inline std::wstring wide(const vemo::String& text) {
+  const vemo::String units = vemo::String::toWChar(text);
+  return std::wstring(static_cast<const wchar_t*>(units.getData()), units.getByteLength() / 2);
+}
+
+inline vemo::String fromWide(const std::wstring& text) {
+  return vemo::String::fromWChar(text.data(), static_cast<int>(text.size()));
+}
+
+// The names of an enumeration of strings, joined by ",".
+inline std::string joined(const vemo::P<vemo::IConstEnum>& names) {
+  std::string text;
+  while (names->hasNext()) {
+    if (!text.empty()) text += ",";
+    text += narrow(vemo::String(vemo::nextAs<vemo::IString>(names.get())));
+  }
+  return text;
+}
 
 // A store that holds nothing and keeps nothing: only its mode is real.
 class CInertValueStore : public vemo::CObject, public virtual vemo::IValueStore {

@@ -1,0 +1,362 @@
+#include "vemo/CJsonParser.h"
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "vemo/CEndOfStreamError.h"
+#include "vemo/CJsonParserError.h"
+#include "vemo/CParseError.h"
+#include "vemo/CTextFileReader.h"
+#include "vemo/CVariantBoolean.h"
+#include "vemo/CVariantDouble.h"
+#include "vemo/CVariantInt64.h"
+#include "vemo/CVariantNull.h"
+#include "vemo/CVariantString.h"
+
+namespace vemo {
+
+const char CJsonParser::kUnknownValue[] = "unknown object for parse value";
+const char CJsonParser::kUnknownEscape[] = "unknown char in excaped string: ";
+const char CJsonParser::kShortUnicodeEscape[] = "stream size to small for reading unicode char";
+const char CJsonParser::kBadUnicodeEscape[] = "could not parse unicode escaped string";
+const char CJsonParser::kBadBoolean[] = "could not parse boolean value";
+const char CJsonParser::kTooDeep[] = "nesting of objects and arrays too deep";
+const char CJsonParser::kOutOfRange[] = "number out of range";
+
+class CJsonParser::DepthGuard {
+ public:
+  explicit DepthGuard(int& depth) : m_depth(depth) {
+    if (++m_depth > kMaxDepth) {
+      --m_depth;
+      throw CJsonParserError(String(kTooDeep));
+    }
+  }
+  ~DepthGuard() { --m_depth; }
+  DepthGuard(const DepthGuard&) = delete;
+  DepthGuard& operator=(const DepthGuard&) = delete;
+
+ private:
+  int& m_depth;
+};
+
+P<IVariant> CJsonParser::parse(const String& text) {
+  if (text.isEmpty()) return nullptr;
+  startText(text);
+  return parseCurrentInput();
+}
+
+P<IVariant> CJsonParser::parseFile(const P<IURI>& uri) {
+  P<CTextFileReader> reader = make<CTextFileReader>(uri.get(), CTextFileReader::kUTF8);
+  return parse(reader->getText());
+}
+
+P<IVariant> CJsonParser::parseDocument(const P<IInStream>& stream) {
+  startStream(stream);
+  return parseCurrentInput();
+}
+
+P<IVariant> CJsonParser::parseCurrentInput() {
+  m_depth = 0;
+  skipToDocumentStart();
+  if (peekChar() == L'{') return parseObject();
+  return parseArray();
+}
+
+void CJsonParser::skipToDocumentStart() {
+  while (hasMore() && *m_next != L'{' && *m_next != L'[') ++m_next;
+}
+
+P<IVariant> CJsonParser::parseValue() {
+  skipWhitespace();
+  const wchar_t next = peekChar();
+  switch (next) {
+    case L'"':
+      return parseString();
+    case L'-':
+    case L'0':
+    case L'1':
+    case L'2':
+    case L'3':
+    case L'4':
+    case L'5':
+    case L'6':
+    case L'7':
+    case L'8':
+    case L'9':
+      return parseNumber();
+    case L't':
+    case L'T':
+    case L'f':
+    case L'F':
+      return parseBoolean();
+    case L'n':
+    case L'N':
+      return parseNull();
+    case L'[':
+      return parseArray();
+    case L'{':
+      return parseObject();
+    default:
+      throw CJsonParserError(String(kUnknownValue));
+  }
+}
+
+P<CVariantMap> CJsonParser::parseObject() {
+  DepthGuard depth(m_depth);
+  skipWhitespace();
+  expectChar(L'{');
+  P<CVariantMap> map = make<CVariantMap>();
+  skipWhitespace();
+  if (*m_next == L'}') {
+    ++m_next;
+    return map;
+  }
+  for (;;) {
+    skipWhitespace();
+    const String key = parseStringText();
+    skipWhitespace();
+    expectChar(L':');
+    skipWhitespace();
+    map->set(key, parseValue());
+    skipWhitespace();
+    if (*m_next != L',') break;
+    ++m_next;
+  }
+  skipWhitespace();
+  expectChar(L'}');
+  return map;
+}
+
+P<CVariantArray> CJsonParser::parseArray() {
+  DepthGuard depth(m_depth);
+  skipWhitespace();
+  expectChar(L'[');
+  skipWhitespace();
+  P<CVariantArray> array = make<CVariantArray>();
+  if (*m_next == L']') {
+    ++m_next;
+    return array;
+  }
+  array->add(parseValue());
+  skipWhitespace();
+  while (*m_next == L',') {
+    ++m_next;
+    array->add(parseValue());
+    skipWhitespace();
+  }
+  expectChar(L']');
+  return array;
+}
+
+String CJsonParser::parseStringText() {
+  skipWhitespace();
+  expectChar(L'"');
+  if (peekChar() == L'"') {
+    ++m_next;
+    return String();
+  }
+  // A run without escapes is taken from the input in one piece.
+  const wchar_t* const start = m_next;
+  while (m_next < m_end && *m_next != L'"' && *m_next != L'\\') ++m_next;
+  if (m_next < m_end && *m_next == L'"') {
+    const String text = String::fromWChar(start, static_cast<int>(m_next - start));
+    ++m_next;
+    return text;
+  }
+  m_units.assign(start, m_next);
+  for (;;) {
+    if (m_next >= m_end) throw CParseError(String(kUnexpectedEnd));
+    const wchar_t unit = *m_next++;
+    if (unit == L'\\') {
+      if (m_next >= m_end) throw CJsonParserError(String(kUnexpectedEndMisspelt));
+      const wchar_t escaped = *m_next++;
+      switch (escaped) {
+        case L'"':
+        case L'/':
+        case L'\\':
+          m_units += escaped;
+          break;
+        case L'u':
+        case L'U':
+          m_units += parseUnicodeEscape();
+          break;
+        case L'b':
+          m_units += L'\b';
+          break;
+        case L'f':
+          m_units += L'\f';
+          break;
+        case L'n':
+          m_units += L'\n';
+          break;
+        case L'r':
+          m_units += L'\r';
+          break;
+        case L't':
+          m_units += L'\t';
+          break;
+        default:
+          throw CJsonParserError(String(kUnknownEscape) + String::fromWChar(&escaped, 1));
+      }
+    } else {
+      m_units += unit;
+    }
+    if (peekChar() == L'"') {
+      ++m_next;
+      return String::fromWChar(m_units.data(), static_cast<int>(m_units.size()));
+    }
+  }
+}
+
+P<IVariant> CJsonParser::parseString() { return make<CVariantString>(parseStringText()); }
+
+wchar_t CJsonParser::parseUnicodeEscape() {
+  if (m_end - m_next < 4) {
+    m_next = m_end;
+    throw CJsonParserError(String(kShortUnicodeEscape));
+  }
+  unsigned value = 0;
+  for (int i = 0; i < 4; ++i) {
+    const wchar_t digit = *m_next++;
+    value <<= 4;
+    if (digit >= L'0' && digit <= L'9') {
+      value |= digit - L'0';
+    } else if (digit >= L'A' && digit <= L'F') {
+      value |= digit - L'A' + 10;
+    } else if (digit >= L'a' && digit <= L'f') {
+      value |= digit - L'a' + 10;
+    } else {
+      m_next += 3 - i;
+      throw CJsonParserError(String(kBadUnicodeEscape));
+    }
+  }
+  return static_cast<wchar_t>(value);
+}
+
+namespace {
+
+// Exponents beyond this reach zero or infinity long before; the cap keeps the
+// exponent's arithmetic from overflowing.
+const int kExponentCap = 100000;
+const uint64_t kInt64Magnitude = uint64_t(1) << 63;
+
+// Scales by ten once per exponent step, stopping once the value no longer changes
+// (zero or infinity), so a huge exponent costs a few hundred steps at most.
+double scaleByTen(double value, int exponent, bool negative) {
+  for (int i = 0; i < exponent && value != 0.0 && std::isfinite(value); ++i) {
+    value = negative ? value / 10.0 : value * 10.0;
+  }
+  return value;
+}
+
+}  // namespace
+
+P<IVariant> CJsonParser::parseNumber() {
+  const bool negative = isDigit() ? false : (*m_next == L'-' ? (++m_next, true) : false);
+
+  // The integer part: exact while it fits 64 bits, then carried on as a double.
+  uint64_t magnitude = 0;
+  double large = 0.0;
+  bool exact = true;
+  if (isZero()) {
+    ++m_next;
+  } else if (isDigit1to9()) {
+    while (isDigit()) {
+      const unsigned digit = *m_next++ - L'0';
+      if (exact && magnitude <= (std::numeric_limits<uint64_t>::max() - digit) / 10) {
+        magnitude = magnitude * 10 + digit;
+      } else {
+        if (exact) large = static_cast<double>(magnitude);
+        exact = false;
+        large = large * 10.0 + digit;
+      }
+    }
+  }
+
+  double fraction = 0.0;
+  bool hasFraction = false;
+  if (hasMore() && *m_next == L'.') {
+    ++m_next;
+    hasFraction = true;
+    double divisor = 1.0;
+    while (isDigit()) {
+      divisor *= 10.0;
+      fraction += (*m_next++ - L'0') / divisor;
+    }
+  }
+
+  int exponent = 0;
+  bool exponentNegative = false;
+  bool hasExponent = false;
+  if (hasMore() && (*m_next == L'e' || *m_next == L'E')) {
+    ++m_next;
+    hasExponent = true;
+    if (hasMore() && *m_next == L'-') {
+      ++m_next;
+      exponentNegative = true;
+    }
+    if (hasMore() && *m_next == L'+') ++m_next;
+    while (isDigit()) {
+      const int digit = *m_next++ - L'0';
+      exponent = exponent >= kExponentCap ? kExponentCap : exponent * 10 + digit;
+    }
+  }
+
+  // A plain integer keeps every bit when it fits 64 bits; a larger one becomes the
+  // nearest double.
+  const bool plainInteger = !hasFraction && !hasExponent;
+  if (plainInteger && exact) {
+    if (!negative && magnitude < kInt64Magnitude) {
+      return make<CVariantInt64>(static_cast<int64_t>(magnitude));
+    }
+    if (negative && magnitude <= kInt64Magnitude) {
+      return make<CVariantInt64>(static_cast<int64_t>(0 - magnitude));
+    }
+  }
+
+  double value = (exact ? static_cast<double>(magnitude) : large) + fraction;
+  if (negative) value = -value;
+  value = scaleByTen(value, exponent, exponentNegative);
+  // A number too large for a double would print as text no parser reads back.
+  if (!std::isfinite(value)) throw CJsonParserError(String(kOutOfRange));
+  // Small fractions and exponents up to 1 read as integers, when the value fits.
+  const double kInt64Limit = 9223372036854775808.0;
+  if (!plainInteger && std::fabs(fraction) < 0.00001 && exponent <= 1 && value >= -kInt64Limit &&
+      value < kInt64Limit) {
+    return make<CVariantInt64>(static_cast<int64_t>(value));
+  }
+  return make<CVariantDouble>(value);
+}
+
+P<IVariant> CJsonParser::parseBoolean() {
+  if (m_end - m_next < 4) {
+    m_next = m_end;
+    throw CEndOfStreamError();
+  }
+  const wchar_t* word = m_next;
+  m_next += 4;
+  if (word[0] == L't' && word[1] == L'r' && word[2] == L'u' && word[3] == L'e') {
+    return make<CVariantBoolean>(true);
+  }
+  if (word[0] == L'f' && word[1] == L'a' && word[2] == L'l' && word[3] == L's' && hasMore() &&
+      *m_next == L'e') {
+    ++m_next;
+    return make<CVariantBoolean>(false);
+  }
+  throw CJsonParserError(String(kBadBoolean));
+}
+
+P<IVariant> CJsonParser::parseNull() {
+  try {
+    expectCharIgnoreCase(L'n');
+    expectCharIgnoreCase(L'u');
+    expectCharIgnoreCase(L'l');
+    expectCharIgnoreCase(L'l');
+  } catch (const CParseError& error) {
+    throw CJsonParserError(error.getDescription());
+  }
+  return make<CVariantNull>();
+}
+
+}  // namespace vemo

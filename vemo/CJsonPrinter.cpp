@@ -1,0 +1,176 @@
+#include "vemo/CJsonPrinter.h"
+
+#include "vemo/CVariantBoolean.h"
+#include "vemo/CVariantDouble.h"
+#include "vemo/CVariantInt64.h"
+#include "vemo/CVariantNull.h"
+#include "vemo/CVariantString.h"
+#include "vemo/RuntimePrint.h"
+
+namespace vemo {
+
+namespace {
+
+// Appends the text's UTF-16 units with the JSON escapes applied.
+void appendEscaped(std::wstring& out, const String& text) {
+  const String wide = String::toWChar(text);
+  const wchar_t* units = static_cast<const wchar_t*>(wide.getData());
+  const int count = wide.getByteLength() / 2;
+  for (int i = 0; i < count; ++i) {
+    const wchar_t unit = units[i];
+    switch (unit) {
+      case L'\\':
+        out += L"\\\\";
+        break;
+      case L'"':
+        out += L"\\\"";
+        break;
+      case L'\b':
+        out += L"\\b";
+        break;
+      case L'\f':
+        out += L"\\f";
+        break;
+      case L'\n':
+        out += L"\\n";
+        break;
+      case L'\r':
+        out += L"\\r";
+        break;
+      case L'\t':
+        out += L"\\t";
+        break;
+      case L'\0':
+        // A zero unit would end the text for the parser.
+        out += L"\\u0000";
+        break;
+      default:
+        out += unit;
+    }
+  }
+}
+
+}  // namespace
+
+CJsonPrinter::CJsonPrinter(bool pretty) : m_pretty(pretty) {}
+
+String CJsonPrinter::print(const P<IVariant>& value) {
+  m_out.clear();
+  m_indent.clear();
+  printValue(value);
+  String text = String::fromWChar(m_out.data(), static_cast<int>(m_out.size()));
+  m_out.clear();
+  m_out.shrink_to_fit();
+  return text;
+}
+
+String CJsonPrinter::escapeString(const String& text) {
+  std::wstring out;
+  appendEscaped(out, text);
+  return String::fromWChar(out.data(), static_cast<int>(out.size()));
+}
+
+void CJsonPrinter::printValue(IVariant* value) {
+  if (!value) return;
+  if (CVariantMap* map = dynamic_cast<CVariantMap*>(value)) return printObject(map);
+  if (CVariantArray* array = dynamic_cast<CVariantArray*>(value)) return printArray(array);
+  if (CVariantString* text = dynamic_cast<CVariantString*>(value)) return printString(text->get());
+  if (CVariantInt64* number = dynamic_cast<CVariantInt64*>(value)) {
+    return printNumber(number->get());
+  }
+  if (CVariantBoolean* flag = dynamic_cast<CVariantBoolean*>(value)) {
+    return printBoolean(flag->get());
+  }
+  if (CVariantDouble* number = dynamic_cast<CVariantDouble*>(value)) {
+    return printNumber(number->get());
+  }
+  if (dynamic_cast<CVariantNull*>(value)) return printNull();
+}
+
+void CJsonPrinter::openContainer(wchar_t bracket) {
+  m_out += bracket;
+  if (m_pretty) {
+    m_out += L'\n';
+    m_indent += L'\t';
+  }
+}
+
+void CJsonPrinter::startEntry(int index) {
+  if (index > 0) {
+    m_out += L',';
+    if (m_pretty) m_out += L'\n';
+  }
+  if (m_pretty) m_out += m_indent;
+}
+
+void CJsonPrinter::closeContainer(wchar_t bracket) {
+  if (m_pretty) {
+    m_indent.pop_back();
+    m_out += L'\n';
+    m_out += m_indent;
+  }
+  m_out += bracket;
+}
+
+void CJsonPrinter::printObject(CVariantMap* map) {
+  openContainer(L'{');
+  const int count = map->getCount();
+  for (int i = 0; i < count; ++i) {
+    startEntry(i);
+    m_out += L'"';
+    appendEscaped(m_out, map->getKeyAt(i));
+    m_out += m_pretty ? L"\": " : L"\":";
+    printValue(map->getValueAt(i));
+  }
+  closeContainer(L'}');
+}
+
+void CJsonPrinter::printArray(CVariantArray* array) {
+  openContainer(L'[');
+  const int count = array->getCount();
+  for (int i = 0; i < count; ++i) {
+    startEntry(i);
+    printValue(array->get(i));
+  }
+  closeContainer(L']');
+}
+
+void CJsonPrinter::printString(const String& text) {
+  m_out += L'"';
+  appendEscaped(m_out, text);
+  m_out += L'"';
+}
+
+void CJsonPrinter::printNumber(int64_t value) {
+  wchar_t digits[24];
+  int next = 24;
+  // The magnitude as unsigned, so that the most negative value has one too.
+  uint64_t magnitude = value < 0 ? 0 - static_cast<uint64_t>(value) : value;
+  do {
+    digits[--next] = static_cast<wchar_t>(L'0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude);
+  if (value < 0) digits[--next] = L'-';
+  m_out.append(digits + next, digits + 24);
+}
+
+void CJsonPrinter::printNumber(double value) {
+  wchar_t text[32];
+  const int length = runtimePrint(text, 32, L"%g", value);
+  if (length > 0) m_out.append(text, length < 32 ? length : 31);
+}
+
+void CJsonPrinter::printBoolean(bool value) { append(value ? "true" : "false"); }
+
+void CJsonPrinter::printNull() { append("null"); }
+
+void CJsonPrinter::append(const char* text) {
+  while (*text) m_out += static_cast<wchar_t>(*text++);
+}
+
+String printJson(const P<IVariant>& value, bool pretty) {
+  P<CJsonPrinter> printer = make<CJsonPrinter>(pretty);
+  return printer->print(value);
+}
+
+}  // namespace vemo

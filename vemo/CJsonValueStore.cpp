@@ -1,0 +1,259 @@
+#include "vemo/CJsonValueStore.h"
+
+#include <climits>
+#include <cmath>
+#include <vector>
+
+#include "vemo/CArray.h"
+#include "vemo/CException.h"
+#include "vemo/CFileAccessDeniedError.h"
+#include "vemo/CInvalidArgError.h"
+#include "vemo/CJsonParser.h"
+#include "vemo/CJsonPrinter.h"
+#include "vemo/CMethodNotImplementedError.h"
+#include "vemo/CTextFileReader.h"
+#include "vemo/CVariantBoolean.h"
+#include "vemo/CVariantDouble.h"
+#include "vemo/CVariantInt64.h"
+#include "vemo/CVariantString.h"
+#include "vemo/Cast.h"
+#include "vemo/FileReplacement.h"
+#include "vemo/IStreamManager.h"
+#include "vemo/ISystem.h"
+
+namespace vemo {
+
+const char CJsonValueStore::kNoReadAccess[] = "No read access";
+const char CJsonValueStore::kNoWriteAccess[] = "No write access";
+const char CJsonValueStore::kNotImplemented[] = "Not implemented";
+
+namespace {
+
+void setFound(bool* found, bool value) {
+  if (found) *found = value;
+}
+
+template <class T>
+const T* entryOf(const CVariantMap* map, const String& key) {
+  return cast<T>(map->get(key));
+}
+
+// The keys of the map whose entries satisfy the test, in key order.
+template <class Test>
+P<IConstEnum> keysWhere(const CVariantMap* map, Test test) {
+  P<CArray> keys = make<CArray>(10);
+  for (int i = 0; i < map->getCount(); ++i) {
+    if (test(map->getValueAt(i))) keys->add(map->getKeyAt(i).get());
+  }
+  return keys->getConstEnum();
+}
+
+bool isMap(const P<IVariant>& value) { return cast<CVariantMap>(value) != nullptr; }
+
+}  // namespace
+
+CJsonValueStore::CJsonValueStore(const P<IURI>& uri, int mode)
+    : m_mode(mode), m_uri(uri ? P<IURI>(uri->clone()) : nullptr), m_map(make<CVariantMap>()) {
+  refresh();
+}
+
+CJsonValueStore::CJsonValueStore(const P<CVariantMap>& map, int mode) : m_mode(mode), m_map(map) {}
+
+void CJsonValueStore::requireRead() const {
+  if (!(m_mode & kModeRead)) throw CFileAccessDeniedError(String(kNoReadAccess), m_uri);
+}
+
+void CJsonValueStore::requireWrite() const {
+  if (!(m_mode & kModeWrite)) throw CFileAccessDeniedError(String(kNoWriteAccess), m_uri);
+}
+
+void CJsonValueStore::takeContent(const P<IVariant>& document) {
+  CVariantMap* map = cast<CVariantMap>(document);
+  m_map = map ? P<CVariantMap>(map) : make<CVariantMap>();
+}
+
+void CJsonValueStore::load(IInStream* stream) {
+  m_uri = nullptr;
+  P<CTextFileReader> reader = make<CTextFileReader>(stream, CTextFileReader::kUTF8);
+  P<CJsonParser> parser = make<CJsonParser>();
+  takeContent(parser->parse(reader->getText()));
+}
+
+void CJsonValueStore::store(IOutStream* stream) {
+  const String text = String::toUTF8(printJson(m_map, m_pretty));
+  stream->write(text.getData(), text.getByteLength());
+  stream->flush();
+}
+
+void CJsonValueStore::storeString(const String& key, const String& value) {
+  requireWrite();
+  m_map->setString(key, value);
+}
+
+void CJsonValueStore::storeInt(const String& key, int32_t value) {
+  requireWrite();
+  m_map->setInt64(key, value);
+}
+
+void CJsonValueStore::storeInt64(const String& key, int64_t value) {
+  requireWrite();
+  m_map->setInt64(key, value);
+}
+
+void CJsonValueStore::storeBool(const String& key, bool value) {
+  requireWrite();
+  m_map->setBool(key, value);
+}
+
+void CJsonValueStore::storeDouble(const String& key, double value) {
+  requireWrite();
+  if (!std::isfinite(value)) {
+    throw CInvalidArgError(String("value (not a finite number)"),
+                           String("CJsonValueStore::storeDouble"), this);
+  }
+  m_map->setDouble(key, value);
+}
+
+void CJsonValueStore::storeBinaryBlock(const String& /*key*/, IMemoryBlock* /*block*/) {
+  requireWrite();
+  throw CException(String(kNotImplemented), String(null));
+}
+
+void CJsonValueStore::storeBinary(const String& /*key*/, const void* /*data*/, int /*size*/) {
+  requireWrite();
+  throw CException(String(kNotImplemented), String(null));
+}
+
+String CJsonValueStore::loadString(const String& key, const String& defaultValue, bool* found) {
+  const CVariantString* entry = entryOf<CVariantString>(m_map, key);
+  setFound(found, entry != nullptr);
+  return entry ? entry->get() : defaultValue;
+}
+
+int32_t CJsonValueStore::loadInt(const String& key, int32_t defaultValue, bool* found) {
+  requireRead();
+  const CVariantInt64* entry = entryOf<CVariantInt64>(m_map, key);
+  const bool fits = entry && entry->get() >= INT32_MIN && entry->get() <= INT32_MAX;
+  setFound(found, fits);
+  return fits ? static_cast<int32_t>(entry->get()) : defaultValue;
+}
+
+int64_t CJsonValueStore::loadInt64(const String& key, int64_t defaultValue, bool* found) {
+  requireRead();
+  const CVariantInt64* entry = entryOf<CVariantInt64>(m_map, key);
+  setFound(found, entry != nullptr);
+  return entry ? entry->get() : defaultValue;
+}
+
+bool CJsonValueStore::loadBool(const String& key, bool defaultValue, bool* found) {
+  requireRead();
+  // A string entry counts as true exactly when it is "true".
+  const String text = m_map->getString(key, String(defaultValue ? "true" : "false"));
+  const bool fromText = text.equals("true");
+  setFound(found, entryOf<CVariantBoolean>(m_map, key) || entryOf<CVariantString>(m_map, key));
+  return m_map->getBool(key, fromText);
+}
+
+double CJsonValueStore::loadDouble(const String& key, double defaultValue, bool* found) {
+  requireRead();
+  const CVariantDouble* entry = entryOf<CVariantDouble>(m_map, key);
+  setFound(found, entry != nullptr);
+  return entry ? entry->get() : defaultValue;
+}
+
+P<IMemoryBlock> CJsonValueStore::loadBinary(const String& /*key*/, IMemoryBlock* /*defaultValue*/,
+                                            bool* /*found*/) {
+  requireRead();
+  throw CMethodNotImplementedError(String("CJsonValueStore::loadBinary"));
+}
+
+P<IValueStore> CJsonValueStore::openStore(const String& name, int mode) {
+  P<CVariantMap> child = m_map->getMap(name, nullptr);
+  if (child) {
+    if (!(mode & kModeRead)) throw CFileAccessDeniedError(String(kNoReadAccess), m_uri);
+    return make<CJsonValueStore>(child, mode);
+  }
+  if (!(mode & kModeWrite)) return nullptr;
+  requireWrite();
+  child = make<CVariantMap>();
+  m_map->set(name, child);
+  return make<CJsonValueStore>(child, mode);
+}
+
+bool CJsonValueStore::hasValue(const String& key) { return m_map->contains(key); }
+
+bool CJsonValueStore::hasStore(const String& name) { return isMap(m_map->get(name)); }
+
+P<IConstEnum> CJsonValueStore::getValueNames() {
+  return keysWhere(m_map, [](const P<IVariant>&) { return true; });
+}
+
+P<IConstEnum> CJsonValueStore::getStoreNames() { return keysWhere(m_map, &isMap); }
+
+void CJsonValueStore::removeValue(const String& key) {
+  requireWrite();
+  m_map->remove(key);
+}
+
+void CJsonValueStore::removeStore(const String& name) {
+  requireWrite();
+  m_map->remove(name);
+}
+
+P<IOutStream> CJsonValueStore::openReplacementStream(IURI* replacement) {
+  return openOutStream(replacement, IStreamFactory::kShareNone, IStreamFactory::kCreateAlways,
+                       false);
+}
+
+void CJsonValueStore::commit() {
+  requireWrite();
+  if (!m_uri) return;
+  const P<IURI> replacement = createReplacementFile(m_uri);
+  try {
+    P<IOutStream> stream = openReplacementStream(replacement);
+    store(stream);
+    stream->close();
+    stream = nullptr;
+    replaceFileWith(m_uri, replacement);
+  } catch (...) {
+    discardFile(replacement);
+    throw;
+  }
+}
+
+void CJsonValueStore::refresh() {
+  if (!m_uri || !(m_mode & kModeRead)) return;
+  if (getSystem()->fileExists(m_uri)) {
+    P<CJsonParser> parser = make<CJsonParser>();
+    takeContent(parser->parseFile(m_uri));
+  } else {
+    m_map = make<CVariantMap>();
+  }
+}
+
+void CJsonValueStore::assignTo(IValueStore* target) {
+  // A snapshot of the entries: the target may be this very tree.
+  std::vector<std::pair<String, P<IVariant>>> entries;
+  for (int i = 0; i < m_map->getCount(); ++i) {
+    entries.emplace_back(m_map->getKeyAt(i), m_map->getValueAt(i));
+  }
+  for (const auto& entry : entries) {
+    const String& key = entry.first;
+    IVariant* value = entry.second;
+    if (const CVariantInt64* number = cast<CVariantInt64>(value)) {
+      target->storeInt64(key, number->get());
+    } else if (const CVariantString* text = cast<CVariantString>(value)) {
+      target->storeString(key, text->get());
+    } else if (const CVariantDouble* real = cast<CVariantDouble>(value)) {
+      target->storeDouble(key, real->get());
+    } else if (const CVariantBoolean* flag = cast<CVariantBoolean>(value)) {
+      target->storeBool(key, flag->get());
+    } else if (isMap(value)) {
+      P<IValueStore> source = openStore(key, kModeRead);
+      P<IValueStore> copy = target->openStore(key, kModeReadWrite);
+      if (source && copy) source->assignTo(copy);
+    }
+  }
+}
+
+}  // namespace vemo

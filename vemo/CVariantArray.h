@@ -1,0 +1,27 @@
+#pragma once
+#include <vector>
+
+#include "vemo/CObject.h"
+#include "vemo/IVariant.h"
+
+namespace vemo {
+
+// An ordered list of variants; the array holds one reference to each item.
+class CVariantArray : public CObject, public virtual IVariant {
+ public:
+  CVariantArray();
+  using IVariant::toString;
+  // The items' texts in order, joined by ", ".
+  String toString() override;
+  P<IVariant> clone() const override;
+
+  void add(const P<IVariant>& item);
+  int getCount() const { return static_cast<int>(m_items.size()); }
+  // The item at index; indexes are not checked.
+  P<IVariant> get(int index) const { return m_items[index]; }
+
+ private:
+  std::vector<P<IVariant>> m_items;
+};
+
+}  // namespace vemo

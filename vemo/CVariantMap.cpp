@@ -1,0 +1,141 @@
+#include "vemo/CVariantMap.h"
+
+#include "vemo/CArray.h"
+#include "vemo/CVariantBoolean.h"
+#include "vemo/CVariantDouble.h"
+#include "vemo/CVariantInt64.h"
+#include "vemo/CVariantString.h"
+#include "vemo/Cast.h"
+
+namespace vemo {
+
+CVariantMap::CVariantMap(const CVariantMap& other) : IBase(), IVariant(), CObject() {
+  m_entries.reserve(other.m_entries.size());
+  for (const Entry& entry : other.m_entries) {
+    m_entries.push_back(Entry{entry.key, entry.value ? entry.value->clone() : nullptr});
+  }
+}
+
+String CVariantMap::toString() {
+  String text;
+  for (const Entry& entry : m_entries) {
+    text += "Key: ";
+    text += entry.key;
+    text += "\nValue: ";
+    if (entry.value) text += entry.value->toString();
+    text += "\n";
+  }
+  return text;
+}
+
+P<IVariant> CVariantMap::clone() const { return make<CVariantMap>(*this); }
+
+size_t CVariantMap::lowerBound(const String& key, bool* found) const {
+  size_t low = 0;
+  size_t high = m_entries.size();
+  // Keys often arrive in order: try the end first.
+  if (high > 0) {
+    const int last = m_entries[high - 1].key.compare(key);
+    if (last < 0) {
+      *found = false;
+      return high;
+    }
+    if (last == 0) {
+      *found = true;
+      return high - 1;
+    }
+  }
+  while (low < high) {
+    const size_t middle = low + (high - low) / 2;
+    if (m_entries[middle].key.compare(key) < 0) {
+      low = middle + 1;
+    } else {
+      high = middle;
+    }
+  }
+  *found = low < m_entries.size() && m_entries[low].key.compare(key) == 0;
+  return low;
+}
+
+void CVariantMap::set(const String& key, const P<IVariant>& value) {
+  bool found = false;
+  const size_t index = lowerBound(key, &found);
+  if (found) {
+    m_entries[index].value = value;
+  } else {
+    m_entries.insert(m_entries.begin() + index, Entry{key, value});
+  }
+}
+
+void CVariantMap::setString(const String& key, const String& value) {
+  set(key, make<CVariantString>(value));
+}
+
+void CVariantMap::setInt64(const String& key, int64_t value) {
+  set(key, make<CVariantInt64>(value));
+}
+
+void CVariantMap::setDouble(const String& key, double value) {
+  set(key, make<CVariantDouble>(value));
+}
+
+void CVariantMap::setBool(const String& key, bool value) { set(key, make<CVariantBoolean>(value)); }
+
+P<IVariant> CVariantMap::get(const String& key) const {
+  bool found = false;
+  const size_t index = lowerBound(key, &found);
+  return found ? m_entries[index].value : nullptr;
+}
+
+template <class T>
+const T* CVariantMap::valueOf(const String& key) const {
+  bool found = false;
+  const size_t index = lowerBound(key, &found);
+  if (!found) return nullptr;
+  return cast<T>(m_entries[index].value);
+}
+
+String CVariantMap::getString(const String& key, const String& defaultValue) const {
+  const CVariantString* value = valueOf<CVariantString>(key);
+  return value ? value->get() : defaultValue;
+}
+
+int64_t CVariantMap::getInt64(const String& key, int64_t defaultValue) const {
+  const CVariantInt64* value = valueOf<CVariantInt64>(key);
+  return value ? value->get() : defaultValue;
+}
+
+double CVariantMap::getDouble(const String& key, double defaultValue) const {
+  const CVariantDouble* value = valueOf<CVariantDouble>(key);
+  return value ? value->get() : defaultValue;
+}
+
+bool CVariantMap::getBool(const String& key, bool defaultValue) const {
+  const CVariantBoolean* value = valueOf<CVariantBoolean>(key);
+  return value ? value->get() : defaultValue;
+}
+
+P<CVariantMap> CVariantMap::getMap(const String& key, const P<CVariantMap>& defaultValue) const {
+  const CVariantMap* value = valueOf<CVariantMap>(key);
+  return value ? P<CVariantMap>(const_cast<CVariantMap*>(value)) : defaultValue;
+}
+
+bool CVariantMap::contains(const String& key) const {
+  bool found = false;
+  lowerBound(key, &found);
+  return found;
+}
+
+void CVariantMap::remove(const String& key) {
+  bool found = false;
+  const size_t index = lowerBound(key, &found);
+  if (found) m_entries.erase(m_entries.begin() + index);
+}
+
+P<IArray> CVariantMap::getKeys() const {
+  P<IArray> keys = make<CArray>(10);
+  for (const Entry& entry : m_entries) keys->add(entry.key.get());
+  return keys;
+}
+
+}  // namespace vemo

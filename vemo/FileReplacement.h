@@ -1,0 +1,18 @@
+#pragma once
+#include "vemo/IURI.h"
+#include "vemo/P.h"
+
+namespace vemo {
+
+// Whole-file rewrites that never leave a half-written file: the new content goes to a
+// replacement file beside the target, which then takes the target's place in one step.
+
+// A new, empty file in the target's folder, under a name of its own.
+P<IURI> createReplacementFile(IURI* target);
+// Flushes the replacement file to the disk and puts it in the place of the target in
+// one step, replacing an existing target. On failure the target is left as it was.
+void replaceFileWith(IURI* target, IURI* replacement);
+// Deletes the file when it can; a file that cannot be deleted is left.
+void discardFile(IURI* uri);
+
+}  // namespace vemo
