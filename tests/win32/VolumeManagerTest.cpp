@@ -14,6 +14,7 @@
 #include "vemo/win32/Win32Error.h"
 
 using namespace vemo;
+using testsupport::systemDrive;
 using testsupport::text;
 using testsupport::textsOf;
 using testsupport::utf8;
@@ -44,12 +45,6 @@ std::string storageError(char letter, const std::string& message) {
 
 bool contains(const std::vector<std::string>& texts, const std::string& text) {
   return std::find(texts.begin(), texts.end(), text) != texts.end();
-}
-
-std::string systemDrive() {
-  wchar_t folder[MAX_PATH] = {};
-  GetWindowsDirectoryW(folder, MAX_PATH);
-  return std::string(1, static_cast<char>(folder[0])) + ":\\";
 }
 
 }  // namespace

@@ -60,6 +60,13 @@ inline std::vector<std::string> textsOf(vemo::IEnum* texts) {
   return result;
 }
 
+// The root of the drive that holds Windows, such as "C:\\".
+inline std::string systemDrive() {
+  wchar_t folder[MAX_PATH] = {};
+  GetWindowsDirectoryW(folder, MAX_PATH);
+  return std::string(1, static_cast<char>(folder[0])) + ":\\";
+}
+
 // A drive letter no drive of this machine uses; 0 when every letter is taken.
 inline char unusedDriveLetter() {
   DWORD drives = GetLogicalDrives();

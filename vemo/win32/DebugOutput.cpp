@@ -7,7 +7,9 @@
 namespace vemo {
 
 void writeDebugOutput(const String& text) {
-  OutputDebugStringW(static_cast<const wchar_t*>(String::toWCharZ(text).getData()));
+  outputDebugString(static_cast<const wchar_t*>(String::toWCharZ(text).getData()));
 }
+
+void outputDebugString(const wchar_t* text) { OutputDebugStringW(text); }
 
 }  // namespace vemo
