@@ -1,0 +1,555 @@
+#include "vemo/CFileSystemManager.h"
+
+#include "vemo/CConstArray.h"
+#include "vemo/CError.h"
+#include "vemo/CException.h"
+#include "vemo/CFileError.h"
+#include "vemo/CFileNotFoundError.h"
+#include "vemo/CFileTimes.h"
+#include "vemo/CGlobalObjFactory.h"
+#include "vemo/CInvalidArgError.h"
+#include "vemo/CInvalidVolumeIDError.h"
+#include "vemo/CMethodNotImplementedError.h"
+#include "vemo/CURI.h"
+#include "vemo/CURITypeNotSupportedError.h"
+#include "vemo/Cast.h"
+#include "vemo/IConstArray.h"
+#include "vemo/IFileInformation.h"
+#include "vemo/IFileSystemVolume.h"
+#include "vemo/IMutexFactory.h"
+#include "vemo/ISeekableIOStream.h"
+#include "vemo/IStreamManager.h"
+#include "vemo/IStringLocalizer.h"
+#include "vemo/Mutex.h"
+#include "vemo/StreamCopyBuffer.h"
+
+namespace vemo {
+
+const char CFileSystemManager::kCopyFileExistsKey[] =
+    "vemo.CFileSystemManager.CopyFile.Error.FileExists";
+const char CFileSystemManager::kCopyFileExistsText[] =
+    "Error copying file '%SRC%' to '%DEST%'. The file already exists.";
+const char CFileSystemManager::kMoveFolderExistsKey[] =
+    "vemo.CFileSystemManager.MoveFolderFailed.FolderExists";
+const char CFileSystemManager::kMoveFolderExistsText[] =
+    "Error moving folder '%SRC%' to '%DEST%'. The folder already exists.";
+const char CFileSystemManager::kMoveFolderCreateKey[] =
+    "vemo.CFileSystemManager.MoveFolderFailed.CreateFolder";
+const char CFileSystemManager::kMoveFolderCreateText[] =
+    "Error moving folder '%SRC%' to '%DEST%'. Could not create the folder.";
+const char CFileSystemManager::kMoveFolderFailedKey[] = "vemo.CFileSystemManager.MoveFolderFailed";
+const char CFileSystemManager::kMoveFolderFailedText[] = "Error moving folder '%SRC%' to '%DEST%'.";
+
+namespace {
+
+// The file system array grows ten entries at a time.
+const int kFileSystemArrayGrowth = 10;
+// Microseconds of the file objects per millisecond of IFileTimes.
+const int64_t kMicrosecondsPerMillisecond = 1000;
+
+[[noreturn]] void throwMessage(const char* key, const char* defaultText, const IURI* source,
+                               const IURI* destination) {
+  String text = localize(String(key), String(defaultText))
+                    .replace(String("%SRC%"), source->toString())
+                    .replace(String("%DEST%"), destination->toString());
+  throw CFileError(text);
+}
+
+bool isEmptyOrFolder(const IURI* uri) { return !uri || uri->isEmpty() || uri->isFolder(); }
+
+bool isFolderURI(const IURI* uri) { return uri && !uri->isEmpty() && uri->isFolder(); }
+
+String orEmpty(const String& text) { return text.isNull() ? String("") : text; }
+
+// Scheme, host and port agree; case is ignored, as the Windows file system does.
+bool sameAuthority(const IURI* a, const IURI* b) {
+  return orEmpty(a->getScheme()).equalsIgnoreCase(orEmpty(b->getScheme())) &&
+         orEmpty(a->getHost()).equalsIgnoreCase(orEmpty(b->getHost())) &&
+         a->getPort() == b->getPort();
+}
+
+// The decoded path without "." and ".." segments.
+String comparablePath(const IURI* uri) { return CURI::removeDotSegments(orEmpty(uri->getPath())); }
+
+// The path of inner starts with the path of outer, ignoring case.
+bool pathStartsWith(const IURI* inner, const IURI* outer) {
+  String innerPath = comparablePath(inner);
+  String outerPath = comparablePath(outer);
+  return innerPath.getLength() >= outerPath.getLength() &&
+         innerPath.substring(0, outerPath.getLength()).equalsIgnoreCase(outerPath);
+}
+
+bool sameFile(const IURI* a, const IURI* b) {
+  return sameAuthority(a, b) && pathStartsWith(a, b) && pathStartsWith(b, a);
+}
+
+// Both are folder URIs (paths ending in "/"), so a prefix is a whole ancestor.
+bool foldersOverlap(const IURI* a, const IURI* b) {
+  return sameAuthority(a, b) && (pathStartsWith(a, b) || pathStartsWith(b, a));
+}
+
+// The checks every file copy and move makes before it touches anything: a copy of a
+// file onto itself would truncate the only copy there is.
+void requireDistinctFileURIs(const IURI* source, const IURI* destination, const char* method) {
+  if (isEmptyOrFolder(source) || isEmptyOrFolder(destination)) throw CInvalidArgError();
+  if (sameFile(source, destination)) {
+    throw CInvalidArgError(String("destination (the source itself)"), String(method));
+  }
+}
+
+// A folder moved onto itself, into one of its own sub-folders or onto one of its
+// ancestors would delete or endlessly copy the tree it is reading.
+void requireSeparateFolderURIs(const IURI* source, const IURI* destination) {
+  if (!isFolderURI(source) || !isFolderURI(destination)) throw CInvalidArgError();
+  if (foldersOverlap(source, destination)) {
+    throw CInvalidArgError(String("destination (the source folder, inside it or around it)"),
+                           String("IFileSystemManager::moveFolder"));
+  }
+}
+
+// The stream manager takes writable URIs; it keeps no reference to them.
+P<IURI> writableCopy(const IURI* uri) { return uri->clone(); }
+
+}  // namespace
+
+CFileSystemManager::CFileSystemManager() : m_fileSystems(kFileSystemArrayGrowth) {
+  createMutex(m_mutex);
+}
+
+CFileSystemManager::~CFileSystemManager() {
+  m_fileSystems.reset();
+  m_mutex.reset();
+}
+
+// ---- Dispatch ----
+
+P<IFileSystem> CFileSystemManager::fileSystemAt(int index) {
+  return P<IFileSystem>(cast<IFileSystem>(m_fileSystems->get(index)));
+}
+
+P<IFileSystem> CFileSystemManager::handlerOf(const IURI* uri, Order order) {
+  const int count = m_fileSystems->getCount();
+  for (int step = 0; step < count; ++step) {
+    int index = order == Order::kLastRegisteredFirst ? count - 1 - step : step;
+    P<IFileSystem> fileSystem = fileSystemAt(index);
+    if (fileSystem && fileSystem->supportsURI(uri)) return fileSystem;
+  }
+  return nullptr;
+}
+
+P<IFileSystem> CFileSystemManager::requireHandler(const IURI* uri, Order order) {
+  P<IFileSystem> fileSystem = handlerOf(uri, order);
+  if (!fileSystem) throw CURITypeNotSupportedError(uri);
+  return fileSystem;
+}
+
+template <class R, class... Params, class... Args>
+R CFileSystemManager::dispatch(Order order, const IURI* uri, R (IFileSystem::*operation)(Params...),
+                               Args... args) {
+  MutexLock lock(m_mutex);
+  P<IFileSystem> fileSystem = requireHandler(uri, order);
+  return (fileSystem.get()->*operation)(args...);
+}
+
+bool CFileSystemManager::dispatchDelete(bool (IFileSystem::*operation)(const IURI*, bool),
+                                        const IURI* uri, bool undoable) {
+  MutexLock lock(m_mutex);
+  P<IFileSystem> fileSystem = handlerOf(uri, Order::kFirstRegisteredFirst);
+  return fileSystem ? (fileSystem.get()->*operation)(uri, undoable) : false;
+}
+
+template <class Call>
+void CFileSystemManager::forEachFileSystemLastFirst(Call call) {
+  for (int index = m_fileSystems->getCount() - 1; index >= 0; --index) {
+    P<IFileSystem> fileSystem = fileSystemAt(index);
+    if (fileSystem) call(fileSystem.get());
+  }
+}
+
+bool CFileSystemManager::supportsURI(const IURI* uri) {
+  MutexLock lock(m_mutex);
+  return handlerOf(uri, Order::kLastRegisteredFirst) != nullptr;
+}
+
+bool CFileSystemManager::ownsVolumeId(const String& id) {
+  MutexLock lock(m_mutex);
+  for (int index = m_fileSystems->getCount() - 1; index >= 0; --index) {
+    P<IFileSystem> fileSystem = fileSystemAt(index);
+    if (fileSystem && fileSystem->ownsVolumeId(id)) return true;
+  }
+  return false;
+}
+
+P<IFileSystemVolume> CFileSystemManager::getVolumeForURI(const IURI* uri) {
+  return dispatch(Order::kLastRegisteredFirst, uri, &IFileSystem::getVolumeForURI, uri);
+}
+
+P<IFileSystemVolume> CFileSystemManager::getVolume(const String& id) {
+  MutexLock lock(m_mutex);
+  for (int index = m_fileSystems->getCount() - 1; index >= 0; --index) {
+    P<IFileSystem> fileSystem = fileSystemAt(index);
+    if (fileSystem && fileSystem->ownsVolumeId(id)) return fileSystem->getVolume(id);
+  }
+  throw CInvalidVolumeIDError(id);
+}
+
+template <class Call>
+P<IConstEnum> CFileSystemManager::joinedFromAll(Call call) {
+  MutexLock lock(m_mutex);
+  P<IConstArray> all;
+  const int count = m_fileSystems->getCount();
+  for (int index = 0; index < count; ++index) {
+    P<IFileSystem> fileSystem = fileSystemAt(index);
+    P<IConstEnum> items = fileSystem ? call(fileSystem.get()) : nullptr;
+    if (items) all->addAll(items);
+  }
+  return all->getConstEnum();
+}
+
+P<IConstEnum> CFileSystemManager::getVolumeIds(const String& scheme) {
+  return joinedFromAll([&scheme](IFileSystem* fs) { return fs->getVolumeIds(scheme); });
+}
+
+int64_t CFileSystemManager::getFreeSpace(const IURI* uri) {
+  return dispatch(Order::kLastRegisteredFirst, uri, &IFileSystem::getFreeSpace, uri);
+}
+
+P<IConstEnum> CFileSystemManager::getRootURIs() {
+  return joinedFromAll([](IFileSystem* fs) { return fs->getRootURIs(); });
+}
+
+P<IConstEnum> CFileSystemManager::getURIChain(const IURI* uri) {
+  return dispatch(Order::kLastRegisteredFirst, uri, &IFileSystem::getURIChain, uri);
+}
+
+P<IFileObjectCursor> CFileSystemManager::getFolderCursor(const IURI* folder,
+                                                         const String& pattern) {
+  return dispatch(Order::kLastRegisteredFirst, folder, &IFileSystem::getFolderCursor, folder,
+                  pattern);
+}
+
+P<IFileObjectCursor> CFileSystemManager::getShellFolderCursor(const IURI* folder) {
+  return dispatch(Order::kLastRegisteredFirst, folder, &IFileSystem::getShellFolderCursor, folder);
+}
+
+bool CFileSystemManager::isNonFileURI(const IURI* uri) {
+  return dispatch(Order::kFirstRegisteredFirst, uri, &IFileSystem::isNonFileURI, uri);
+}
+
+P<IFileObject> CFileSystemManager::getFileObject(const IURI* uri) {
+  return dispatch(Order::kLastRegisteredFirst, uri, &IFileSystem::getFileObject, uri);
+}
+
+P<IURI> CFileSystemManager::getIconURI() { return nullptr; }
+
+P<IBase> CFileSystemManager::getEmptyReference(const IBase*) { return nullptr; }
+
+P<IFileInformation> CFileSystemManager::getFileInformation(const IURI* uri) {
+  return dispatch(Order::kFirstRegisteredFirst, uri, &IFileSystem::getFileInformation, uri);
+}
+
+bool CFileSystemManager::deleteFile(const IURI* uri, bool undoable) {
+  return dispatchDelete(&IFileSystem::deleteFile, uri, undoable);
+}
+
+bool CFileSystemManager::deleteFolder(const IURI* uri, bool undoable) {
+  return dispatchDelete(&IFileSystem::deleteFolder, uri, undoable);
+}
+
+bool CFileSystemManager::deleteFolderTree(const IURI* uri, bool undoable) {
+  return dispatchDelete(&IFileSystem::deleteFolderTree, uri, undoable);
+}
+
+bool CFileSystemManager::createFolder(const IURI* uri, bool failIfExists) {
+  return dispatch(Order::kFirstRegisteredFirst, uri, &IFileSystem::createFolder, uri, failIfExists);
+}
+
+// ---- Registration and listener relay ----
+
+void CFileSystemManager::registerFileSystem(IFileSystem* fileSystem) {
+  MutexLock lock(m_mutex);
+  m_fileSystems->add(fileSystem);
+  if (m_listeners.count() > 0) fileSystem->addVolumeListener(this);
+}
+
+void CFileSystemManager::unregisterFileSystem(IFileSystem* fileSystem) {
+  MutexLock lock(m_mutex);
+  // Held across the removal, which may drop the array's last reference.
+  P<IFileSystem> held(fileSystem);
+  if (m_fileSystems->remove(fileSystem)) fileSystem->removeVolumeListener(this);
+}
+
+void CFileSystemManager::addVolumeListener(IFileSystemVolumeListener* listener) {
+  MutexLock lock(m_mutex);
+  m_listeners.add(listener);
+  subscribeOnFirstListener();
+}
+
+void CFileSystemManager::addHeldVolumeListener(IFileSystemVolumeListener* listener) {
+  MutexLock lock(m_mutex);
+  m_listeners.addHeld(listener);
+  subscribeOnFirstListener();
+}
+
+void CFileSystemManager::subscribeOnFirstListener() {
+  if (m_listeners.count() != 1) return;
+  forEachFileSystemLastFirst([this](IFileSystem* fs) { fs->addVolumeListener(this); });
+}
+
+void CFileSystemManager::removeVolumeListener(IFileSystemVolumeListener* listener) {
+  MutexLock lock(m_mutex);
+  m_listeners.remove(listener);
+  if (m_listeners.count() == 0) {
+    forEachFileSystemLastFirst([this](IFileSystem* fs) { fs->removeVolumeListener(this); });
+  }
+}
+
+template <class Call>
+void CFileSystemManager::relay(Call call) {
+  MutexLock lock(m_mutex);
+  for (int index = m_listeners.count() - 1; index >= 0; --index) {
+    // A listener may remove entries while it runs.
+    if (index >= m_listeners.count()) continue;
+    P<IFileSystemVolumeListener> listener = m_listeners.get(index);
+    if (listener) call(listener.get());
+  }
+}
+
+void CFileSystemManager::onVolumeArrived(IFileSystem*, const IURI* root) {
+  IFileSystem* self = this;
+  relay([self, root](IFileSystemVolumeListener* l) { l->onVolumeArrived(self, root); });
+}
+
+void CFileSystemManager::onVolumeRemoved(IFileSystem*, const IURI* root) {
+  IFileSystem* self = this;
+  relay([self, root](IFileSystemVolumeListener* l) { l->onVolumeRemoved(self, root); });
+}
+
+// ---- Composite queries ----
+
+P<IFileObject> CFileSystemManager::tryGetFileObject(const IURI* uri) {
+  try {
+    return getFileObject(uri);
+  } catch (const CError&) {
+    return nullptr;
+  }
+}
+
+bool CFileSystemManager::fileExists(const IURI* uri) {
+  if (isEmptyOrFolder(uri)) return false;
+  P<IFileObject> object = tryGetFileObject(uri);
+  return object && object->isFile();
+}
+
+bool CFileSystemManager::folderExists(const IURI* uri) {
+  if (!isFolderURI(uri)) return false;
+  P<IFileObject> object = tryGetFileObject(uri);
+  return object && object->isFolder();
+}
+
+int64_t CFileSystemManager::getFileSize(const IURI* uri) {
+  if (isEmptyOrFolder(uri)) throw CFileNotFoundError(uri);
+  P<IFileObject> object = tryGetFileObject(uri);
+  if (!object || object->isFolder()) throw CFileNotFoundError(uri);
+  return static_cast<int64_t>(object->getSize());
+}
+
+P<IFileTimes> CFileSystemManager::getFileTimes(const IURI* uri) {
+  if (isEmptyOrFolder(uri)) throw CFileNotFoundError(uri);
+  P<IFileObject> object = tryGetFileObject(uri);
+  if (!object) throw CFileNotFoundError(uri);
+  return make<CFileTimes>(object->getCreationTime() / kMicrosecondsPerMillisecond,
+                          object->getLastAccessTime() / kMicrosecondsPerMillisecond,
+                          object->getLastWriteTime() / kMicrosecondsPerMillisecond);
+}
+
+// ---- Copying ----
+
+void CFileSystemManager::copyFile(const IURI* source, const IURI* destination, bool overwrite,
+                                  ICopyProgressListener* progress) {
+  copyFileReportingCompletion(source, destination, overwrite, progress);
+}
+
+bool CFileSystemManager::copyFileReportingCompletion(const IURI* source, const IURI* destination,
+                                                     bool overwrite,
+                                                     ICopyProgressListener* progress) {
+  requireDistinctFileURIs(source, destination, "IFileSystem::copyFile");
+  MutexLock lock(m_mutex);
+  P<IFileSystem> fileSystem = handlerOf(destination, Order::kLastRegisteredFirst);
+  if (fileSystem) {
+    try {
+      fileSystem->copyFile(source, destination, overwrite, progress);
+      return true;
+    } catch (const CMethodNotImplementedError&) {
+      // That file system does not copy by itself: the bytes go through streams.
+    }
+  }
+  return copyThroughStreams(source, destination, overwrite, progress);
+}
+
+// The manager's existence test knows only destinations a file system handles; for the
+// others a stream that opens for reading shows that the file is there.
+bool CFileSystemManager::destinationExists(const IURI* destination) {
+  if (fileExists(destination)) return true;
+  try {
+    P<IURI> uri = writableCopy(destination);
+    P<IInStream> probe = getStreamManager()->tryOpenInStream(uri, IStreamFactory::kShareReadWrite);
+    if (!probe) return false;
+    probe->close();
+    return true;
+  } catch (const CException&) {
+    return false;
+  }
+}
+
+bool CFileSystemManager::copyThroughStreams(const IURI* source, const IURI* destination,
+                                            bool overwrite, ICopyProgressListener* progress) {
+  const bool exists = destinationExists(destination);
+  if (exists && !overwrite) {
+    throwMessage(kCopyFileExistsKey, kCopyFileExistsText, source, destination);
+  }
+  // The source opens first, so a source that cannot be read leaves the destination alone.
+  P<IURI> sourceURI = writableCopy(source);
+  P<IInStream> input = openInStream(sourceURI, IStreamFactory::kShareRead);
+  bool complete = exists ? replaceFile(input, destination, progress)
+                         : copyIntoFile(input, destination, progress);
+  input->close();
+  return complete;
+}
+
+// Writes the destination anew from the input; a failed or cancelled copy removes what it
+// wrote.
+bool CFileSystemManager::copyIntoFile(IInStream* input, const IURI* destination,
+                                      ICopyProgressListener* progress) {
+  P<IURI> uri = writableCopy(destination);
+  P<IOutStream> output =
+      openOutStream(uri, IStreamFactory::kShareNone, IStreamFactory::kCreateAlways, false);
+  bool complete = false;
+  try {
+    complete = copyStream(input, output, progress, kCopyBlockSize);
+    output->close();
+  } catch (const CException&) {
+    output->close();
+    discardPartialFile(destination);
+    throw;
+  }
+  if (!complete) discardPartialFile(destination);
+  return complete;
+}
+
+// The new content is first copied whole into a staging file beside the destination;
+// only then is the destination rewritten from it, so a source that fails or a cancelled
+// copy leaves the old file as it was. The staging file is opened to be deleted when it
+// is closed, which its release at the end of this call does on every way out.
+bool CFileSystemManager::replaceFile(IInStream* input, const IURI* destination,
+                                     ICopyProgressListener* progress) {
+  // "~" in front keeps a name with ":" from reading as a scheme.
+  CURI stagedName(String(null), String("~") + destination->getFileName() + ".partial");
+  P<CURI> staged = make<CURI>(*destination, stagedName);
+  P<ISeekableIOStream> staging = getStreamManager()->openSeekableIOStream(
+      staged, IStreamFactory::kShareNone, IStreamFactory::kCreateAlways, true);
+  if (!copyStream(input, castOrThrow<IOutStream>(staging), progress, kCopyBlockSize)) {
+    return false;
+  }
+  staging->seek(0);
+  return copyIntoFile(staging, destination, nullptr);
+}
+
+// Removes what a failed or cancelled copy left behind: through the file system that
+// handles the URI, else by opening it to be deleted on close. A failure here must not
+// hide the error that made the copy fail.
+void CFileSystemManager::discardPartialFile(const IURI* uri) {
+  try {
+    if (deleteFile(uri, false)) return;
+    P<IURI> writable = writableCopy(uri);
+    P<IOutStream> doomed = getStreamManager()->tryOpenOutStream(
+        writable, IStreamFactory::kShareReadWrite, IStreamFactory::kOpenExisting, true);
+    if (doomed) doomed->close();
+  } catch (const CException&) {
+  }
+}
+
+bool CFileSystemManager::copyStream(IInStream* input, IOutStream* output,
+                                    ICopyProgressListener* progress, int blockSize) {
+  if (blockSize < 1) blockSize = kCopyBlockSize;
+  StreamCopyBuffer buffer(nullptr, blockSize);
+  P<ICopyProgressListener> heldProgress(progress);
+  const int64_t total = input->getSize();
+  if (input->isEOF()) return true;
+  for (;;) {
+    int count = input->read(buffer.get(), blockSize);
+    if (progress && !progress->onProgress(input->getPosition(), total)) return false;
+    if (count > 0) output->write(buffer.get(), count);
+    // A read of nothing is the end of the data even when the size said otherwise.
+    if (count <= 0 || input->isEOF()) return true;
+  }
+}
+
+// ---- Moving ----
+
+bool CFileSystemManager::moveFileWithProgress(const IURI* source, const IURI* destination,
+                                              bool overwrite, ICopyProgressListener* progress) {
+  requireDistinctFileURIs(source, destination, "IFileSystemManager::moveFileWithProgress");
+  // A cancelled copy keeps the source, also when an older destination file is still there.
+  if (!copyFileReportingCompletion(source, destination, overwrite, progress)) return false;
+  if (!fileExists(destination)) return false;
+  return deleteFile(source, true);
+}
+
+bool CFileSystemManager::moveFile(const IURI* source, const IURI* destination, bool overwrite) {
+  return moveFileWithProgress(source, destination, overwrite, nullptr);
+}
+
+bool CFileSystemManager::moveFolder(const IURI* source, const IURI* destination, bool overwrite) {
+  copyFolderTree(source, destination, overwrite);
+  if (!folderExists(destination)) return false;
+  return deleteFolderTree(source, true);
+}
+
+bool CFileSystemManager::copyFolderTree(const IURI* source, const IURI* destination,
+                                        bool overwrite) {
+  requireSeparateFolderURIs(source, destination);
+  if (overwrite && folderExists(destination)) deleteFolderTree(destination, false);
+  if (folderExists(destination)) {
+    throwMessage(kMoveFolderExistsKey, kMoveFolderExistsText, source, destination);
+  }
+  createFolder(destination, false);
+  if (!folderExists(destination)) {
+    throwMessage(kMoveFolderCreateKey, kMoveFolderCreateText, source, destination);
+  }
+  P<IFileObjectCursor> cursor = getFolderCursor(source, String(null));
+  bool success = true;
+  for (;;) {
+    if (!success) throwMessage(kMoveFolderFailedKey, kMoveFolderFailedText, source, destination);
+    if (!cursor->next()) return true;
+    P<IURI> entry = cursor->getURI();
+    P<IURI> target = entry->clone();
+    target->relativize(*source);
+    target->resolve(*destination);
+    if (cursor->isFolder()) {
+      success = copyFolderTree(entry, target, overwrite);
+    } else {
+      try {
+        copyFile(entry, target, overwrite, nullptr);
+        success = true;
+      } catch (const CError&) {
+        success = false;
+      }
+    }
+  }
+}
+
+// ---- Singleton ----
+
+P<IFileSystemManager>* createFileSystemManager(P<IFileSystemManager>* out) {
+  *out = make<CFileSystemManager>();
+  return out;
+}
+
+P<IFileSystemManager>& getFileSystemManager() {
+  static char tag = 0;
+  P<CGlobalObjFactory> registry = getGlobalObjFactory();
+  return *registry->getOrCreate<IFileSystemManager>(&tag, &createFileSystemManager);
+}
+
+}  // namespace vemo

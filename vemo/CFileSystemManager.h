@@ -1,0 +1,126 @@
+#pragma once
+#include <cstdint>
+
+#include "vemo/CObject.h"
+#include "vemo/IArray.h"
+#include "vemo/IFileSystemManager.h"
+#include "vemo/IFileSystemVolumeListener.h"
+#include "vemo/IInStream.h"
+#include "vemo/IMutex.h"
+#include "vemo/IOutStream.h"
+#include "vemo/P.h"
+#include "vemo/TFrailArray.h"
+
+namespace vemo {
+
+// The file system manager: passes each operation to the registered file system that
+// handles the URI (or owns the volume id), copies through streams when no file system
+// copies by itself, moves files and folder trees, and relays the volume events of its
+// file systems to its own listeners. One re-entrant mutex guards the lists and is held
+// while the chosen file system works.
+class CFileSystemManager : public CObject,
+                           public virtual IFileSystemManager,
+                           public virtual IFileSystemVolumeListener {
+ public:
+  // Message keys and their English texts; "%SRC%" and "%DEST%" stand for the URIs.
+  static const char kCopyFileExistsKey[];
+  static const char kCopyFileExistsText[];
+  static const char kMoveFolderExistsKey[];
+  static const char kMoveFolderExistsText[];
+  static const char kMoveFolderCreateKey[];
+  static const char kMoveFolderCreateText[];
+  static const char kMoveFolderFailedKey[];
+  static const char kMoveFolderFailedText[];
+  // The block size of a copy through streams.
+  static const int kCopyBlockSize = 65536;
+
+  CFileSystemManager();
+  ~CFileSystemManager() override;
+  CFileSystemManager(const CFileSystemManager&) = delete;
+  CFileSystemManager& operator=(const CFileSystemManager&) = delete;
+
+  // IFileSystem
+  bool supportsURI(const IURI* uri) override;
+  bool ownsVolumeId(const String& id) override;
+  P<IFileSystemVolume> getVolumeForURI(const IURI* uri) override;
+  P<IFileSystemVolume> getVolume(const String& id) override;
+  P<IConstEnum> getVolumeIds(const String& scheme) override;
+  void addVolumeListener(IFileSystemVolumeListener* listener) override;
+  void addHeldVolumeListener(IFileSystemVolumeListener* listener) override;
+  void removeVolumeListener(IFileSystemVolumeListener* listener) override;
+  int64_t getFreeSpace(const IURI* uri) override;
+  P<IConstEnum> getRootURIs() override;
+  P<IConstEnum> getURIChain(const IURI* uri) override;
+  P<IFileObjectCursor> getFolderCursor(const IURI* folder, const String& pattern) override;
+  P<IFileObjectCursor> getShellFolderCursor(const IURI* folder) override;
+  bool isNonFileURI(const IURI* uri) override;
+  P<IFileObject> getFileObject(const IURI* uri) override;
+  P<IURI> getIconURI() override;
+  P<IBase> getEmptyReference(const IBase* argument) override;
+  P<IFileInformation> getFileInformation(const IURI* uri) override;
+  // Refuses a destination that names the source itself.
+  void copyFile(const IURI* source, const IURI* destination, bool overwrite,
+                ICopyProgressListener* progress) override;
+  bool deleteFile(const IURI* uri, bool undoable) override;
+  bool deleteFolder(const IURI* uri, bool undoable) override;
+  bool deleteFolderTree(const IURI* uri, bool undoable) override;
+  bool createFolder(const IURI* uri, bool failIfExists) override;
+
+  // IFileSystemManager
+  void registerFileSystem(IFileSystem* fileSystem) override;
+  void unregisterFileSystem(IFileSystem* fileSystem) override;
+  int64_t getFileSize(const IURI* uri) override;
+  P<IFileTimes> getFileTimes(const IURI* uri) override;
+  bool fileExists(const IURI* uri) override;
+  bool folderExists(const IURI* uri) override;
+  bool moveFileWithProgress(const IURI* source, const IURI* destination, bool overwrite,
+                            ICopyProgressListener* progress) override;
+  bool moveFile(const IURI* source, const IURI* destination, bool overwrite) override;
+  // Refuses a destination that is the source folder, contains it or lies inside it.
+  bool moveFolder(const IURI* source, const IURI* destination, bool overwrite) override;
+
+  // IFileSystemVolumeListener: relayed with the manager as the source.
+  void onVolumeArrived(IFileSystem* source, const IURI* root) override;
+  void onVolumeRemoved(IFileSystem* source, const IURI* root) override;
+
+ private:
+  enum class Order { kLastRegisteredFirst, kFirstRegisteredFirst };
+
+  // The caller holds the mutex for the lookups.
+  P<IFileSystem> fileSystemAt(int index);
+  P<IFileSystem> handlerOf(const IURI* uri, Order order);
+  P<IFileSystem> requireHandler(const IURI* uri, Order order);
+  template <class R, class... Params, class... Args>
+  R dispatch(Order order, const IURI* uri, R (IFileSystem::*operation)(Params...), Args... args);
+  bool dispatchDelete(bool (IFileSystem::*operation)(const IURI*, bool), const IURI* uri,
+                      bool undoable);
+  template <class Call>
+  void forEachFileSystemLastFirst(Call call);
+  // The enumerations of every file system, first registered first, in one.
+  template <class Call>
+  P<IConstEnum> joinedFromAll(Call call);
+  // The manager listens to its file systems exactly while it has listeners itself.
+  void subscribeOnFirstListener();
+  template <class Call>
+  void relay(Call call);
+
+  P<IFileObject> tryGetFileObject(const IURI* uri);
+  // False when the listener cancelled the copy.
+  bool copyFileReportingCompletion(const IURI* source, const IURI* destination, bool overwrite,
+                                   ICopyProgressListener* progress);
+  bool copyThroughStreams(const IURI* source, const IURI* destination, bool overwrite,
+                          ICopyProgressListener* progress);
+  bool copyIntoFile(IInStream* input, const IURI* destination, ICopyProgressListener* progress);
+  bool replaceFile(IInStream* input, const IURI* destination, ICopyProgressListener* progress);
+  bool destinationExists(const IURI* destination);
+  void discardPartialFile(const IURI* uri);
+  bool copyStream(IInStream* input, IOutStream* output, ICopyProgressListener* progress,
+                  int blockSize);
+  bool copyFolderTree(const IURI* source, const IURI* destination, bool overwrite);
+
+  P<IMutex> m_mutex;
+  P<IArray> m_fileSystems;
+  TFrailArray<IFileSystemVolumeListener> m_listeners;
+};
+
+}  // namespace vemo
