@@ -6,26 +6,15 @@
 
 #include "vemo/CGlobalObjFactory.h"
 #include "vemo/SystemFunctions.h"
+#include "vemo/win32/FileTimeConversions.h"
 
 namespace vemo {
 namespace win32 {
 
 namespace {
 
-const int64_t kFileTimeOf1900 = 94354848000000000LL;  // 100 ns units since 1601
 const int64_t kMicrosecondsPerMinute = 60000000LL;
 const int64_t kMicrosecondsPerDay = 86400000000LL;
-
-int64_t fileTimeToMicroseconds(const FILETIME* time) {
-  const uint64_t ticks = (static_cast<uint64_t>(time->dwHighDateTime) << 32) | time->dwLowDateTime;
-  return (static_cast<int64_t>(ticks) - kFileTimeOf1900) / 10;
-}
-
-void microsecondsToFileTime(int64_t microseconds, FILETIME* time) {
-  const uint64_t ticks = static_cast<uint64_t>((microseconds + kFileTimeOf1900 / 10) * 10);
-  time->dwLowDateTime = static_cast<DWORD>(ticks);
-  time->dwHighDateTime = static_cast<DWORD>(ticks >> 32);
-}
 
 // False for times Windows cannot show (before 1601).
 bool toSystemTime(int64_t time, SYSTEMTIME& result) {
