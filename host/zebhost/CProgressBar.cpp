@@ -53,7 +53,10 @@ std::string CProgressBar::line(const std::string& label, int percent) {
 void CProgressBar::draw(int percent) {
   if (percent == m_percent) return;
   m_percent = percent;
-  std::fprintf(m_out, "\r%s", line(m_label, percent).c_str());
+  // One write for the whole line: the C runtime writes an unbuffered stream (stderr) a
+  // character at a time otherwise, each a system call.
+  const std::string text = "\r" + line(m_label, percent);
+  std::fwrite(text.data(), 1, text.size(), m_out);
   std::fflush(m_out);
 }
 
