@@ -12,11 +12,11 @@
 #include "vemo/CInvalidObjectStateError.h"
 #include "vemo/CMethodNotImplementedError.h"
 #include "vemo/CParseError.h"
+#include "vemo/FileReplacement.h"
 #include "vemo/IArray.h"
 #include "vemo/IPathes.h"
 #include "vemo/IStreamManager.h"
 #include "vemo/IStringLocalizer.h"
-#include "vemo/ReplaceFile.h"
 #include "vemo/ValueStoreCopying.h"
 #include "vemo/WideText.h"
 

@@ -1,4 +1,7 @@
 #pragma once
+#include <functional>
+
+#include "vemo/IOutStream.h"
 #include "vemo/IURI.h"
 #include "vemo/P.h"
 
@@ -14,5 +17,9 @@ P<IURI> createReplacementFile(IURI* target);
 void replaceFileWith(IURI* target, IURI* replacement);
 // Deletes the file when it can; a file that cannot be deleted is left.
 void discardFile(IURI* uri);
+// The whole rewrite: write fills a replacement file, which then takes the target's
+// place. When writing or replacing fails, the target stays as it was, the replacement
+// file is discarded and the error is raised.
+void replaceFileContents(IURI* target, const std::function<void(IOutStream* stream)>& write);
 
 }  // namespace vemo

@@ -48,9 +48,9 @@ void expectNested(IValueStore* store) {
   EXPECT_EQ(text(child->loadString(String("inner"), String())), "deep");
   P<IValueStore> leaf = child->openStore(String("leaf"), 1);
   ASSERT_FALSE(leaf.isNull());
-  // An integer in the registry, a text in a file or after a copy from one.
+  // An integer, 32 or 64 bits, in the registry; a text in a file or after a copy from one.
   bool asText = text(leaf->loadString(String("n"), String())) == "7";
-  EXPECT_TRUE(asText || leaf->loadInt(String("n"), 0) == 7);
+  EXPECT_TRUE(asText || leaf->loadInt(String("n"), 0) == 7 || leaf->loadInt64(String("n"), 0) == 7);
 }
 
 const std::vector<std::string> kNames = {"binary", "flag", "int", "int64", "text"};
@@ -102,4 +102,100 @@ TEST(AssignTo, XmlToXmlKeepsEveryText) {
   EXPECT_TRUE(reread->loadBool(String("flag"), false));
   EXPECT_EQ(text(reread->loadString(String("a/b 2"), String())), "odd key");
   expectNested(reread);
+}
+
+namespace {
+
+// The types a JSON file holds and the registry tells apart: texts, integers and
+// booleans, and a nested child. (A registry double is binary data, which JSON lacks.)
+void fillPlain(IValueStore* store) {
+  store->storeString(String("text"), utf8("caf\xC3\xA9 & <tea>"));
+  store->storeInt(String("int"), -42);
+  store->storeInt64(String("int64"), INT64_C(1) << 40);
+  store->storeBool(String("flag"), true);
+  P<IValueStore> child = store->openStore(String("child store"), 3);
+  child->storeString(String("inner"), String("deep"));
+  child->openStore(String("leaf"), 3)->storeInt(String("n"), 7);
+}
+
+// Every type a JSON file holds.
+void fillWithoutBinary(IValueStore* store) {
+  fillPlain(store);
+  store->storeDouble(String("double"), 2.5);
+}
+
+const std::vector<std::string> kPlainNames = {"flag", "int", "int64", "text"};
+const std::vector<std::string> kJsonNames = {"double", "flag", "int", "int64", "text"};
+
+}  // namespace
+
+TEST(AssignTo, RegistryToJsonAndBack) {
+  RegistryTestKey source;
+  RegistryTestKey back;
+  TempFolder folder;
+  P<IValueStore> registry = openUri(source.uri());
+  fillPlain(registry);
+  P<IValueStore> json = openFile(folder, "copy.json");
+  registry->assignTo(json);
+  json->commit();
+
+  P<IValueStore> reread = openFile(folder, "copy.json");
+  // A JSON file lists its child stores among its names.
+  EXPECT_EQ(sortedValueNames(reread),
+            (std::vector<std::string>{"child store", "flag", "int", "int64", "text"}));
+  EXPECT_EQ(text(reread->loadString(String("text"), String())), "caf\xC3\xA9 & <tea>");
+  EXPECT_EQ(reread->loadInt64(String("int"), 0), -42);
+  EXPECT_EQ(reread->loadInt64(String("int64"), 0), INT64_C(1) << 40);
+  EXPECT_EQ(reread->loadInt64(String("flag"), 0), 1);
+  expectNested(reread);
+
+  // The JSON store hands integers on as 64-bit ones and doubles as doubles.
+  P<IValueStore> target = openUri(back.uri());
+  reread->assignTo(target);
+  EXPECT_EQ(sortedValueNames(target), kPlainNames);
+  EXPECT_EQ(target->loadInt64(String("int"), 0), -42);
+  EXPECT_EQ(target->loadInt64(String("int64"), 0), INT64_C(1) << 40);
+  EXPECT_EQ(text(target->loadString(String("text"), String())), "caf\xC3\xA9 & <tea>");
+  expectNested(target);
+}
+
+TEST(AssignTo, JsonToRegistryKeepsDoublesAndBooleans) {
+  RegistryTestKey target;
+  TempFolder folder;
+  P<IValueStore> json = openFile(folder, "source.json");
+  fillWithoutBinary(json);
+  json->commit();
+  P<IValueStore> registry = openUri(target.uri());
+  openFile(folder, "source.json")->assignTo(registry);
+  EXPECT_EQ(registry->loadDouble(String("double"), 0), 2.5);
+  EXPECT_TRUE(registry->loadBool(String("flag"), false));
+  expectNested(registry);
+}
+
+TEST(AssignTo, XmlAndJsonBothWays) {
+  TempFolder folder;
+  P<IValueStore> xml = openFile(folder, "source.xml");
+  fillWithoutBinary(xml);
+  P<IValueStore> json = openFile(folder, "copy.json");
+  xml->assignTo(json);
+  json->commit();
+  P<IValueStore> reread = openFile(folder, "copy.json");
+  // Every XML value is a text.
+  EXPECT_EQ(text(reread->loadString(String("int"), String())), "-42");
+  EXPECT_EQ(text(reread->loadString(String("double"), String())), "2.5");
+  EXPECT_EQ(text(reread->loadString(String("flag"), String())), "true");
+  expectNested(reread);
+
+  P<IValueStore> json2 = openFile(folder, "typed.json");
+  fillWithoutBinary(json2);
+  json2->commit();
+  P<IValueStore> xmlCopy = openFile(folder, "copy.xml");
+  openFile(folder, "typed.json")->assignTo(xmlCopy);
+  P<IValueStore> xmlReread = openFile(folder, "copy.xml");
+  EXPECT_EQ(sortedValueNames(xmlReread), kJsonNames);
+  EXPECT_EQ(xmlReread->loadInt(String("int"), 0), -42);
+  EXPECT_EQ(xmlReread->loadInt64(String("int64"), 0), INT64_C(1) << 40);
+  EXPECT_EQ(xmlReread->loadDouble(String("double"), 0), 2.5);
+  EXPECT_TRUE(xmlReread->loadBool(String("flag"), false));
+  expectNested(xmlReread);
 }

@@ -4,6 +4,8 @@
 
 #include "vemo/CStringFormat.h"
 #include "vemo/IPathes.h"
+#include "vemo/IStreamFactory.h"
+#include "vemo/IStreamManager.h"
 #include "vemo/win32/Win32Error.h"
 #include "vemo/win32/WinHandle.h"
 
@@ -59,6 +61,21 @@ void replaceFileWith(IURI* target, IURI* replacement) {
 void discardFile(IURI* uri) {
   const String path = widePathOf(uri);
   DeleteFileW(unitsOf(path));
+}
+
+void replaceFileContents(IURI* target, const std::function<void(IOutStream* stream)>& write) {
+  const P<IURI> replacement = createReplacementFile(target);
+  try {
+    P<IOutStream> stream = openOutStream(replacement, IStreamFactory::kShareNone,
+                                         IStreamFactory::kCreateAlways, false);
+    write(stream);
+    stream->close();
+    stream = nullptr;
+    replaceFileWith(target, replacement);
+  } catch (...) {
+    discardFile(replacement);
+    throw;
+  }
 }
 
 }  // namespace vemo

@@ -5,7 +5,7 @@
 #include "../support/TempFolder.h"
 #include "ValueStoresTestSupport.h"
 #include "vemo/CError.h"
-#include "vemo/ReplaceFile.h"
+#include "vemo/FileReplacement.h"
 
 using namespace vemo;
 using testsupport::TempFolder;
