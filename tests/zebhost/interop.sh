@@ -51,8 +51,8 @@ MIXED_MIN_SNR=15
 # 8-bit output is coarse, truncated and centred on 127, not 128: about 25 dB for the
 # stereo sweeps, 17 dB for the quieter six channels.
 EIGHT_BIT_MIN_SNR=12
-# Right after a seek the decoder starts afresh and the converter still holds audio
-# from before it, while opusdec decoded on: the first milliseconds differ (about 40 dB
+# Right after a seek the decoder and the converter start afresh, with nothing from
+# before the seek, while opusdec decoded on: the first milliseconds differ (about 40 dB
 # over the rest of the file).
 SEEK_MIN_SNR=30
 
