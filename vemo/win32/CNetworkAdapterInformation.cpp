@@ -1,3 +1,8 @@
+// clang-format off
+#include <winsock2.h>
+#include <iphlpapi.h>
+// clang-format on
+
 #include "vemo/win32/CNetworkAdapterInformation.h"
 
 #include "vemo/CException.h"
@@ -53,7 +58,7 @@ P<CMacAddress> macAddressOf(const IP_ADAPTER_ADDRESSES* adapter) {
 
 }  // namespace
 
-CNetworkAdapterInformation::CNetworkAdapterInformation(const IP_ADAPTER_ADDRESSES* adapter) {
+CNetworkAdapterInformation::CNetworkAdapterInformation(const AdapterAddressRecord* adapter) {
   String adapterName = codePageText(adapter->AdapterName);
   m_description = orFallback(wideText(adapter->Description), adapterName);
   m_friendlyName = orFallback(wideText(adapter->FriendlyName), adapterName);

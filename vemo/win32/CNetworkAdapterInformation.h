@@ -1,17 +1,18 @@
 #pragma once
-// clang-format off
-#include <winsock2.h>
-#include <iphlpapi.h>
-// clang-format on
-
 #include <cstdint>
 
 #include "vemo/CMacAddress.h"
 #include "vemo/CObject.h"
 #include "vemo/win32/IWin32NetworkAdapterInformation.h"
 
+// The adapter record of GetAdaptersAddresses (IP_ADAPTER_ADDRESSES), declared here so
+// that users of this header need not order the socket headers before windows.h.
+struct _IP_ADAPTER_ADDRESSES_LH;
+
 namespace vemo {
 namespace win32 {
+
+typedef _IP_ADAPTER_ADDRESSES_LH AdapterAddressRecord;
 
 // One network adapter: the texts, hardware address and DHCP flag of the adapter record
 // Windows returned, and whether it is a physical device and on which bus, from the
@@ -22,7 +23,7 @@ class CNetworkAdapterInformation : public CObject, public IWin32NetworkAdapterIn
   // The registry store of the network adapter device class.
   static const char kAdapterClassStoreURI[];
 
-  explicit CNetworkAdapterInformation(const IP_ADAPTER_ADDRESSES* adapter);
+  explicit CNetworkAdapterInformation(const AdapterAddressRecord* adapter);
 
   String getDescription() const override { return m_description; }
   String getFriendlyName() const override { return m_friendlyName; }

@@ -1,3 +1,8 @@
+// clang-format off
+#include <winsock2.h>
+#include <iphlpapi.h>
+// clang-format on
+
 #include "vemo/win32/SystemInformation.h"
 
 #include <atomic>

@@ -1,8 +1,5 @@
 #pragma once
-// clang-format off
-#include <winsock2.h>
-#include <iphlpapi.h>
-// clang-format on
+#include <windows.h>
 
 #include "vemo/COSVersionInfo.h"
 #include "vemo/IArray.h"
@@ -11,6 +8,7 @@
 #include "vemo/MemoryStatus.h"
 #include "vemo/P.h"
 #include "vemo/String.h"
+#include "vemo/win32/CNetworkAdapterInformation.h"
 
 // What the system facade tells about the machine and the process: the operating
 // system, memory, processors, displays, network adapters, touch input, DPI awareness
@@ -78,8 +76,9 @@ P<IArray> collectDisplays();
 
 extern const char kAdapterBufferUnavailable[];
 
+// GetAdaptersAddresses.
 typedef ULONG(WINAPI* AdapterAddressesQuery)(ULONG family, ULONG flags, PVOID reserved,
-                                             IP_ADAPTER_ADDRESSES* buffer, PULONG size);
+                                             AdapterAddressRecord* buffer, PULONG size);
 
 // INetworkAdapterInformation of every Ethernet and wireless adapter. The buffer grows
 // to the size the query asks for, four attempts at most; any other failure gives no
