@@ -1,5 +1,9 @@
 #pragma once
+#include <deque>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "vemo/CParserBase.h"
 #include "vemo/CVariantArray.h"
@@ -39,7 +43,8 @@ class CJsonParser : public CParserBase {
   P<IVariant> parseValue();
   P<CVariantMap> parseObject();
   P<CVariantArray> parseArray();
-  String parseStringText();
+  // The text of a string; its escape-free run is start to end when it has no escapes.
+  String parseStringText(const wchar_t** start = nullptr, const wchar_t** end = nullptr);
   P<IVariant> parseString();
   P<IVariant> parseNumber();
   P<IVariant> parseBoolean();
@@ -48,7 +53,28 @@ class CJsonParser : public CParserBase {
   // Counts one level of nesting for as long as it lives.
   class DepthGuard;
 
+  // A text without escapes, shared with earlier equal texts of the document (keys
+  // repeat in almost every document).
+  String sharedText(const wchar_t* start, const wchar_t* end);
+
+  // Values are immutable, so a document's equal small values may share one variant.
+  P<IVariant> sharedStringValue(const wchar_t* start, const wchar_t* end);
+  P<IVariant> sharedInteger(int64_t value);
+  P<IVariant> sharedBoolean(bool value);
+  void forgetSharedValues();
+
+  std::vector<CVariantMap::Member>& scratchMembers();
+  std::vector<P<IVariant>>& scratchItems();
+
   int m_depth = 0;
+  // Deques: growing one keeps the lists of the outer levels in place.
+  std::deque<std::vector<CVariantMap::Member>> m_scratchMembers;
+  std::deque<std::vector<P<IVariant>>> m_scratchItems;
+  std::unordered_map<std::wstring_view, String> m_shared;  // views into the input
+  std::unordered_map<std::wstring_view, P<IVariant>> m_sharedStrings;
+  std::vector<P<IVariant>> m_sharedIntegers;  // small integers, by value + kSmallestShared
+  P<IVariant> m_sharedBooleans[2];
+  P<IVariant> m_sharedNull;
   std::wstring m_units;  // the units of the string being read
 };
 
