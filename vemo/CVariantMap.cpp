@@ -103,22 +103,26 @@ void CVariantMap::setAll(std::vector<Member>& members) {
     return;
   }
   // Into an empty map: sort once, a stable sort so that the last of equal keys wins.
-  std::vector<Entry> entries;
-  entries.reserve(members.size());
+  m_entries.reserve(members.size());
   for (Member& member : members) {
     String wideKey = String::toWChar(member.key);
     const Units units = unitsOf(wideKey);
-    entries.push_back(Entry{std::move(wideKey), units, std::move(member.value)});
+    m_entries.push_back(Entry{std::move(wideKey), units, std::move(member.value)});
   }
-  std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
-    return compareKeys(a.units, b.units) < 0;
-  });
-  m_entries.reserve(entries.size());
-  for (size_t i = 0; i < entries.size(); ++i) {
+  auto before = [](const Entry& a, const Entry& b) { return compareKeys(a.units, b.units) < 0; };
+  if (!std::is_sorted(m_entries.begin(), m_entries.end(), before)) {
+    std::stable_sort(m_entries.begin(), m_entries.end(), before);
+  }
+  // Of each run of equal keys keep the last entry.
+  size_t kept = 0;
+  for (size_t i = 0; i < m_entries.size(); ++i) {
     const bool lastOfItsKey =
-        i + 1 == entries.size() || compareKeys(entries[i].units, entries[i + 1].units) != 0;
-    if (lastOfItsKey) m_entries.push_back(std::move(entries[i]));
+        i + 1 == m_entries.size() || compareKeys(m_entries[i].units, m_entries[i + 1].units) != 0;
+    if (!lastOfItsKey) continue;
+    if (kept != i) m_entries[kept] = std::move(m_entries[i]);
+    ++kept;
   }
+  m_entries.resize(kept);
 }
 
 void CVariantMap::setString(const String& key, const String& value) {
