@@ -72,6 +72,7 @@ P<IVariant> CJsonParser::parseCurrentInput() {
 void CJsonParser::forgetSharedValues() {
   m_shared.clear();
   m_sharedStrings.clear();
+  m_sharedDoubles.clear();
   m_sharedIntegers.clear();
   m_sharedBooleans[0] = nullptr;
   m_sharedBooleans[1] = nullptr;
@@ -339,6 +340,7 @@ double scaleByTen(double value, int exponent, bool negative) {
 }  // namespace
 
 P<IVariant> CJsonParser::parseNumber() {
+  const wchar_t* const start = m_next;
   const bool negative = isDigit() ? false : (*m_next == L'-' ? (++m_next, true) : false);
 
   // The integer part: exact while it fits 64 bits, then carried on as a double.
@@ -412,7 +414,19 @@ P<IVariant> CJsonParser::parseNumber() {
       value < kInt64Limit) {
     return sharedInteger(static_cast<int64_t>(value));
   }
-  return make<CVariantDouble>(value);
+  return sharedDouble(value, start, m_next);
+}
+
+P<IVariant> CJsonParser::sharedDouble(double value, const wchar_t* start, const wchar_t* end) {
+  // Short number texts (0.5, 2.5, -1e3) repeat; long ones hardly ever.
+  const int kLongestShared = 8;
+  if (end - start > kLongestShared) return make<CVariantDouble>(value);
+  const std::wstring_view text(start, end - start);
+  auto found = m_sharedDoubles.find(text);
+  if (found != m_sharedDoubles.end()) return found->second;
+  P<IVariant> shared = make<CVariantDouble>(value);
+  m_sharedDoubles.emplace(text, shared);
+  return shared;
 }
 
 P<IVariant> CJsonParser::parseBoolean() {

@@ -16,8 +16,9 @@ namespace vemo {
 
 // Reads JSON text into variants: objects become CVariantMap, arrays CVariantArray,
 // strings CVariantString, numbers CVariantInt64 or CVariantDouble. Text before the
-// first bracket and after the document is ignored. One document at a time; a parser
-// may be reused.
+// first bracket and after the document is ignored. Scalar variants never change, so
+// equal short values of one document may come back as one shared variant. One document
+// at a time; a parser may be reused.
 class CJsonParser : public CParserBase {
  public:
   // Objects and arrays nest at most this deep; deeper documents are refused.
@@ -60,6 +61,8 @@ class CJsonParser : public CParserBase {
   // Values are immutable, so a document's equal small values may share one variant.
   P<IVariant> sharedStringValue(const wchar_t* start, const wchar_t* end);
   P<IVariant> sharedInteger(int64_t value);
+  // value was read from the text start to end.
+  P<IVariant> sharedDouble(double value, const wchar_t* start, const wchar_t* end);
   P<IVariant> sharedBoolean(bool value);
   void forgetSharedValues();
 
@@ -72,6 +75,7 @@ class CJsonParser : public CParserBase {
   std::deque<std::vector<P<IVariant>>> m_scratchItems;
   std::unordered_map<std::wstring_view, String> m_shared;  // views into the input
   std::unordered_map<std::wstring_view, P<IVariant>> m_sharedStrings;
+  std::unordered_map<std::wstring_view, P<IVariant>> m_sharedDoubles;  // by their text
   std::vector<P<IVariant>> m_sharedIntegers;  // small integers, by value + kSmallestShared
   P<IVariant> m_sharedBooleans[2];
   P<IVariant> m_sharedNull;
