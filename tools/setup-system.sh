@@ -8,6 +8,7 @@ packages=(
   cmake ninja-build make file dpkg-dev gcc nasm
   wine wine32:i386
   googletest opus-tools unicode-data sox
+  nlohmann-json3-dev rapidjson-dev
 )
 
 missing=()

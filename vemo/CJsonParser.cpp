@@ -58,9 +58,65 @@ P<IVariant> CJsonParser::parseDocument(const P<IInStream>& stream) {
 
 P<IVariant> CJsonParser::parseCurrentInput() {
   m_depth = 0;
+  forgetSharedValues();
+  // The shared texts point into the input: gone with it, whatever way the parse ends.
+  struct SharedValuesCleaner {
+    CJsonParser* parser;
+    ~SharedValuesCleaner() { parser->forgetSharedValues(); }
+  } cleaner{this};
   skipToDocumentStart();
   if (peekChar() == L'{') return parseObject();
   return parseArray();
+}
+
+void CJsonParser::forgetSharedValues() {
+  m_shared.clear();
+  m_sharedStrings.clear();
+  m_sharedDoubles.clear();
+  m_sharedIntegers.clear();
+  m_sharedBooleans[0] = nullptr;
+  m_sharedBooleans[1] = nullptr;
+  m_sharedNull = nullptr;
+}
+
+namespace {
+const int kSmallestShared = -128;
+const int kLargestShared = 1023;
+}  // namespace
+
+P<IVariant> CJsonParser::sharedStringValue(const wchar_t* start, const wchar_t* end) {
+  const std::wstring_view units(start, end - start);
+  auto found = m_sharedStrings.find(units);
+  if (found != m_sharedStrings.end()) return found->second;
+  P<IVariant> value = make<CVariantString>(sharedText(start, end));
+  m_sharedStrings.emplace(units, value);
+  return value;
+}
+
+P<IVariant> CJsonParser::sharedInteger(int64_t value) {
+  if (value < kSmallestShared || value > kLargestShared) return make<CVariantInt64>(value);
+  if (m_sharedIntegers.empty()) m_sharedIntegers.resize(kLargestShared - kSmallestShared + 1);
+  P<IVariant>& shared = m_sharedIntegers[value - kSmallestShared];
+  if (!shared) shared = make<CVariantInt64>(value);
+  return shared;
+}
+
+P<IVariant> CJsonParser::sharedBoolean(bool value) {
+  P<IVariant>& shared = m_sharedBooleans[value ? 1 : 0];
+  if (!shared) shared = make<CVariantBoolean>(value);
+  return shared;
+}
+
+String CJsonParser::sharedText(const wchar_t* start, const wchar_t* end) {
+  const int kLongest = 32;  // longer texts rarely repeat
+  const int length = static_cast<int>(end - start);
+  if (length > kLongest) return String::fromWChar(start, length);
+  const std::wstring_view units(start, length);
+  auto found = m_shared.find(units);
+  if (found != m_shared.end()) return found->second;
+  const String text = String::fromWChar(start, length);
+  m_shared.emplace(units, text);
+  return text;
 }
 
 void CJsonParser::skipToDocumentStart() {
@@ -112,19 +168,23 @@ P<CVariantMap> CJsonParser::parseObject() {
     ++m_next;
     return map;
   }
+  // The members are gathered first and put in key order at once.
+  std::vector<CVariantMap::Member>& members = scratchMembers();
   for (;;) {
     skipWhitespace();
-    const String key = parseStringText();
+    String key = parseStringText();
     skipWhitespace();
     expectChar(L':');
     skipWhitespace();
-    map->set(key, parseValue());
+    members.push_back(CVariantMap::Member{std::move(key), parseValue()});
     skipWhitespace();
     if (*m_next != L',') break;
     ++m_next;
   }
   skipWhitespace();
   expectChar(L'}');
+  map->setAll(members);
+  members.clear();
   return map;
 }
 
@@ -138,18 +198,36 @@ P<CVariantArray> CJsonParser::parseArray() {
     ++m_next;
     return array;
   }
-  array->add(parseValue());
+  std::vector<P<IVariant>>& items = scratchItems();
+  items.push_back(parseValue());
   skipWhitespace();
   while (*m_next == L',') {
     ++m_next;
-    array->add(parseValue());
+    items.push_back(parseValue());
     skipWhitespace();
   }
   expectChar(L']');
+  array->addAll(items);
+  items.clear();
   return array;
 }
 
-String CJsonParser::parseStringText() {
+// One scratch list per nesting level, kept between documents for its capacity.
+std::vector<CVariantMap::Member>& CJsonParser::scratchMembers() {
+  if (m_scratchMembers.size() < static_cast<size_t>(m_depth)) m_scratchMembers.resize(m_depth);
+  std::vector<CVariantMap::Member>& members = m_scratchMembers[m_depth - 1];
+  members.clear();
+  return members;
+}
+
+std::vector<P<IVariant>>& CJsonParser::scratchItems() {
+  if (m_scratchItems.size() < static_cast<size_t>(m_depth)) m_scratchItems.resize(m_depth);
+  std::vector<P<IVariant>>& items = m_scratchItems[m_depth - 1];
+  items.clear();
+  return items;
+}
+
+String CJsonParser::parseStringText(const wchar_t** runStart, const wchar_t** runEnd) {
   skipWhitespace();
   expectChar(L'"');
   if (peekChar() == L'"') {
@@ -160,7 +238,9 @@ String CJsonParser::parseStringText() {
   const wchar_t* const start = m_next;
   while (m_next < m_end && *m_next != L'"' && *m_next != L'\\') ++m_next;
   if (m_next < m_end && *m_next == L'"') {
-    const String text = String::fromWChar(start, static_cast<int>(m_next - start));
+    const String text = sharedText(start, m_next);
+    if (runStart) *runStart = start;
+    if (runEnd) *runEnd = m_next;
     ++m_next;
     return text;
   }
@@ -209,7 +289,14 @@ String CJsonParser::parseStringText() {
   }
 }
 
-P<IVariant> CJsonParser::parseString() { return make<CVariantString>(parseStringText()); }
+P<IVariant> CJsonParser::parseString() {
+  const wchar_t* start = nullptr;
+  const wchar_t* end = nullptr;
+  const String text = parseStringText(&start, &end);
+  const int kLongestShared = 32;
+  if (start && end - start <= kLongestShared) return sharedStringValue(start, end);
+  return make<CVariantString>(text);
+}
 
 wchar_t CJsonParser::parseUnicodeEscape() {
   if (m_end - m_next < 4) {
@@ -253,6 +340,7 @@ double scaleByTen(double value, int exponent, bool negative) {
 }  // namespace
 
 P<IVariant> CJsonParser::parseNumber() {
+  const wchar_t* const start = m_next;
   const bool negative = isDigit() ? false : (*m_next == L'-' ? (++m_next, true) : false);
 
   // The integer part: exact while it fits 64 bits, then carried on as a double.
@@ -308,10 +396,10 @@ P<IVariant> CJsonParser::parseNumber() {
   const bool plainInteger = !hasFraction && !hasExponent;
   if (plainInteger && exact) {
     if (!negative && magnitude < kInt64Magnitude) {
-      return make<CVariantInt64>(static_cast<int64_t>(magnitude));
+      return sharedInteger(static_cast<int64_t>(magnitude));
     }
     if (negative && magnitude <= kInt64Magnitude) {
-      return make<CVariantInt64>(static_cast<int64_t>(0 - magnitude));
+      return sharedInteger(static_cast<int64_t>(0 - magnitude));
     }
   }
 
@@ -324,9 +412,21 @@ P<IVariant> CJsonParser::parseNumber() {
   const double kInt64Limit = 9223372036854775808.0;
   if (!plainInteger && std::fabs(fraction) < 0.00001 && exponent <= 1 && value >= -kInt64Limit &&
       value < kInt64Limit) {
-    return make<CVariantInt64>(static_cast<int64_t>(value));
+    return sharedInteger(static_cast<int64_t>(value));
   }
-  return make<CVariantDouble>(value);
+  return sharedDouble(value, start, m_next);
+}
+
+P<IVariant> CJsonParser::sharedDouble(double value, const wchar_t* start, const wchar_t* end) {
+  // Short number texts (0.5, 2.5, -1e3) repeat; long ones hardly ever.
+  const int kLongestShared = 8;
+  if (end - start > kLongestShared) return make<CVariantDouble>(value);
+  const std::wstring_view text(start, end - start);
+  auto found = m_sharedDoubles.find(text);
+  if (found != m_sharedDoubles.end()) return found->second;
+  P<IVariant> shared = make<CVariantDouble>(value);
+  m_sharedDoubles.emplace(text, shared);
+  return shared;
 }
 
 P<IVariant> CJsonParser::parseBoolean() {
@@ -337,12 +437,12 @@ P<IVariant> CJsonParser::parseBoolean() {
   const wchar_t* word = m_next;
   m_next += 4;
   if (word[0] == L't' && word[1] == L'r' && word[2] == L'u' && word[3] == L'e') {
-    return make<CVariantBoolean>(true);
+    return sharedBoolean(true);
   }
   if (word[0] == L'f' && word[1] == L'a' && word[2] == L'l' && word[3] == L's' && hasMore() &&
       *m_next == L'e') {
     ++m_next;
-    return make<CVariantBoolean>(false);
+    return sharedBoolean(false);
   }
   throw CJsonParserError(String(kBadBoolean));
 }
@@ -356,7 +456,8 @@ P<IVariant> CJsonParser::parseNull() {
   } catch (const CParseError& error) {
     throw CJsonParserError(error.getDescription());
   }
-  return make<CVariantNull>();
+  if (!m_sharedNull) m_sharedNull = make<CVariantNull>();
+  return m_sharedNull;
 }
 
 }  // namespace vemo

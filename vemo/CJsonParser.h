@@ -1,5 +1,9 @@
 #pragma once
+#include <deque>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "vemo/CParserBase.h"
 #include "vemo/CVariantArray.h"
@@ -12,8 +16,9 @@ namespace vemo {
 
 // Reads JSON text into variants: objects become CVariantMap, arrays CVariantArray,
 // strings CVariantString, numbers CVariantInt64 or CVariantDouble. Text before the
-// first bracket and after the document is ignored. One document at a time; a parser
-// may be reused.
+// first bracket and after the document is ignored. Scalar variants never change, so
+// equal short values of one document may come back as one shared variant. One document
+// at a time; a parser may be reused.
 class CJsonParser : public CParserBase {
  public:
   // Objects and arrays nest at most this deep; deeper documents are refused.
@@ -39,7 +44,8 @@ class CJsonParser : public CParserBase {
   P<IVariant> parseValue();
   P<CVariantMap> parseObject();
   P<CVariantArray> parseArray();
-  String parseStringText();
+  // The text of a string; its escape-free run is start to end when it has no escapes.
+  String parseStringText(const wchar_t** start = nullptr, const wchar_t** end = nullptr);
   P<IVariant> parseString();
   P<IVariant> parseNumber();
   P<IVariant> parseBoolean();
@@ -48,7 +54,31 @@ class CJsonParser : public CParserBase {
   // Counts one level of nesting for as long as it lives.
   class DepthGuard;
 
+  // A text without escapes, shared with earlier equal texts of the document (keys
+  // repeat in almost every document).
+  String sharedText(const wchar_t* start, const wchar_t* end);
+
+  // Values are immutable, so a document's equal small values may share one variant.
+  P<IVariant> sharedStringValue(const wchar_t* start, const wchar_t* end);
+  P<IVariant> sharedInteger(int64_t value);
+  // value was read from the text start to end.
+  P<IVariant> sharedDouble(double value, const wchar_t* start, const wchar_t* end);
+  P<IVariant> sharedBoolean(bool value);
+  void forgetSharedValues();
+
+  std::vector<CVariantMap::Member>& scratchMembers();
+  std::vector<P<IVariant>>& scratchItems();
+
   int m_depth = 0;
+  // Deques: growing one keeps the lists of the outer levels in place.
+  std::deque<std::vector<CVariantMap::Member>> m_scratchMembers;
+  std::deque<std::vector<P<IVariant>>> m_scratchItems;
+  std::unordered_map<std::wstring_view, String> m_shared;  // views into the input
+  std::unordered_map<std::wstring_view, P<IVariant>> m_sharedStrings;
+  std::unordered_map<std::wstring_view, P<IVariant>> m_sharedDoubles;  // by their text
+  std::vector<P<IVariant>> m_sharedIntegers;  // small integers, by value + kSmallestShared
+  P<IVariant> m_sharedBooleans[2];
+  P<IVariant> m_sharedNull;
   std::wstring m_units;  // the units of the string being read
 };
 

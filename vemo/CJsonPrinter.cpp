@@ -1,5 +1,7 @@
 #include "vemo/CJsonPrinter.h"
 
+#include <typeinfo>
+
 #include "vemo/CVariantBoolean.h"
 #include "vemo/CVariantDouble.h"
 #include "vemo/CVariantInt64.h"
@@ -50,6 +52,36 @@ void appendEscaped(std::wstring& out, const String& text) {
   }
 }
 
+// The units as a UTF-8 string when they are well-formed UTF-16 (the JSON files are
+// UTF-8, so writing them needs no further conversion); else as a UTF-16 string.
+String textOf(const std::wstring& units) {
+  std::string bytes;
+  bytes.reserve(units.size() + units.size() / 8);
+  const size_t count = units.size();
+  for (size_t i = 0; i < count; ++i) {
+    unsigned unit = units[i];
+    if (unit < 0x80) {
+      bytes += static_cast<char>(unit);
+    } else if (unit < 0x800) {
+      bytes += static_cast<char>(0xC0 | (unit >> 6));
+      bytes += static_cast<char>(0x80 | (unit & 0x3F));
+    } else if (unit < 0xD800 || unit >= 0xE000) {
+      bytes += static_cast<char>(0xE0 | (unit >> 12));
+      bytes += static_cast<char>(0x80 | ((unit >> 6) & 0x3F));
+      bytes += static_cast<char>(0x80 | (unit & 0x3F));
+    } else if (unit < 0xDC00 && i + 1 < count && units[i + 1] >= 0xDC00 && units[i + 1] < 0xE000) {
+      const unsigned codePoint = 0x10000 + ((unit - 0xD800) << 10) + (units[++i] - 0xDC00);
+      bytes += static_cast<char>(0xF0 | (codePoint >> 18));
+      bytes += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
+      bytes += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
+      bytes += static_cast<char>(0x80 | (codePoint & 0x3F));
+    } else {
+      return String::fromWChar(units.data(), static_cast<int>(count));
+    }
+  }
+  return String::fromUTF8Bytes(bytes.data(), static_cast<int>(bytes.size()));
+}
+
 }  // namespace
 
 CJsonPrinter::CJsonPrinter(bool pretty) : m_pretty(pretty) {}
@@ -58,7 +90,7 @@ String CJsonPrinter::print(const P<IVariant>& value) {
   m_out.clear();
   m_indent.clear();
   printValue(value);
-  String text = String::fromWChar(m_out.data(), static_cast<int>(m_out.size()));
+  String text = textOf(m_out);
   m_out.clear();
   m_out.shrink_to_fit();
   return text;
@@ -72,6 +104,17 @@ String CJsonPrinter::escapeString(const String& text) {
 
 void CJsonPrinter::printValue(IVariant* value) {
   if (!value) return;
+  // The exact classes first, reached through the whole object: far cheaper than the
+  // casts below, which serve subclasses.
+  const std::type_info& type = typeid(*value);
+  void* whole = dynamic_cast<void*>(value);
+  if (type == typeid(CVariantMap)) return printObject(static_cast<CVariantMap*>(whole));
+  if (type == typeid(CVariantArray)) return printArray(static_cast<CVariantArray*>(whole));
+  if (type == typeid(CVariantString))
+    return printString(static_cast<CVariantString*>(whole)->get());
+  if (type == typeid(CVariantInt64)) return printNumber(static_cast<CVariantInt64*>(whole)->get());
+  if (type == typeid(CVariantDouble))
+    return printNumber(static_cast<CVariantDouble*>(whole)->get());
   if (CVariantMap* map = dynamic_cast<CVariantMap*>(value)) return printObject(map);
   if (CVariantArray* array = dynamic_cast<CVariantArray*>(value)) return printArray(array);
   if (CVariantString* text = dynamic_cast<CVariantString*>(value)) return printString(text->get());

@@ -5,6 +5,7 @@
 
 #include "vemo/CParseError.h"
 #include "vemo/CStringFormat.h"
+#include "vemo/ICharEncoding.h"
 
 namespace vemo {
 
@@ -19,10 +20,71 @@ namespace {
 
 String unitText(wchar_t unit) { return String::fromWChar(&unit, 1); }
 
+inline bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+
+// Decodes well-formed UTF-8 up to its first zero byte into UTF-16 units. False at the
+// first ill-formed sequence: such text goes through the string classes' own decoder,
+// so that every road reads it alike.
+bool decodeWellFormedUtf8(const unsigned char* bytes, int count, std::vector<wchar_t>& units) {
+  // Never more units than bytes.
+  units.resize(count);
+  wchar_t* out = units.data();
+  int i = 0;
+  while (i < count) {
+    const unsigned lead = bytes[i];
+    if (lead == 0) break;
+    if (lead < 0x80) {
+      *out++ = static_cast<wchar_t>(lead);
+      ++i;
+      continue;
+    }
+    unsigned codePoint;
+    int length;
+    unsigned minimum;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2, codePoint = lead & 0x1F, minimum = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3, codePoint = lead & 0x0F, minimum = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4, codePoint = lead & 0x07, minimum = 0x10000;
+    } else {
+      return false;
+    }
+    if (i + length > count) return false;
+    for (int k = 1; k < length; ++k) {
+      if (!isContinuation(bytes[i + k])) return false;
+      codePoint = (codePoint << 6) | (bytes[i + k] & 0x3F);
+    }
+    if (codePoint < minimum || codePoint > 0x10FFFF ||
+        (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
+      return false;
+    }
+    if (codePoint >= 0x10000) {
+      codePoint -= 0x10000;
+      *out++ = static_cast<wchar_t>(0xD800 + (codePoint >> 10));
+      *out++ = static_cast<wchar_t>(0xDC00 + (codePoint & 0x3FF));
+    } else {
+      *out++ = static_cast<wchar_t>(codePoint);
+    }
+    i += length;
+  }
+  units.resize(out - units.data());
+  return true;
+}
+
 }  // namespace
 
 void CParserBase::startText(const String& text) {
   m_buffer.clear();
+  if (text->isEncoding(kUTF8EncodingId) &&
+      decodeWellFormedUtf8(static_cast<const unsigned char*>(text.getData()), text.getByteLength(),
+                           m_buffer)) {
+    m_text = String(null);
+    m_begin = m_buffer.data();
+    m_next = m_begin;
+    m_end = m_begin + m_buffer.size();
+    return;
+  }
   m_text = String::toWCharZ(text);
   m_begin = static_cast<const wchar_t*>(m_text.getData());
   m_next = m_begin;

@@ -2,7 +2,7 @@
 
 namespace vemo {
 
-CVariantArray::CVariantArray() { m_items.reserve(10); }
+CVariantArray::CVariantArray() {}
 
 String CVariantArray::toString() {
   String text;
@@ -20,5 +20,11 @@ P<IVariant> CVariantArray::clone() const {
 }
 
 void CVariantArray::add(const P<IVariant>& item) { m_items.push_back(item); }
+
+void CVariantArray::addAll(std::vector<P<IVariant>>& items) {
+  m_items.reserve(m_items.size() + items.size());
+  for (P<IVariant>& item : items) m_items.push_back(std::move(item));
+  items.clear();
+}
 
 }  // namespace vemo

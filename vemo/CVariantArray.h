@@ -16,6 +16,8 @@ class CVariantArray : public CObject, public virtual IVariant {
   P<IVariant> clone() const override;
 
   void add(const P<IVariant>& item);
+  // Moves every item of the list to the end of the array, in its order.
+  void addAll(std::vector<P<IVariant>>& items);
   int getCount() const { return static_cast<int>(m_items.size()); }
   // The item at index; indexes are not checked.
   P<IVariant> get(int index) const { return m_items[index]; }

@@ -1,5 +1,7 @@
 #include "vemo/CVariantMap.h"
 
+#include <algorithm>
+
 #include "vemo/CArray.h"
 #include "vemo/CVariantBoolean.h"
 #include "vemo/CVariantDouble.h"
@@ -9,10 +11,36 @@
 
 namespace vemo {
 
+namespace {
+
+// UTF-16 units mapped so that comparing them orders by code point: surrogates (the
+// code points above U+FFFF) move above U+E000..U+FFFF.
+inline unsigned codePointOrder(wchar_t unit) {
+  if (unit < 0xD800) return unit;
+  return unit >= 0xE000 ? unit - 0x800u : unit + 0x2000u;
+}
+
+}  // namespace
+
+CVariantMap::Units CVariantMap::unitsOf(const String& wideKey) {
+  return Units{static_cast<const wchar_t*>(wideKey.getData()), wideKey.getByteLength() / 2};
+}
+
+int CVariantMap::compareKeys(const Units& a, const Units& b) {
+  const int common = a.count < b.count ? a.count : b.count;
+  for (int i = 0; i < common; ++i) {
+    if (a.data[i] != b.data[i]) {
+      return codePointOrder(a.data[i]) < codePointOrder(b.data[i]) ? -1 : 1;
+    }
+  }
+  return a.count - b.count;
+}
+
 CVariantMap::CVariantMap(const CVariantMap& other) : IBase(), IVariant(), CObject() {
   m_entries.reserve(other.m_entries.size());
   for (const Entry& entry : other.m_entries) {
-    m_entries.push_back(Entry{entry.key, entry.value ? entry.value->clone() : nullptr});
+    m_entries.push_back(
+        Entry{entry.key, entry.units, entry.value ? entry.value->clone() : nullptr});
   }
 }
 
@@ -30,12 +58,13 @@ String CVariantMap::toString() {
 
 P<IVariant> CVariantMap::clone() const { return make<CVariantMap>(*this); }
 
-size_t CVariantMap::lowerBound(const String& key, bool* found) const {
+size_t CVariantMap::lowerBound(const String& wideKey, bool* found) const {
+  const Units key = unitsOf(wideKey);
   size_t low = 0;
   size_t high = m_entries.size();
   // Keys often arrive in order: try the end first.
   if (high > 0) {
-    const int last = m_entries[high - 1].key.compare(key);
+    const int last = compareKeys(m_entries[high - 1].units, key);
     if (last < 0) {
       *found = false;
       return high;
@@ -47,24 +76,53 @@ size_t CVariantMap::lowerBound(const String& key, bool* found) const {
   }
   while (low < high) {
     const size_t middle = low + (high - low) / 2;
-    if (m_entries[middle].key.compare(key) < 0) {
+    if (compareKeys(m_entries[middle].units, key) < 0) {
       low = middle + 1;
     } else {
       high = middle;
     }
   }
-  *found = low < m_entries.size() && m_entries[low].key.compare(key) == 0;
+  *found = low < m_entries.size() && compareKeys(m_entries[low].units, key) == 0;
   return low;
 }
 
 void CVariantMap::set(const String& key, const P<IVariant>& value) {
+  const String wideKey = String::toWChar(key);
   bool found = false;
-  const size_t index = lowerBound(key, &found);
+  const size_t index = lowerBound(wideKey, &found);
   if (found) {
     m_entries[index].value = value;
   } else {
-    m_entries.insert(m_entries.begin() + index, Entry{key, value});
+    m_entries.insert(m_entries.begin() + index, Entry{wideKey, unitsOf(wideKey), value});
   }
+}
+
+void CVariantMap::setAll(std::vector<Member>& members) {
+  if (!m_entries.empty()) {
+    for (Member& member : members) set(member.key, member.value);
+    return;
+  }
+  // Into an empty map: sort once, a stable sort so that the last of equal keys wins.
+  m_entries.reserve(members.size());
+  for (Member& member : members) {
+    String wideKey = String::toWChar(member.key);
+    const Units units = unitsOf(wideKey);
+    m_entries.push_back(Entry{std::move(wideKey), units, std::move(member.value)});
+  }
+  auto before = [](const Entry& a, const Entry& b) { return compareKeys(a.units, b.units) < 0; };
+  if (!std::is_sorted(m_entries.begin(), m_entries.end(), before)) {
+    std::stable_sort(m_entries.begin(), m_entries.end(), before);
+  }
+  // Of each run of equal keys keep the last entry.
+  size_t kept = 0;
+  for (size_t i = 0; i < m_entries.size(); ++i) {
+    const bool lastOfItsKey =
+        i + 1 == m_entries.size() || compareKeys(m_entries[i].units, m_entries[i + 1].units) != 0;
+    if (!lastOfItsKey) continue;
+    if (kept != i) m_entries[kept] = std::move(m_entries[i]);
+    ++kept;
+  }
+  m_entries.resize(kept);
 }
 
 void CVariantMap::setString(const String& key, const String& value) {
@@ -83,14 +141,14 @@ void CVariantMap::setBool(const String& key, bool value) { set(key, make<CVarian
 
 P<IVariant> CVariantMap::get(const String& key) const {
   bool found = false;
-  const size_t index = lowerBound(key, &found);
+  const size_t index = lowerBound(String::toWChar(key), &found);
   return found ? m_entries[index].value : nullptr;
 }
 
 template <class T>
 const T* CVariantMap::valueOf(const String& key) const {
   bool found = false;
-  const size_t index = lowerBound(key, &found);
+  const size_t index = lowerBound(String::toWChar(key), &found);
   if (!found) return nullptr;
   return cast<T>(m_entries[index].value);
 }
@@ -122,13 +180,13 @@ P<CVariantMap> CVariantMap::getMap(const String& key, const P<CVariantMap>& defa
 
 bool CVariantMap::contains(const String& key) const {
   bool found = false;
-  lowerBound(key, &found);
+  lowerBound(String::toWChar(key), &found);
   return found;
 }
 
 void CVariantMap::remove(const String& key) {
   bool found = false;
-  const size_t index = lowerBound(key, &found);
+  const size_t index = lowerBound(String::toWChar(key), &found);
   if (found) m_entries.erase(m_entries.begin() + index);
 }
 

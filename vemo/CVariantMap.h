@@ -26,6 +26,13 @@ class CVariantMap : public CObject, public virtual IVariant {
 
   // Replaces the value of an existing key, or inserts the entry at its place.
   void set(const String& key, const P<IVariant>& value);
+  // One entry to set; setAll takes a list of them.
+  struct Member {
+    String key;
+    P<IVariant> value;
+  };
+  // Sets every member as set does, in list order: a repeated key keeps its last value.
+  void setAll(std::vector<Member>& members);
   void setString(const String& key, const String& value);
   void setInt64(const String& key, int64_t value);
   void setDouble(const String& key, double value);
@@ -49,13 +56,23 @@ class CVariantMap : public CObject, public virtual IVariant {
   const P<IVariant>& getValueAt(int index) const { return m_entries[index].value; }
 
  private:
+  // Keys are kept as UTF-16 texts, compared unit by unit in code-point order.
+  struct Units {
+    const wchar_t* data;
+    int count;
+  };
   struct Entry {
     String key;
+    Units units;  // the key's own units
     P<IVariant> value;
   };
 
+  static Units unitsOf(const String& wideKey);
+  static int compareKeys(const Units& a, const Units& b);
+
   // The first entry whose key is not below the key; found tells whether it is the key.
-  size_t lowerBound(const String& key, bool* found) const;
+  // wideKey: the key as a UTF-16 text.
+  size_t lowerBound(const String& wideKey, bool* found) const;
   template <class T>
   const T* valueOf(const String& key) const;
 

@@ -20,6 +20,9 @@ class TempFolder {
     m_path =
         std::filesystem::temp_directory_path() /
         ("vemo_test_" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(++counter));
+    // Process ids come round again: a folder left by a program that crashed starts empty.
+    std::error_code ignored;
+    std::filesystem::remove_all(m_path, ignored);
     std::filesystem::create_directories(m_path);
   }
   ~TempFolder() {

@@ -70,6 +70,8 @@ const DocumentCase kDocuments[] = {
     {"empty containers with blanks", L"[ { \t\r\n } , [ ] ]", kValue, L"[{},[]]"},
     {"nested", L"{\"a\":[1,{\"b\":null}],\"c\":{}}", kValue, L"{\"a\":[1,{\"b\":null}],\"c\":{}}"},
     {"duplicate key keeps the last", L"{\"a\":1,\"a\":2}", kValue, L"{\"a\":2}"},
+    {"duplicate keys apart keep the last", L"{\"b\":1,\"a\":2,\"b\":3,\"a\":4,\"b\":5}", kValue,
+     L"{\"a\":4,\"b\":5}"},
     {"keys come back sorted", L"{\"b\":1,\"a\":2,\"B\":3}", kValue, L"{\"B\":3,\"a\":2,\"b\":1}"},
     // Unclosed and malformed structures.
     {"object without closing brace", L"{\"a\":1", kParseError, kEndSkipping},
@@ -183,6 +185,34 @@ TEST(JsonParserTest, NumberTable) {
       ASSERT_NE(nullptr, real) << c.what;
       EXPECT_NEAR(c.real, real->get(), std::fabs(c.real) * 1e-15) << c.what;
     }
+  }
+}
+
+// UTF-8 texts, valid and not: the parser reads each as the string classes decode it.
+const char* const kUtf8Texts[] = {
+    "plain",
+    "\xc2\x80 \xdf\xbf",                  // two-byte edges
+    "\xe0\xa0\x80 \xef\xbf\xbf",          // three-byte edges
+    "\xf0\x90\x80\x80 \xf4\x8f\xbf\xbf",  // four-byte edges
+    "\xc0\xaf",                           // overlong slash
+    "\xe0\x80\xaf",                       // overlong, three bytes
+    "\xed\xa0\x80",                       // an encoded surrogate
+    "\xf4\x90\x80\x80",                   // above U+10FFFF
+    "\xf5\x80\x80\x80",                   // lead byte above F4
+    "\xff\xfe",                           // never valid
+    "\xc3",                               // cut-off sequence
+    "\x80\x80",                           // continuation bytes alone
+};
+
+TEST(JsonParserTest, Utf8TextsReadAsTheStringClassesDecodeThem) {
+  for (const char* text : kUtf8Texts) {
+    const std::string document = std::string("[\"") + text + "\"]";
+    const String utf8 = String::fromUTF8Bytes(document.data(), static_cast<int>(document.size()));
+    P<CJsonParser> parser = make<CJsonParser>();
+    const std::pair<Outcome, std::wstring> expected = outcomeOf(wide(utf8));
+    P<IVariant> value = parser->parse(utf8);
+    ASSERT_EQ(kValue, expected.first) << text;
+    EXPECT_EQ(expected.second, wide(printJson(value, false))) << text;
   }
 }
 

@@ -86,6 +86,14 @@ TEST(JsonPrinterTest, StringEscapes) {
   }
 }
 
+TEST(JsonPrinterTest, LoneSurrogatesArePrintedAsTheyAre) {
+  for (const wchar_t* text : {L"a\xD800", L"\xDC00b", L"\xDC00\xD800"}) {
+    P<CVariantArray> array = make<CVariantArray>();
+    array->add(make<CVariantString>(fromWide(text)));
+    EXPECT_EQ(L"[\"" + std::wstring(text) + L"\"]", wide(printJson(array, false)));
+  }
+}
+
 TEST(JsonPrinterTest, KeysAreEscapedLikeValues) {
   P<CVariantMap> map = make<CVariantMap>();
   map->setInt64(String("a\"b"), 1);

@@ -44,6 +44,24 @@ TEST(VariantTest, MapKeysSortByCodePointWithCapitalsFirst) {
   EXPECT_EQ(8, map->getCount());
 }
 
+TEST(VariantTest, KeysBeyondTheBasicPlaneSortAfterIt) {
+  // By code point: U+E000 and U+FFFD come before U+1F600, although its first UTF-16
+  // unit (a surrogate) is smaller than theirs.
+  P<CVariantMap> map = make<CVariantMap>();
+  map->setInt64(String::fromWChar(L"\U0001F600"), 3);
+  map->setInt64(String::fromWChar(L"\uFFFD"), 2);
+  map->setInt64(String::fromWChar(L"\uE000"), 1);
+  map->setInt64(String("z"), 0);
+  ASSERT_EQ(4, map->getCount());
+  EXPECT_EQ(std::wstring(L"z"), valuestest::wide(map->getKeyAt(0)));
+  EXPECT_EQ(std::wstring(L"\uE000"), valuestest::wide(map->getKeyAt(1)));
+  EXPECT_EQ(std::wstring(L"\uFFFD"), valuestest::wide(map->getKeyAt(2)));
+  EXPECT_EQ(std::wstring(L"\U0001F600"), valuestest::wide(map->getKeyAt(3)));
+  // Keys of any encoding find the same entry.
+  EXPECT_EQ(0, map->getInt64(String::fromWChar(L"z"), -1));
+  EXPECT_EQ(3, map->getInt64(String::toUTF8(String::fromWChar(L"\U0001F600")), -1));
+}
+
 TEST(VariantTest, SettingAKeyAgainKeepsOneEntryAndReleasesTheOldValue) {
   int destroyed = 0;
   P<CVariantMap> map = make<CVariantMap>();
