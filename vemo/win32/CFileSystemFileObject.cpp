@@ -6,6 +6,7 @@
 #include "vemo/IFileTypesManager.h"
 #include "vemo/UriToPath.h"
 #include "vemo/WideText.h"
+#include "vemo/win32/CPathes.h"
 #include "vemo/win32/Win32Error.h"
 #include "vemo/win32/WinHandle.h"
 
@@ -41,7 +42,7 @@ void copyName(const std::wstring& name, WIN32_FIND_DATAW& record) {
 CFileSystemFileObject::CFileSystemFileObject(const IURI* uri) {
   String path = uriToPath(uri, false);
   // A wildcard would make the directory search report another file under this URI.
-  if (holdsWildcard(path)) throwWin32Error(ERROR_FILE_NOT_FOUND, String(null), uri);
+  if (CPathes::holdsWildcard(path)) throwWin32Error(ERROR_FILE_NOT_FOUND, String(null), uri);
   if (isDriveRoot(toWideText(path))) {
     readDriveRoot(uri, path);
   } else {

@@ -14,8 +14,6 @@ namespace win32 {
 
 namespace {
 
-const wchar_t kLongPathPrefix[] = L"\\\\?\\";
-
 String localPathOf(IFileObject& object) {
   P<IURI> uri = object.getURI();
   return getSystem()->uriToPath(uri.get(), false);
@@ -102,12 +100,6 @@ FILETIME CFindRecordFileObject::writeCreationTime(const String& path, int64_t ti
   microsecondsToFileTime(time, &creation);
   if (!SetFileTime(handle.get(), &creation, nullptr, nullptr)) throwWin32Error(GetLastError());
   return creation;
-}
-
-bool CFindRecordFileObject::holdsWildcard(const String& path) {
-  std::wstring text = toWideText(path);
-  std::wstring::size_type from = text.compare(0, 4, kLongPathPrefix) == 0 ? 4 : 0;
-  return text.find_first_of(L"*?", from) != std::wstring::npos;
 }
 
 int CFindRecordFileObject::attributeFlags(DWORD word) {

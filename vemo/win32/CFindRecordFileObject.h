@@ -47,9 +47,6 @@ class CFindRecordFileObject : public CObject, public virtual IFileObject {
   // Sets the creation time alone of the file or folder at the path; returns the time
   // written.
   static FILETIME writeCreationTime(const String& path, int64_t time);
-  // A Windows path holding "*" or "?" (past a long-path prefix) names no file: the
-  // directory search would take it for a pattern and find some other file.
-  static bool holdsWildcard(const String& path);
   // The attribute flags of an attribute word.
   static int attributeFlags(DWORD word);
 
