@@ -279,10 +279,6 @@ TEST_F(ShellFileObjectTest, AFileHasNoChildren) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 // A one-item list whose data bytes are the given text.
 P<CItemIDList> oneItem(const std::string& bytes) {
   std::vector<BYTE> block(2 + bytes.size());
@@ -333,6 +329,23 @@ TEST(ShellFolderCursorOrderTest, TheFirstURIsItemsComeFirstInTheirOwnOrder) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(textsOf(c.expected), textsOf(CShellFolderCursor::inDeliveryOrder(c.items, c.first)));
   }
+}
+
+TEST(ShellFileObjectKindTest, OnlyAFolderThatIsNotBrowsableCountsAsAFolder) {
+  struct Case {
+    const char* what;
+    SFGAOF word;
+    bool folder;
+  };
+  const Case cases[] = {
+      {"plain folder", SFGAO_FOLDER, true},
+      {"folder of the file system", SFGAO_FOLDER | SFGAO_FILESYSTEM | SFGAO_FILESYSANCESTOR, true},
+      {"browsable folder", SFGAO_FOLDER | SFGAO_BROWSABLE, false},
+      {"browsable item", SFGAO_BROWSABLE, false},
+      {"file", SFGAO_FILESYSTEM, false},
+      {"nothing", 0, false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.folder, CShellFileObject::isFolderWord(c.word)) << c.what;
 }
 
 }  // namespace

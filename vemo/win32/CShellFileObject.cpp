@@ -12,9 +12,6 @@ namespace win32 {
 
 namespace {
 
-// A folder is what the shell calls a folder without calling it browsable as well.
-bool isFolderWord(SFGAOF word) { return (word & (SFGAO_FOLDER | SFGAO_BROWSABLE)) == SFGAO_FOLDER; }
-
 bool endsWithSeparator(const String& path) { return path->endsWith("\\") || path->endsWith("/"); }
 
 }  // namespace
@@ -55,6 +52,10 @@ bool CShellFileObject::setItem(const P<CShellFolder>& parent, const CItemIDList&
   m_detailsLoaded = false;
   m_icons.clear();
   return word != 0;
+}
+
+bool CShellFileObject::isFolderWord(SFGAOF word) {
+  return (word & (SFGAO_FOLDER | SFGAO_BROWSABLE)) == SFGAO_FOLDER;
 }
 
 void CShellFileObject::loadDetails() {

@@ -37,6 +37,9 @@ class CShellFileObject : public CObject, public virtual IFileObject {
   bool setItem(const P<CShellFolder>& parent, const CItemIDList& item);
   // Reads size and times once; -1 for an item without a path or whose file cannot be read.
   void loadDetails();
+  // A folder is what the shell calls a folder without calling it browsable as well: a
+  // browsable folder (an archive the shell opens in place) counts as a file.
+  static bool isFolderWord(SFGAOF word);
 
   int getKind() override;
   bool isFile() override;
