@@ -69,7 +69,7 @@ absolute() { # label command...
 echo "making ${seconds} s stereo test signals (48000 and 44100 Hz) in $work" >&2
 for rate in 48000 44100; do
   # Pink noise on the left, a sweep on the right: every band busy, like music, repeatable.
-  sox -R -n -r $rate -b 16 -c 2 "$work/in$rate.wav" synth "$seconds" pinknoise sine 100-8000 vol 0.4
+  sox -R -n -r $rate -b 16 -c 2 "$work/in$rate.wav" synth "$seconds" pinknoise sine 100-8000 vol 0.3
 done
 sox -R -n -r 48000 -b 16 -c 2 "$work/small.wav" synth 3 sine 440
 # Both decoders read the same file, made by the native encoder.

@@ -23,10 +23,11 @@ CXX_X=$TRIPLE-g++-posix
 AR_X=$TRIPLE-ar
 RANLIB_X=$TRIPLE-ranlib
 OPT="-O2 -msse2 -mfpmath=sse"
-# The codec libraries never read errno after a maths call nor trap on floating-point
-# exceptions: lrintf, sqrt and floor then become inline SSE code (same results) instead
-# of calls into the C runtime.
-OPT_CODEC="$OPT -fno-math-errno -fno-trapping-math"
+# The codec libraries never read errno after a maths call: lrintf and sqrt then become
+# single SSE instructions (same results) instead of calls into the C runtime. (Without
+# trapping maths floor would inline too, but the encoder's min/max scans turn into slow
+# conditional moves.)
+OPT_CODEC="$OPT -fno-math-errno"
 BUILD_TRIPLE=$(dpkg-architecture -qDEB_BUILD_GNU_TYPE)
 
 # Upstream versions this project is written against (Debian revision looked up below).
