@@ -23,11 +23,12 @@ CXX_X=$TRIPLE-g++-posix
 AR_X=$TRIPLE-ar
 RANLIB_X=$TRIPLE-ranlib
 OPT="-O2 -msse2 -mfpmath=sse"
-# The codec libraries never read errno after a maths call: lrintf and sqrt then become
-# single SSE instructions (same results) instead of calls into the C runtime. (Without
-# trapping maths floor would inline too, but the encoder's min/max scans turn into slow
+# The codec libraries: -O3 encodes a tenth faster (no maths reordered: same output), and
+# as they never read errno after a maths call, lrintf and sqrt become single SSE
+# instructions (same results) instead of calls into the C runtime. (Without trapping
+# maths floor would inline too, but the encoder's min/max scans turn into slow
 # conditional moves.)
-OPT_CODEC="$OPT -fno-math-errno"
+OPT_CODEC="-O3 -msse2 -mfpmath=sse -fno-math-errno"
 BUILD_TRIPLE=$(dpkg-architecture -qDEB_BUILD_GNU_TYPE)
 
 # Upstream versions this project is written against (Debian revision looked up below).
@@ -274,8 +275,8 @@ EOF
 
 # A build variant a library's prefix is named after besides its version, so that checkouts
 # still using an earlier build of the same version keep theirs: FFmpeg with its x86
-# assembly (nasm), the codecs with inlined maths.
-declare -A VARIANT=([ffmpeg]=-asm [opus]=-inlinemath [opusfile]=-inlinemath)
+# assembly (nasm), the codecs optimised further (see OPT_CODEC).
+declare -A VARIANT=([ffmpeg]=-asm [opus]=-O3 [opusfile]=-O3)
 
 prefix_of() { printf '%s' "$CACHE/$1-$(noepoch "$2")${VARIANT[$1]:-}"; }
 
