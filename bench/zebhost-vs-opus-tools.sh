@@ -10,7 +10,7 @@ runs=${1:-5}
 seconds=${2:-600}
 bitrate_kbit=128
 
-for tool in opusenc opusdec sox i686-w64-mingw32-gcc-posix; do
+for tool in opusenc opusdec sox i686-w64-mingw32-gcc-posix /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "bench: $tool not found (run tools/setup-system.sh)" >&2; exit 1; }
 done
 
@@ -18,24 +18,24 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/zebhost-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 zebhost="$root/zebhost"
 
-now_ns() { date +%s%N; }
-
-# Seconds one run of the command takes, its output discarded; a failing run ends the bench.
+# "WALL CPU" seconds of one run of the command (CPU: user + system of the process and its
+# children), its output discarded; a failing run ends the bench.
 time_once() {
-  local t0 t1
-  t0=$(now_ns)
-  if ! "$@" >/dev/null 2>"$work/stderr"; then
+  if ! /usr/bin/time -f '%e %U %S' -o "$work/time" "$@" >/dev/null 2>"$work/stderr"; then
     echo "bench: failed: $*" >&2
     tail -n 5 "$work/stderr" >&2
     exit 1
   fi
-  t1=$(now_ns)
-  awk -v d=$((t1 - t0)) 'BEGIN { printf "%.3f\n", d / 1e9 }'
+  awk '{ printf "%.3f %.3f\n", $1, $2 + $3 }' "$work/time"
 }
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-# Prints one line: label, both medians and their ratio. $1 label, then the two commands
+# Median of column $1 of the "WALL CPU" lines in $2.
+median_of() { cut -d' ' -f"$1" "$2" | median; }
+
+# Prints one line: label, both medians of wall time and their ratio, and the ratio of the
+# medians of CPU time (steadier on a busy machine). $1 label, then the two commands
 # separated by '--'; runs alternate so that a slow spell of the machine hits both.
 compare() {
   local label=$1; shift
@@ -46,32 +46,33 @@ compare() {
   done
   time_once "${a[@]}" >/dev/null  # warm-up: page cache, Wine server
   time_once "${b[@]}" >/dev/null
-  local i ta=() tb=()
+  : >"$work/a.times"
+  : >"$work/b.times"
+  local i
   for ((i = 0; i < runs; i++)); do
-    ta+=("$(time_once "${a[@]}")")
-    tb+=("$(time_once "${b[@]}")")
+    time_once "${a[@]}" >>"$work/a.times"
+    time_once "${b[@]}" >>"$work/b.times"
   done
-  local ma mb
-  ma=$(printf '%s\n' "${ta[@]}" | median)
-  mb=$(printf '%s\n' "${tb[@]}" | median)
-  awk -v l="$label" -v a="$ma" -v b="$mb" \
-    'BEGIN { printf "%-34s zebhost %7.3f s  opus-tools %7.3f s  ratio %.2fx\n", l, a, b, a / b }'
+  awk -v l="$label" -v a="$(median_of 1 "$work/a.times")" -v b="$(median_of 1 "$work/b.times")" \
+    -v ca="$(median_of 2 "$work/a.times")" -v cb="$(median_of 2 "$work/b.times")" \
+    'BEGIN { printf "%-34s zebhost %6.3f s  opus-tools %6.3f s  ratio %.2fx  (CPU %.2fx)\n", l, a, b, a / b, ca / cb }'
 }
 
 absolute() { # label command...
   local label=$1; shift
   time_once "$@" >/dev/null
-  local i t=()
-  for ((i = 0; i < runs; i++)); do t+=("$(time_once "$@")"); done
-  printf '%-34s %.3f s\n' "$label" "$(printf '%s\n' "${t[@]}" | median)"
+  : >"$work/times"
+  local i
+  for ((i = 0; i < runs; i++)); do time_once "$@" >>"$work/times"; done
+  printf '%-34s %.3f s\n' "$label" "$(median_of 1 "$work/times")"
 }
 
 echo "making ${seconds} s stereo test signals (48000 and 44100 Hz) in $work" >&2
 for rate in 48000 44100; do
   # Pink noise on the left, a sweep on the right: every band busy, like music, repeatable.
-  sox -R -n -r $rate -b 16 -c 2 "$work/in$rate.wav" synth "$seconds" pinknoise sine 100-8000 vol 0.4
+  sox -R -n -r $rate -b 16 -c 2 "$work/in$rate.wav" synth "$seconds" pinknoise sine 100-8000 vol 0.3
 done
-sox -R -n -r 48000 -b 16 -c 2 "$work/small.wav" synth 3 sine 440
+sox -R -n -r 48000 -b 16 -c 2 "$work/small.wav" synth 3 sine 440 vol 0.5
 # Both decoders read the same file, made by the native encoder.
 opusenc --quiet --bitrate $bitrate_kbit "$work/in48000.wav" "$work/ref.opus"
 "$zebhost" encode "$work/small.wav" "$work/small.opus" >/dev/null

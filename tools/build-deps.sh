@@ -23,9 +23,12 @@ CXX_X=$TRIPLE-g++-posix
 AR_X=$TRIPLE-ar
 RANLIB_X=$TRIPLE-ranlib
 OPT="-O2 -msse2 -mfpmath=sse"
-# The codec libraries never read errno after a maths call: without it, lrintf and sqrt
-# become single SSE instructions (same results) instead of calls into the C runtime.
-OPT_CODEC="$OPT -fno-math-errno"
+# The codec libraries: -O3 encodes a tenth faster (no maths reordered: same output), and
+# as they never read errno after a maths call, lrintf and sqrt become single SSE
+# instructions (same results) instead of calls into the C runtime. (Without trapping
+# maths floor would inline too, but the encoder's min/max scans turn into slow
+# conditional moves.)
+OPT_CODEC="-O3 -msse2 -mfpmath=sse -fno-math-errno"
 BUILD_TRIPLE=$(dpkg-architecture -qDEB_BUILD_GNU_TYPE)
 
 # Upstream versions this project is written against (Debian revision looked up below).
@@ -194,8 +197,10 @@ build_opusfile() { # prefix version recipe ogg-prefix opus-prefix
     export PKG_CONFIG_PATH='' PKG_CONFIG_LIBDIR="$4/lib/pkgconfig:$5/lib/pkgconfig"
     # Its configure asks for strict C89, where lrintf is no built-in and its float-to-short
     # conversion calls the C runtime for every sample; GNU C89 is the same language with
-    # the built-in (one SSE instruction).
-    CFLAGS_X="$OPT_CODEC -std=gnu89" autotools_build opusfile "$1" cc_cv_cflags__std_c89=no \
+    # the built-in (one SSE instruction). The dither's three-float history shifts would
+    # otherwise become two memmove calls a sample.
+    CFLAGS_X="$OPT_CODEC -std=gnu89 -fno-tree-loop-distribute-patterns" \
+      autotools_build opusfile "$1" cc_cv_cflags__std_c89=no \
       --disable-http --disable-examples --disable-doc
   )
   rm -rf "$1/share"
@@ -270,8 +275,8 @@ EOF
 
 # A build variant a library's prefix is named after besides its version, so that checkouts
 # still using an earlier build of the same version keep theirs: FFmpeg with its x86
-# assembly (nasm), the codecs with inlined maths.
-declare -A VARIANT=([ffmpeg]=-asm [opus]=-nomatherrno [opusfile]=-nomatherrno)
+# assembly (nasm), the codecs optimised further (see OPT_CODEC).
+declare -A VARIANT=([ffmpeg]=-asm [opus]=-O3 [opusfile]=-O3)
 
 prefix_of() { printf '%s' "$CACHE/$1-$(noepoch "$2")${VARIANT[$1]:-}"; }
 
@@ -310,7 +315,7 @@ GTEST_DIR=$(prefix_of googletest "$V_GTEST")
 R_OGG="1 $OPT"
 R_OPUS="2 $OPT_CODEC"
 # opusfile is tied to the exact ogg and opus builds it was configured against.
-R_OPUSFILE="4 $OPT_CODEC gnu89 nohttp $(basename "$OGG_DIR") $(basename "$OPUS_DIR")"
+R_OPUSFILE="5 $OPT_CODEC gnu89 no-loop-patterns nohttp $(basename "$OGG_DIR") $(basename "$OPUS_DIR")"
 R_TINYXML="1 $OPT stl"
 R_FFMPEG="3 $OPT avutil+swresample w32threads static-libgcc static-winpthread x86asm"
 R_GTEST="1 $OPT c++17"
