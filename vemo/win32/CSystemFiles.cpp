@@ -1,15 +1,22 @@
 // The facade's path conversions, folders and file operations by URI.
 #include <windows.h>
+// windows.h first: the shell headers build on it.
+#include <shellapi.h>
+#include <shlobj.h>
+#include <shlwapi.h>
 
 #include <string>
 #include <vector>
 
+#include "vemo/CException.h"
 #include "vemo/CFileNotFoundError.h"
 #include "vemo/IFileSystemManager.h"
 #include "vemo/WideText.h"
 #include "vemo/win32/CFileInformation.h"
 #include "vemo/win32/CFileTimes.h"
+#include "vemo/win32/CRegistryValueStore.h"
 #include "vemo/win32/CSystem.h"
+#include "vemo/win32/ShellIdURI.h"
 #include "vemo/win32/Win32Error.h"
 #include "vemo/win32/WinHandle.h"
 
@@ -22,6 +29,37 @@ const DWORD kFolderPathBufferLength = 520;
 const DWORD kFirstModulePathBufferLength = 1000;
 const DWORD kFirstTempPathLength = 100;
 const wchar_t kLongPathPrefix[] = L"\\\\?\\";
+const wchar_t kShellFoldersKey[] =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+const DWORD kAssociationLength = 260;
+// Drives C: to Z:, the first fixed one serving where nothing better is known.
+const int kFirstHardDiskDrive = 2;
+const int kLastDrive = 31;
+
+// The shell folder of each folder kind; kinds 10 and 11 have no shell id of their own.
+const int kFolderKindIds[] = {CSIDL_PERSONAL,        CSIDL_MYMUSIC,      CSIDL_MYVIDEO,
+                              CSIDL_MYPICTURES,      CSIDL_PERSONAL,     CSIDL_STARTUP,
+                              CSIDL_COMMON_PICTURES, CSIDL_COMMON_VIDEO, CSIDL_COMMON_MUSIC,
+                              CSIDL_PROFILE,         CSIDL_NETHOOD,      CSIDL_DRIVES};
+const int kFolderKinds = 12;
+const int kShellIdFolderKinds = 10;
+// The documents folder, which kinds 0 and 4 name and every other kind falls back to.
+const int kDocumentsKind = 0;
+const int kSecondDocumentsKind = 4;
+
+bool isDocumentsKind(int kind) { return kind == kDocumentsKind || kind == kSecondDocumentsKind; }
+
+// The folder path stored under the Explorer's shell folders key; null when the value
+// is missing or the key cannot be read.
+String shellFoldersValue(const char* name) {
+  try {
+    CRegistryValueStore store(HKEY_CURRENT_USER, String(kShellFoldersKey), IValueStore::kModeRead,
+                              false);
+    return store.loadString(String(name), String(null));
+  } catch (const CException&) {
+    return String(null);
+  }
+}
 
 bool isFileURI(const IURI* uri) { return uri && uri->isScheme(String("file")); }
 
@@ -85,6 +123,77 @@ P<IURI> CSystem::findApplicationURI() {
 }
 
 P<IURI> CSystem::getApplicationURI() { return m_applicationURI; }
+
+P<IURI> CSystem::folderURIOfPath(const String& path) {
+  if (path.isNull()) return P<IURI>();
+  return pathToURI(fromWideText(withTrailingBackslash(toWideText(path))));
+}
+
+P<IURI> CSystem::firstFixedDrive() {
+  const DWORD drives = GetLogicalDrives();
+  for (int drive = kFirstHardDiskDrive; drive <= kLastDrive; ++drive) {
+    if (!(drives & (1u << drive))) continue;
+    const char root[] = {static_cast<char>('A' + drive), ':', '\\', '\0'};
+    if (GetDriveTypeA(root) == DRIVE_FIXED) return pathToURI(String(root));
+  }
+  return P<IURI>();
+}
+
+P<IURI> CSystem::getApplicationDataFolder() {
+  P<IURI> shellFolder = getShellFolderURI(CSIDL_LOCAL_APPDATA);
+  if (shellFolder) return shellFolder;
+  String path = shellFoldersValue("Local AppData");
+  if (path.isNull()) path = shellFoldersValue("AppData");
+  if (path.isNull() || path.isEmpty()) return isWindowsNT() ? P<IURI>() : firstFixedDrive();
+  return folderURIOfPath(path);
+}
+
+P<IURI> CSystem::getDesktopFolder() {
+  P<IURI> shellFolder = getShellFolderURI(CSIDL_DESKTOPDIRECTORY);
+  if (shellFolder) return shellFolder;
+  return folderURIOfPath(shellFoldersValue("Desktop"));
+}
+
+P<IURI> CSystem::getSpecialFolder(int folderKind) {
+  if (folderKind >= 0 && folderKind < kFolderKinds) {
+    P<IURI> folder = getShellFolderURI(kFolderKindIds[folderKind]);
+    if (folder) return folder;
+  }
+  if (!isDocumentsKind(folderKind)) {
+    P<IURI> documents = getShellFolderURI(CSIDL_PERSONAL);
+    if (documents) return documents;
+  }
+  P<IURI> stored = folderURIOfPath(shellFoldersValue("Personal"));
+  if (stored) return stored;
+  return isWindowsNT() ? P<IURI>() : firstFixedDrive();
+}
+
+P<IURI> CSystem::getSpecialFolderShellId(int folderKind) {
+  P<IURI> folder;
+  if (folderKind >= 0 && folderKind < kShellIdFolderKinds) {
+    // The shared music folder answers with its path where it has one.
+    folder = folderKind == 8 ? getShellFolderURI(CSIDL_COMMON_MUSIC)
+                             : specialFolderShellIdURI(kFolderKindIds[folderKind]);
+  }
+  if (folder || isDocumentsKind(folderKind)) return folder;
+  return specialFolderShellIdURI(CSIDL_PERSONAL);
+}
+
+P<IURI> CSystem::getAssociatedExecutable(IURI* document) {
+  const std::wstring path = toWideText(uriToWindowsPath(document, false));
+  wchar_t executable[kAssociationLength] = {};
+  DWORD length = kAssociationLength;
+  if (FAILED(AssocQueryStringW(ASSOCF_INIT_DEFAULTTOSTAR, ASSOCSTR_EXECUTABLE, path.c_str(),
+                               L"open", executable, &length))) {
+    return P<IURI>();
+  }
+  return m_pathes->windowsPathToURI(String::fromWChar(executable));
+}
+
+void CSystem::openWithShell(IURI* document) {
+  const std::wstring path = toWideText(uriToPath(document, true));
+  ShellExecuteW(nullptr, L"open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
 
 P<IURI> CSystem::getCurrentFolder() {
   wchar_t current[kFolderPathBufferLength];
@@ -226,11 +335,5 @@ String CSystem::makeValidPath(const String&, const String&, bool) {
   notImplemented("makeValidPath");
 }
 P<IURI> CSystem::rebaseURI(IURI*, IURI*, IURI*) { notImplemented("rebaseURI"); }
-P<IURI> CSystem::getAssociatedExecutable(IURI*) { notImplemented("getAssociatedExecutable"); }
-P<IURI> CSystem::getApplicationDataFolder() { notImplemented("getApplicationDataFolder"); }
-P<IURI> CSystem::getDesktopFolder() { notImplemented("getDesktopFolder"); }
-P<IURI> CSystem::getSpecialFolder(int) { notImplemented("getSpecialFolder"); }
-P<IURI> CSystem::getSpecialFolderShellId(int) { notImplemented("getSpecialFolderShellId"); }
-void CSystem::openWithShell(IURI*) { notImplemented("openWithShell"); }
 }  // namespace win32
 }  // namespace vemo
