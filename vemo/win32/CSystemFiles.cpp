@@ -9,8 +9,12 @@
 #include <vector>
 
 #include "vemo/CException.h"
+#include "vemo/CFileError.h"
 #include "vemo/CFileNotFoundError.h"
+#include "vemo/CInvalidArgError.h"
+#include "vemo/ICopyProgressListener.h"
 #include "vemo/IFileSystemManager.h"
+#include "vemo/IStringLocalizer.h"
 #include "vemo/WideText.h"
 #include "vemo/win32/CFileInformation.h"
 #include "vemo/win32/CFileTimes.h"
@@ -46,6 +50,19 @@ const int kShellIdFolderKinds = 10;
 // The documents folder, which kinds 0 and 4 name and every other kind falls back to.
 const int kDocumentsKind = 0;
 const int kSecondDocumentsKind = 4;
+
+const char kMoveFileFailedKey[] = "vemo.CSystem.MoveFileFailed";
+const char kMoveFileFailedText[] = "Error moving file '%SRC%' to '%DEST%'.";
+
+bool isExistsError(DWORD error) {
+  return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+}
+
+String moveFailureText(const char* key, const char* defaultText, IURI* source, IURI* destination) {
+  return localize(String(key), String(defaultText))
+      .replace(String("%SRC%"), source->toString())
+      .replace(String("%DEST%"), destination->toString());
+}
 
 bool isDocumentsKind(int kind) { return kind == kDocumentsKind || kind == kSecondDocumentsKind; }
 
@@ -271,8 +288,35 @@ IFileSystem* CSystem::fileSystemFor(bool fileURIs, const char* operation) {
   return m_fileSystem.get();
 }
 
-void CSystem::moveFile(IURI*, IURI*, bool, ICopyProgressListener*) { notImplemented("moveFile"); }
-void CSystem::moveFile(IURI*, IURI*, bool) { notImplemented("moveFile"); }
+void CSystem::moveFile(IURI* source, IURI* destination, bool overwrite,
+                       ICopyProgressListener* progress) {
+  if (!isFileURI(source) || !isFileURI(destination)) {
+    getFileSystemManager()->moveFileWithProgress(source, destination, overwrite, progress);
+    return;
+  }
+  P<ICopyProgressListener> listener(progress);
+  // A missing source is reported before anything moves.
+  const int64_t size = getFileSize(source);
+  const String sourcePath = uriToPath(source, false);
+  const String destinationPath = uriToPath(destination, false);
+  if (sourcePath.isNull() || destinationPath.isNull()) throw CInvalidArgError();
+  if (listener) listener->onProgress(0, size);
+  const std::wstring from = toWideText(sourcePath);
+  const std::wstring to = toWideText(destinationPath);
+  bool moved = MoveFileW(from.c_str(), to.c_str()) != FALSE;
+  if (!moved && overwrite && isExistsError(GetLastError())) {
+    // Replaced in one step: the destination is never lost to a move that fails.
+    moved = MoveFileExW(from.c_str(), to.c_str(),
+                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED) != FALSE;
+  }
+  if (!moved)
+    throw CFileError(moveFailureText(kMoveFileFailedKey, kMoveFileFailedText, source, destination));
+  if (listener) listener->onProgress(size, size);
+}
+
+void CSystem::moveFile(IURI* source, IURI* destination, bool overwrite) {
+  moveFile(source, destination, overwrite, nullptr);
+}
 void CSystem::moveFolder(IURI*, IURI*, bool) { notImplemented("moveFolder"); }
 
 void CSystem::copyFile(IURI* source, IURI* destination, bool overwrite,
