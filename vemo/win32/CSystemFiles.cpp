@@ -363,20 +363,11 @@ P<IURI> CSystem::makeLocalCopy(IURI*, IURI*, ICopyProgressListener*) {
 }
 P<IURI> CSystem::createTempFile(const String&, const String&) { notImplemented("createTempFile"); }
 void CSystem::deleteTempFiles() { notImplemented("deleteTempFiles"); }
-P<IURI> CSystem::createUniqueFile(IURI*, const String&, const String&) {
-  notImplemented("createUniqueFile");
-}
 P<IURI> CSystem::createTempFolder(const String&, const String&) {
   notImplemented("createTempFolder");
 }
 P<IURI> CSystem::createUniqueFolder(IURI*, const String&, const String&) {
   notImplemented("createUniqueFolder");
-}
-String CSystem::makeValidFileName(const String&, const String&) {
-  notImplemented("makeValidFileName");
-}
-String CSystem::makeValidPath(const String&, const String&, bool) {
-  notImplemented("makeValidPath");
 }
 P<IURI> CSystem::rebaseURI(IURI*, IURI*, IURI*) { notImplemented("rebaseURI"); }
 }  // namespace win32
