@@ -5,6 +5,7 @@
 
 #include "../support/TempFolder.h"
 #include "../support/TestText.h"
+#include "vemo/CURI.h"
 #include "vemo/ISystem.h"
 
 using namespace vemo;
@@ -85,6 +86,60 @@ TEST(FacadeUniqueFiles, NamesAreThePrefixEightHexDigitsAndTheSuffix) {
     EXPECT_EQ(0, system->getFileSize(uri.get())) << uriText;
   }
   EXPECT_NE(text(first->toString()), text(second->toString()));
+}
+
+}  // namespace
+
+namespace {
+
+P<IURI> uriOf(const char* text) { return text ? P<IURI>(make<CURI>(String(text))) : P<IURI>(); }
+
+TEST(FacadeRebase, URIsMovedUnderAnotherFolder) {
+  struct Case {
+    const char* name;
+    const char* uri;
+    const char* source;
+    const char* target;
+    const char* expected;  // null: refused
+  };
+  const Case cases[] = {
+      {"a file under the source", "file:///C:/src/a/b.txt", "file:///C:/src/", "file:///D:/dst/",
+       "file:///D:/dst/a/b.txt"},
+      {"a file outside the source", "file:///C:/other/b.txt", "file:///C:/src/", "file:///D:/dst/",
+       nullptr},
+      {"a relative URI", "a/b.txt", nullptr, "file:///D:/dst/", "file:///D:/dst/a/b.txt"},
+      {"a relative URI climbing out", "../x.txt", nullptr, "file:///D:/dst/", nullptr},
+      {"escaped slashes climbing out", "..%2F..%2Fx.txt", nullptr, "file:///D:/dst/", nullptr},
+      {"escaped backslashes of an unknown source made valid", "a%5C..%5C..%5Cx.txt", nullptr,
+       "file:///D:/dst/", "file:///D:/dst/a_5C.._5C.._5Cx.txt"},
+      {"an absolute path of an unknown source", "/x.txt", nullptr, "file:///D:/dst/",
+       "file:///D:/dst/x.txt"},
+      {"a relative file URI climbing out", "../x.txt", "file:///C:/src/", "file:///D:/dst/",
+       nullptr},
+      {"escaped backslashes of a file climbing out", "a%5C..%5C..%5Cx.txt", "file:///C:/src/",
+       "file:///D:/dst/", nullptr},
+      {"another host", "//elsewhere/share/x.txt", "file://server/src/", "file://server/share/",
+       nullptr},
+      {"an absolute path", "/x.txt", "file:///C:/src/", "file:///D:/dst/", nullptr},
+      {"a file of the same host", "sub/x.txt", "file://server/src/", "file://server/share/",
+       "file://server/share/sub/x.txt"},
+      {"another scheme's names made valid", "http://host/music/a:b*.mp3", "http://host/music/",
+       "file:///D:/dst/", "file:///D:/dst/a_3Ab_2A.mp3"},
+      {"a target that is no folder", "a.txt", nullptr, "file:///D:/dst", nullptr},
+      {"a relative target", "a.txt", nullptr, "dst/", nullptr},
+      {"an absolute URI with a relative source", "file:///C:/src/a.txt", "src/", "file:///D:/dst/",
+       nullptr},
+      {"an empty URI", "", nullptr, "file:///D:/dst/", nullptr},
+  };
+  P<ISystem>& system = getSystem();
+  for (const Case& c : cases) {
+    P<IURI> uri = uriOf(c.uri);
+    P<IURI> source = uriOf(c.source);
+    P<IURI> target = uriOf(c.target);
+    P<IURI> rebased = system->rebaseURI(uri.get(), source.get(), target.get());
+    EXPECT_EQ(c.expected ? c.expected : "<null>", rebased ? text(rebased->toString()) : "<null>")
+        << c.name;
+  }
 }
 
 }  // namespace

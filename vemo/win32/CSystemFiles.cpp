@@ -369,6 +369,5 @@ P<IURI> CSystem::createTempFolder(const String&, const String&) {
 P<IURI> CSystem::createUniqueFolder(IURI*, const String&, const String&) {
   notImplemented("createUniqueFolder");
 }
-P<IURI> CSystem::rebaseURI(IURI*, IURI*, IURI*) { notImplemented("rebaseURI"); }
 }  // namespace win32
 }  // namespace vemo

@@ -1,4 +1,5 @@
-// The facade's valid file names and paths, and files with names nobody else uses.
+// The facade's valid file names and paths, files with names nobody else uses, and
+// URIs moved from one folder to another.
 #include <windows.h>
 
 #include <cstdio>
@@ -59,6 +60,35 @@ String replaceInvalidCharacters(const String& text, const String& replacement,
   return fromWideText(result).trim(' ');
 }
 
+// A folder URI a rebased URI can be placed under: not empty, a folder, absolute.
+bool isRebaseFolder(const IURI* folder) {
+  return folder && !folder->isEmpty() && folder->isFolder() && !folder->isRelative();
+}
+
+// The decoded path as Windows reads it, backslashes as separators, without dot segments.
+String normalisedPath(const IURI& uri) {
+  String path = uri.getPath();
+  if (path.isNull()) return String();
+  return CURI::removeDotSegments(path.replace(String("\\"), String("/")));
+}
+
+// True when the URI names the folder itself or something in it.
+bool liesUnder(const IURI& uri, const IURI& folder) {
+  if (!uri.getScheme().equalsIgnoreCase(folder.getScheme())) return false;
+  const String host = uri.getHost();
+  const String folderHost = folder.getHost();
+  if (host.isNull() != folderHost.isNull()) return false;
+  if (!host.isNull() && !host.equalsIgnoreCase(folderHost)) return false;
+  const std::wstring path = toWideText(normalisedPath(uri));
+  const std::wstring folderPath = toWideText(normalisedPath(folder));
+  return path.compare(0, folderPath.size(), folderPath) == 0;
+}
+
+String withoutLeadingSlash(const String& path) {
+  if (path.getLength() > 0 && path.charAt(0) == '/') return path.substring(1);
+  return path;
+}
+
 std::wstring uniqueName(const String& prefix, uint32_t value, const String& suffix) {
   wchar_t digits[9];
   swprintf(digits, 9, L"%08X", value);
@@ -92,6 +122,34 @@ P<IURI> CSystem::createUniqueFile(IURI* folder, const String& prefix, const Stri
   }
   throwWin32Error(lastError, localize(String(kUniqueFileFailedKey), String(kUniqueFileFailedText)) +
                                  " %ERRORDESC%");
+}
+
+P<IURI> CSystem::rebaseURI(IURI* uri, IURI* sourceFolder, IURI* targetFolder) {
+  if (!uri || uri->isEmpty()) return P<IURI>();
+  if (!uri->isRelative() && !isRebaseFolder(sourceFolder)) return P<IURI>();
+  if (!isRebaseFolder(targetFolder)) return P<IURI>();
+  P<IURI> rebased = uri->clone();
+  if (!rebased->isRelative()) {
+    rebased->relativize(*sourceFolder);
+    if (!rebased->isRelative()) return P<IURI>();
+  }
+  const String sourceScheme = sourceFolder ? sourceFolder->getScheme() : String(null);
+  const String targetScheme = targetFolder->getScheme();
+  const bool schemesDiffer = sourceScheme.isNull() || !sourceScheme.equalsIgnoreCase(targetScheme);
+  if (targetFolder->isScheme(String("file")) && schemesDiffer) {
+    // Names of another scheme become valid file names; escapes of invalid characters
+    // are kept readable with "_" for "%".
+    String path = makeValidPath(withoutLeadingSlash(rebased->getPath()), String(null), false);
+    rebased = make<CURI>(String(null), path.replace(String("%"), String("_")));
+  } else if ((targetFolder->isScheme(String("wpd")) || targetFolder->isScheme(String("wmd"))) &&
+             targetFolder->hasFragment()) {
+    rebased = make<CURI>(String(null), withoutLeadingSlash(rebased->getPath()), String(null),
+                         String(null), String(null), String(null), targetFolder->getFragment());
+  }
+  rebased->resolve(*targetFolder);
+  // A reference that climbs out of the target folder, or names another host, is refused.
+  if (!liesUnder(*rebased, *targetFolder)) return P<IURI>();
+  return rebased;
 }
 
 }  // namespace win32
