@@ -5,10 +5,13 @@
 
 #include "../support/TempFolder.h"
 #include "../support/TestText.h"
+#include "FacadeTestSupport.h"
 #include "vemo/CURI.h"
 #include "vemo/ISystem.h"
+#include "vemo/WideText.h"
 
 using namespace vemo;
+using facadetest::onOwnThread;
 using testsupport::TempFolder;
 using testsupport::text;
 using testsupport::utf8;
@@ -140,6 +143,40 @@ TEST(FacadeRebase, URIsMovedUnderAnotherFolder) {
     EXPECT_EQ(c.expected ? c.expected : "<null>", rebased ? text(rebased->toString()) : "<null>")
         << c.name;
   }
+}
+
+}  // namespace
+
+namespace {
+
+std::wstring pathOf(const P<IURI>& uri) {
+  return toWideText(getSystem()->uriToPath(uri.get(), false));
+}
+
+TEST(FacadeTempFiles, MadeInTheTemporaryFolderAndForgottenTogether) {
+  onOwnThread([] {
+    P<win32::CSystem> system = make<win32::CSystem>();
+    P<IURI> first = system->createTempFile(String("zebfacade"), String(".tmp"));
+    P<IURI> second = system->createTempFile(String("zebfacade"), String(".tmp"));
+    const std::string temp = text(system->getTempFolder()->toString());
+    for (const P<IURI>& file : {first, second}) {
+      const std::string fileText = text(file->toString());
+      EXPECT_EQ(0u, fileText.find(temp)) << fileText;
+      EXPECT_TRUE(system->fileExists(file.get())) << fileText;
+    }
+    // The caller deletes them itself; the facade then has nothing to delete.
+    DeleteFileW(pathOf(first).c_str());
+    DeleteFileW(pathOf(second).c_str());
+    system->deleteTempFiles();
+    // Forgotten: a file that appears again under a recorded name is left alone.
+    HANDLE again = CreateFileW(pathOf(first).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, again);
+    CloseHandle(again);
+    EXPECT_NO_THROW(system->deleteTempFiles());
+    EXPECT_TRUE(system->fileExists(first.get()));
+    DeleteFileW(pathOf(first).c_str());
+  });
 }
 
 }  // namespace

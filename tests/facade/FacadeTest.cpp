@@ -244,10 +244,10 @@ TEST(FacadeInformation, VersionTestsFollowTheSystemVersion) {
 TEST(FacadeNotImplemented, OperationsNotOfferedNameThemselves) {
   P<ISystem>& system = getSystem();
   try {
-    system->createTempFile(String("a"), String(".tmp"));
+    system->createTempFolder(String("a"), String(".tmp"));
     ADD_FAILURE() << "no error";
   } catch (const CMethodNotImplementedError& e) {
-    EXPECT_EQ("CSystem::createTempFile", text(e.getMethod()));
+    EXPECT_EQ("CSystem::createTempFolder", text(e.getMethod()));
   }
   TempFolder folder;
   folder.write("a.txt", "a");

@@ -361,8 +361,6 @@ void CSystem::createFolderPath(IURI*, bool) { notImplemented("createFolderPath")
 P<IURI> CSystem::makeLocalCopy(IURI*, IURI*, ICopyProgressListener*) {
   notImplemented("makeLocalCopy");
 }
-P<IURI> CSystem::createTempFile(const String&, const String&) { notImplemented("createTempFile"); }
-void CSystem::deleteTempFiles() { notImplemented("deleteTempFiles"); }
 P<IURI> CSystem::createTempFolder(const String&, const String&) {
   notImplemented("createTempFolder");
 }

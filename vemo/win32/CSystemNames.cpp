@@ -124,6 +124,21 @@ P<IURI> CSystem::createUniqueFile(IURI* folder, const String& prefix, const Stri
                                  " %ERRORDESC%");
 }
 
+P<IURI> CSystem::createTempFile(const String& prefix, const String& suffix) {
+  P<IURI> folder = getTempFolder();
+  P<IURI> file = createUniqueFile(folder.get(), prefix, suffix);
+  m_tempFiles->add(file.get());
+  return file;
+}
+
+void CSystem::deleteTempFiles() {
+  for (int i = 0; i < m_tempFiles->getCount(); ++i) {
+    IURI* file = dynamic_cast<IURI*>(m_tempFiles->get(i));
+    if (file && fileExists(file)) deleteFile(file);
+  }
+  m_tempFiles->clearAll();
+}
+
 P<IURI> CSystem::rebaseURI(IURI* uri, IURI* sourceFolder, IURI* targetFolder) {
   if (!uri || uri->isEmpty()) return P<IURI>();
   if (!uri->isRelative() && !isRebaseFolder(sourceFolder)) return P<IURI>();
