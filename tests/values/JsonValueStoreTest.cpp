@@ -8,7 +8,6 @@
 #include <string>
 
 #include "ValuesTestSupport.h"
-#include "tests/support/CTestSystem.h"
 #include "tests/support/TempFolder.h"
 #include "vemo/CError.h"
 #include "vemo/CException.h"
@@ -295,12 +294,10 @@ TEST(JsonValueStoreTest, WriteOnlyStoreNeverReadsTheFile) {
   EXPECT_TRUE(store->hasValue(String("new")));
 }
 
-TEST(JsonValueStoreTest, RefreshDropsUncommittedChangesAndAsksTheSystem) {
+TEST(JsonValueStoreTest, RefreshDropsUncommittedChanges) {
   TempFolder folder;
   folder.write("s.json", "{\"a\": 1}");
-  const int asked = testsupport::CTestSystem::getFileExistsCalls();
   P<CJsonValueStore> store = openStore(folder, kRW);
-  EXPECT_EQ(asked + 1, testsupport::CTestSystem::getFileExistsCalls());
   store->storeInt(String("a"), 2);
   store->storeInt(String("b"), 3);
   store->refresh();

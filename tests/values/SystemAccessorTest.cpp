@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "ValuesTestSupport.h"
-#include "tests/support/CTestSystem.h"
-#include "vemo/CMethodNotImplementedError.h"
 #include "vemo/Cast.h"
 #include "vemo/ISystem.h"
+#include "vemo/win32/CSystem.h"
 #include "vemo/win32/IWin32System.h"
 
 using namespace vemo;
@@ -16,10 +15,10 @@ P<ISystem>* refuseToMakeASystem(P<ISystem>*) {
   return nullptr;
 }
 
-TEST(SystemAccessorTest, InstalledCreatorMakesTheOneSystem) {
+TEST(SystemAccessorTest, TheDefaultCreatorMakesTheOneWindowsFacade) {
   ISystem* first = getSystem();
   ASSERT_NE(nullptr, first);
-  EXPECT_NE(nullptr, dynamic_cast<testsupport::CTestSystem*>(first));
+  EXPECT_NE(nullptr, dynamic_cast<win32::CSystem*>(first));
   EXPECT_EQ(first, getSystem().get());
   // Installing another creator later changes nothing.
   SystemCreator previous = setSystemCreator(&refuseToMakeASystem);
@@ -33,14 +32,8 @@ TEST(SystemAccessorTest, WindowsServicesByInterfaceCast) {
   EXPECT_EQ(static_cast<ISystem*>(windows), getSystem().get());
 }
 
-TEST(SystemAccessorTest, TestSystemNamesWhatItDoesNotProvide) {
-  try {
-    getSystem()->getComputerName();
-    FAIL() << "no error";
-  } catch (const CMethodNotImplementedError& error) {
-    EXPECT_NE(std::string::npos,
-              valuestest::narrow(error.getDescription()).find("CTestSystem::getComputerName"));
-  }
+TEST(SystemAccessorTest, TheFacadeAnswersForTheMachine) {
+  EXPECT_FALSE(getSystem()->getComputerName().isEmpty());
   EXPECT_EQ("\r\n", valuestest::narrow(getSystem()->getLineSeparator()));
 }
 
