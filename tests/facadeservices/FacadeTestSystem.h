@@ -1,0 +1,72 @@
+#pragma once
+#include "tests/support/CTestSystem.h"
+#include "vemo/win32/ShellServices.h"
+
+namespace facadetest {
+
+// A facade that answers the services under test the way the system facade does: each
+// operation is the one call the facade makes. Tests make their own instance and may
+// override single operations to steer the algorithms (a shell that knows no folder, a
+// system that is not NT).
+class CFacadeTestSystem : public testsupport::CTestSystem {
+ public:
+  vemo::win32::ShellDllVersions dllVersions;
+
+  uint32_t getDllVersion(const vemo::String& dllName) override {
+    return vemo::win32::getDllVersion(dllName);
+  }
+  uint32_t getShell32Version() override { return vemo::win32::getShell32Version(dllVersions); }
+  uint32_t getShlwapiVersion() override { return vemo::win32::getShlwapiVersion(dllVersions); }
+  uint32_t getComctl32Version() override { return vemo::win32::getComctl32Version(dllVersions); }
+  bool isShell32VersionAtLeast(int major, int minor) override {
+    return vemo::win32::isDllVersionAtLeast(getShell32Version(), major, minor);
+  }
+  bool isShlwapiVersionAtLeast(int major, int minor) override {
+    return vemo::win32::isDllVersionAtLeast(getShlwapiVersion(), major, minor);
+  }
+  bool isComctl32VersionAtLeast(int major, int minor) override {
+    return vemo::win32::isDllVersionAtLeast(getComctl32Version(), major, minor);
+  }
+  ITEMIDLIST* splitItemIDList(ITEMIDLIST* list, ITEMIDLIST** lastItem) override {
+    return vemo::win32::splitItemIDList(list, lastItem);
+  }
+  void* bindToParentFolder(ITEMIDLIST* list, REFIID iid, ITEMIDLIST** child) override {
+    return vemo::win32::bindToParentFolder(list, iid, child);
+  }
+  void* bindToFolder(ITEMIDLIST* list, REFIID iid) override {
+    return vemo::win32::bindToFolder(list, iid);
+  }
+  void* getUIObjectOf(ITEMIDLIST* item, REFIID iid, HWND owner) override {
+    return vemo::win32::getUIObjectOf(item, iid, owner);
+  }
+  ITEMIDLIST* getShortcutTarget(ITEMIDLIST* item, bool copyWhenNoTarget) override {
+    return vemo::win32::getShortcutTarget(item, copyWhenNoTarget);
+  }
+  IShellFolder* getDesktopShellFolder() override { return vemo::win32::getDesktopShellFolder(); }
+  vemo::String getPathFromItemIDList(ITEMIDLIST* item, bool resolveShortcut) override {
+    return vemo::win32::getPathFromItemIDList(item, resolveShortcut);
+  }
+  vemo::P<vemo::IURI> getURIFromItemIDList(ITEMIDLIST* item, bool resolveShortcut) override {
+    return vemo::win32::getURIFromItemIDList(*this, item, resolveShortcut);
+  }
+  ITEMIDLIST* copyItemIDList(ITEMIDLIST* list) override {
+    return vemo::win32::copyItemIDList(list);
+  }
+  int freeItemIDList(ITEMIDLIST* list) override { return vemo::win32::freeItemIDList(list); }
+  void* allocItemIDList(uint32_t bytes) override { return vemo::win32::allocItemIDList(bytes); }
+  bool isWindowsNT() override { return vemo::isWindowsNT(); }
+  bool isWin98OrNT5() override { return vemo::win32::isWin98OrNT5(); }
+  bool isWinMeOrNT5() override { return vemo::win32::isWinMeOrNT5(); }
+  bool isWindows2000OrLater() override { return vemo::win32::isWindows2000OrLater(); }
+  bool isWindowsXPFamily() override { return vemo::win32::isWindowsXPFamily(); }
+  bool isWindowsXPOrLater() override { return vemo::win32::isWindowsXPOrLater(); }
+  bool isWindowsVistaOrLater() override { return vemo::win32::isWindowsVistaOrLater(); }
+  bool isWindows7OrLater() override { return vemo::win32::isWindows7OrLater(); }
+  bool isWindows8OrLater() override { return vemo::win32::isWindows8OrLater(); }
+  vemo::P<vemo::IURI> getShellFolderURI(int csidl) override {
+    return vemo::win32::getShellFolderURI(*this, csidl);
+  }
+  bool isRecycleBin(vemo::IURI* uri) override { return vemo::win32::isRecycleBin(uri); }
+};
+
+}  // namespace facadetest
