@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/support/TestText.h"
+#include "vemo/CURI.h"
 #include "vemo/IURI.h"
 #include "vemo/P.h"
 #include "vemo/String.h"
@@ -17,6 +18,11 @@
 namespace facadetest {
 
 using testsupport::text;
+using vemo::CURI;
+using vemo::IURI;
+using vemo::make;
+using vemo::P;
+using vemo::String;
 
 // A URI's text; a null URI reads "<null>".
 inline std::string text(const vemo::IURI* uri) { return uri ? text(uri->toString()) : "<null>"; }
@@ -68,5 +74,35 @@ inline vemo::win32::CItemIDList parseDisplayName(const std::wstring& name) {
   }
   return vemo::win32::CItemIDList(list, false);
 }
+
+// A registry key of its own under HKEY_CURRENT_USER\Software, with string values the
+// test sets, deleted with everything below it when the test ends.
+class ShellFoldersTestKey {
+ public:
+  ShellFoldersTestKey() {
+    static int counter = 0;
+    m_path = L"Software\\zeb2_facadeservices_test_" + std::to_wstring(GetCurrentProcessId()) +
+             L"_" + std::to_wstring(++counter);
+    RegCreateKeyExW(HKEY_CURRENT_USER, m_path.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &m_key,
+                    nullptr);
+  }
+  ~ShellFoldersTestKey() {
+    if (m_key) RegCloseKey(m_key);
+    SHDeleteKeyW(HKEY_CURRENT_USER, m_path.c_str());
+  }
+  ShellFoldersTestKey(const ShellFoldersTestKey&) = delete;
+  ShellFoldersTestKey& operator=(const ShellFoldersTestKey&) = delete;
+
+  void set(const std::wstring& name, const std::wstring& value) const {
+    RegSetValueExW(m_key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                   DWORD((value.size() + 1) * sizeof(wchar_t)));
+  }
+  // The path below HKEY_CURRENT_USER.
+  vemo::String path() const { return vemo::String::fromWChar(m_path.c_str()); }
+
+ private:
+  std::wstring m_path;
+  HKEY m_key = nullptr;
+};
 
 }  // namespace facadetest

@@ -1,5 +1,8 @@
 #pragma once
+#include <functional>
+
 #include "tests/support/CTestSystem.h"
+#include "vemo/win32/FolderServices.h"
 #include "vemo/win32/ShellServices.h"
 
 namespace facadetest {
@@ -11,6 +14,41 @@ namespace facadetest {
 class CFacadeTestSystem : public testsupport::CTestSystem {
  public:
   vemo::win32::ShellDllVersions dllVersions;
+  vemo::win32::UserNameExFunction userNameEx = vemo::win32::findUserNameExFunction();
+  // Steering of the tests: the registry key read for shell folders, a shell that answers
+  // special folders its own way (when set), the NT test, the launcher of openWithShell.
+  vemo::String shellFoldersKey = vemo::String(vemo::win32::kExplorerShellFoldersKey);
+  std::function<vemo::P<vemo::IURI>(int csidl)> shellFolders;
+  bool windowsNT = vemo::isWindowsNT();
+  vemo::win32::ShellLauncher launcher = &ShellExecuteW;
+  vemo::String getUserLanguage() override { return vemo::win32::getUserLanguage(); }
+  vemo::String getSystemLanguage() override { return vemo::win32::getSystemLanguage(); }
+  vemo::String getComputerName() override { return vemo::win32::getComputerName(); }
+  vemo::String getUserName() override { return vemo::win32::getUserName(userNameEx); }
+  void openWithShell(vemo::IURI* document) override {
+    vemo::win32::openWithShell(*this, document, launcher);
+  }
+  vemo::P<vemo::IURI> getApplicationURI() override {
+    return pathToURI(vemo::win32::getApplicationPath());
+  }
+  vemo::P<vemo::IURI> getAssociatedExecutable(vemo::IURI* document) override {
+    return vemo::win32::getAssociatedExecutable(document);
+  }
+  vemo::P<vemo::IURI> getApplicationDataFolder() override {
+    return vemo::win32::getApplicationDataFolder(*this, shellFoldersKey);
+  }
+  vemo::P<vemo::IURI> getDesktopFolder() override {
+    return vemo::win32::getDesktopFolder(*this, shellFoldersKey);
+  }
+  vemo::P<vemo::IURI> getCurrentFolder() override { return vemo::win32::getCurrentFolder(*this); }
+  vemo::P<vemo::IURI> getSpecialFolder(int folderKind) override {
+    return vemo::win32::getSpecialFolder(*this, folderKind, shellFoldersKey);
+  }
+  vemo::P<vemo::IURI> getSpecialFolderShellId(int folderKind) override {
+    return vemo::win32::getSpecialFolderShellId(*this, folderKind);
+  }
+  vemo::P<vemo::IURI> getWindowsFolder() override { return vemo::win32::getWindowsFolder(*this); }
+  vemo::P<vemo::IURI> getTempFolder() override { return vemo::win32::getTempFolder(*this); }
 
   uint32_t getDllVersion(const vemo::String& dllName) override {
     return vemo::win32::getDllVersion(dllName);
@@ -54,7 +92,7 @@ class CFacadeTestSystem : public testsupport::CTestSystem {
   }
   int freeItemIDList(ITEMIDLIST* list) override { return vemo::win32::freeItemIDList(list); }
   void* allocItemIDList(uint32_t bytes) override { return vemo::win32::allocItemIDList(bytes); }
-  bool isWindowsNT() override { return vemo::isWindowsNT(); }
+  bool isWindowsNT() override { return windowsNT; }
   bool isWin98OrNT5() override { return vemo::win32::isWin98OrNT5(); }
   bool isWinMeOrNT5() override { return vemo::win32::isWinMeOrNT5(); }
   bool isWindows2000OrLater() override { return vemo::win32::isWindows2000OrLater(); }
@@ -64,6 +102,7 @@ class CFacadeTestSystem : public testsupport::CTestSystem {
   bool isWindows7OrLater() override { return vemo::win32::isWindows7OrLater(); }
   bool isWindows8OrLater() override { return vemo::win32::isWindows8OrLater(); }
   vemo::P<vemo::IURI> getShellFolderURI(int csidl) override {
+    if (shellFolders) return shellFolders(csidl);
     return vemo::win32::getShellFolderURI(*this, csidl);
   }
   bool isRecycleBin(vemo::IURI* uri) override { return vemo::win32::isRecycleBin(uri); }

@@ -9,11 +9,6 @@
 namespace facadetest {
 namespace {
 
-using vemo::CURI;
-using vemo::IURI;
-using vemo::make;
-using vemo::P;
-using vemo::String;
 using vemo::win32::CItemIDList;
 using vemo::win32::ComPtr;
 using vemo::win32::ShellDllVersions;
