@@ -2,6 +2,7 @@
 #include <functional>
 
 #include "tests/support/CTestSystem.h"
+#include "vemo/win32/CFacadeFileOperations.h"
 #include "vemo/win32/FolderServices.h"
 #include "vemo/win32/ShellServices.h"
 
@@ -21,6 +22,57 @@ class CFacadeTestSystem : public testsupport::CTestSystem {
   std::function<vemo::P<vemo::IURI>(int csidl)> shellFolders;
   bool windowsNT = vemo::isWindowsNT();
   vemo::win32::ShellLauncher launcher = &ShellExecuteW;
+  // The facade's own file system, the manager (null: the singleton) and the move of
+  // Windows its file operations use.
+  vemo::P<vemo::IFileSystem> ownFileSystem;
+  vemo::IFileSystemManager* manager = nullptr;
+  vemo::win32::CFacadeFileOperations::MoveFunction mover = &MoveFileExW;
+
+  vemo::win32::CFacadeFileOperations fileOperations() {
+    return vemo::win32::CFacadeFileOperations(*this, ownFileSystem.get(), manager, mover);
+  }
+  bool fileExists(vemo::IURI* uri) override { return fileOperations().fileExists(uri); }
+  bool folderExists(vemo::IURI* uri) override { return fileOperations().folderExists(uri); }
+  int64_t getFileSize(vemo::IURI* uri) override { return fileOperations().getFileSize(uri); }
+  vemo::P<vemo::IFileInformation> getFileInformation(vemo::IURI* uri) override {
+    return fileOperations().getFileInformation(uri);
+  }
+  vemo::P<vemo::IFileTimes> getFileTimes(vemo::IURI* uri) override {
+    return fileOperations().getFileTimes(uri);
+  }
+  void moveFile(vemo::IURI* source, vemo::IURI* destination, bool overwrite,
+                vemo::ICopyProgressListener* progress) override {
+    fileOperations().moveFile(source, destination, overwrite, progress);
+  }
+  void moveFile(vemo::IURI* source, vemo::IURI* destination, bool overwrite) override {
+    moveFile(source, destination, overwrite, nullptr);
+  }
+  void moveFolder(vemo::IURI* source, vemo::IURI* destination, bool overwrite) override {
+    fileOperations().moveFolder(source, destination, overwrite);
+  }
+  void copyFile(vemo::IURI* source, vemo::IURI* destination, bool overwrite,
+                vemo::ICopyProgressListener* progress) override {
+    fileOperations().copyFile(source, destination, overwrite, progress);
+  }
+  void copyFile(vemo::IURI* source, vemo::IURI* destination, bool overwrite) override {
+    copyFile(source, destination, overwrite, nullptr);
+  }
+  bool deleteFile(vemo::IURI* uri) override { return fileOperations().deleteFile(uri); }
+  bool deleteFileUndoable(vemo::IURI* uri) override {
+    return fileOperations().deleteFileUndoable(uri);
+  }
+  bool deleteFolder(vemo::IURI* uri) override { return fileOperations().deleteFolder(uri); }
+  bool deleteFolderTree(vemo::IURI* uri) override { return fileOperations().deleteFolderTree(uri); }
+  bool deleteFolderUndoable(vemo::IURI* uri) override {
+    return fileOperations().deleteFolderUndoable(uri);
+  }
+  bool createFolder(vemo::IURI* folder, bool failIfExists) override {
+    return fileOperations().createFolder(folder, failIfExists);
+  }
+  void createFolderPath(vemo::IURI* folder, bool failIfExists) override {
+    fileOperations().createFolderPath(folder, failIfExists);
+  }
+
   vemo::String getUserLanguage() override { return vemo::win32::getUserLanguage(); }
   vemo::String getSystemLanguage() override { return vemo::win32::getSystemLanguage(); }
   vemo::String getComputerName() override { return vemo::win32::getComputerName(); }

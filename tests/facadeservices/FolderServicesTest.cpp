@@ -14,7 +14,6 @@
 namespace facadetest {
 namespace {
 
-
 const char kFixedDrive[] = "<first fixed drive>";
 
 // What the steered shell answers for a special folder it knows.
