@@ -1,10 +1,19 @@
 #pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "FacadeTestSystem.h"
 #include "tests/filesystem/FileSystemTestSupport.h"
+#include "tests/support/TempFolder.h"
 #include "vemo/CFileError.h"
+#include "vemo/CFileSystemManager.h"
 #include "vemo/IPathes.h"
+#include "vemo/IStreamManager.h"
 
 namespace facadetest {
 
@@ -38,6 +47,40 @@ class CFacadeDiskFileSystem : public fstest::CDiskFileSystem {
     vemo::String path = vemo::String::toWCharZ(vemo::uriToWindowsPath(uri, false));
     return std::filesystem::path(static_cast<const wchar_t*>(path.getData()));
   }
+};
+
+// Hears the progress of a copy or move.
+class CProgressRecord : public vemo::CObject, public virtual vemo::ICopyProgressListener {
+ public:
+  std::vector<std::pair<int64_t, int64_t>> calls;
+  bool answer = true;
+  bool onProgress(int64_t done, int64_t total) override {
+    calls.emplace_back(done, total);
+    return answer;
+  }
+};
+
+// A test facade whose own file system is a logging disk file system, with a manager of
+// its own that serves "mem" URIs from memory (also through the stream manager).
+class FacadeFileSystemsTest : public ::testing::Test {
+ protected:
+  FacadeFileSystemsTest() {
+    system->ownFileSystem = own;
+    system->manager = manager.get();
+    manager->registerFileSystem(memory);
+    vemo::getStreamManager()->registerFactory(memory);
+  }
+  ~FacadeFileSystemsTest() override { vemo::getStreamManager()->unregisterFactory(memory); }
+
+  vemo::P<vemo::IURI> uri(const std::string& name) { return temp.uri(name); }
+  vemo::P<vemo::IURI> memoryURI(const std::string& path) { return memory->uriOf(path); }
+
+  testsupport::TempFolder temp;
+  vemo::P<CFacadeTestSystem> system = vemo::make<CFacadeTestSystem>();
+  vemo::P<CFacadeDiskFileSystem> own = vemo::make<CFacadeDiskFileSystem>();
+  vemo::P<fstest::CMemoryFileSystem> memory =
+      vemo::make<fstest::CMemoryFileSystem>("mem", "mem:volume");
+  vemo::P<vemo::CFileSystemManager> manager = vemo::make<vemo::CFileSystemManager>();
 };
 
 }  // namespace facadetest

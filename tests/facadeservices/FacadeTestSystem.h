@@ -2,9 +2,11 @@
 #include <functional>
 
 #include "tests/support/CTestSystem.h"
+#include "vemo/CArray.h"
 #include "vemo/win32/CFacadeFileOperations.h"
 #include "vemo/win32/FolderServices.h"
 #include "vemo/win32/ShellServices.h"
+#include "vemo/win32/TempFiles.h"
 
 namespace facadetest {
 
@@ -27,6 +29,44 @@ class CFacadeTestSystem : public testsupport::CTestSystem {
   vemo::P<vemo::IFileSystem> ownFileSystem;
   vemo::IFileSystemManager* manager = nullptr;
   vemo::win32::CFacadeFileOperations::MoveFunction mover = &MoveFileExW;
+
+  // The temporary files made, and how local copies wait for a stalled stream.
+  vemo::P<vemo::IArray> tempFiles = vemo::make<vemo::CArray>(10);
+  vemo::win32::LocalCopyPacing localCopyPacing;
+
+  vemo::P<vemo::IURI> createUniqueFile(vemo::IURI* folder, const vemo::String& prefix,
+                                       const vemo::String& suffix) override {
+    return vemo::win32::createUniqueFile(*this, folder, prefix, suffix);
+  }
+  vemo::P<vemo::IURI> createUniqueFolder(vemo::IURI* folder, const vemo::String& prefix,
+                                         const vemo::String& suffix) override {
+    return vemo::win32::createUniqueFolder(*this, folder, prefix, suffix);
+  }
+  vemo::P<vemo::IURI> createTempFile(const vemo::String& prefix,
+                                     const vemo::String& suffix) override {
+    return vemo::win32::createTempFile(*this, *tempFiles, prefix, suffix);
+  }
+  vemo::P<vemo::IURI> createTempFolder(const vemo::String& prefix,
+                                       const vemo::String& suffix) override {
+    return vemo::win32::createTempFolder(*this, prefix, suffix);
+  }
+  void deleteTempFiles() override { vemo::win32::deleteTempFiles(*this, *tempFiles); }
+  vemo::P<vemo::IURI> makeLocalCopy(vemo::IURI* folder, vemo::IURI* source,
+                                    vemo::ICopyProgressListener* progress) override {
+    return vemo::win32::makeLocalCopy(*this, folder, source, progress, manager, localCopyPacing);
+  }
+  vemo::String makeValidFileName(const vemo::String& name,
+                                 const vemo::String& replacement) override {
+    return vemo::win32::makeValidFileName(name, replacement);
+  }
+  vemo::String makeValidPath(const vemo::String& path, const vemo::String& replacement,
+                             bool allowDriveColon) override {
+    return vemo::win32::makeValidPath(path, replacement, allowDriveColon);
+  }
+  vemo::P<vemo::IURI> rebaseURI(vemo::IURI* uri, vemo::IURI* sourceFolder,
+                                vemo::IURI* targetFolder) override {
+    return vemo::win32::rebaseURI(uri, sourceFolder, targetFolder);
+  }
 
   vemo::win32::CFacadeFileOperations fileOperations() {
     return vemo::win32::CFacadeFileOperations(*this, ownFileSystem.get(), manager, mover);

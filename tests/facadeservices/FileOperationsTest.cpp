@@ -22,36 +22,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Hears the progress of a copy or move.
-class CProgressRecord : public vemo::CObject, public virtual vemo::ICopyProgressListener {
- public:
-  std::vector<std::pair<int64_t, int64_t>> calls;
-  bool answer = true;
-  bool onProgress(int64_t done, int64_t total) override {
-    calls.emplace_back(done, total);
-    return answer;
-  }
-};
-
-class FileOperationsTest : public ::testing::Test {
- protected:
-  FileOperationsTest() {
-    system->ownFileSystem = own;
-    system->manager = manager.get();
-    manager->registerFileSystem(memory);
-    vemo::getStreamManager()->registerFactory(memory);
-  }
-  ~FileOperationsTest() override { vemo::getStreamManager()->unregisterFactory(memory); }
-
-  P<IURI> uri(const std::string& name) { return temp.uri(name); }
-  P<IURI> memoryURI(const std::string& path) { return memory->uriOf(path); }
-
-  testsupport::TempFolder temp;
-  P<CFacadeTestSystem> system = make<CFacadeTestSystem>();
-  P<CFacadeDiskFileSystem> own = make<CFacadeDiskFileSystem>();
-  P<fstest::CMemoryFileSystem> memory = make<fstest::CMemoryFileSystem>("mem", "mem:volume");
-  P<vemo::CFileSystemManager> manager = make<vemo::CFileSystemManager>();
-};
+// The facade's file operations over the test's own disk file system and a manager with
+// a file system in memory under "mem".
+class FileOperationsTest : public FacadeFileSystemsTest {};
 
 TEST_F(FileOperationsTest, FilesAndFoldersExist) {
   temp.write("file.txt", "12345");
