@@ -81,6 +81,14 @@ TEST_F(FileOperationsTest, OtherSchemesGoToTheManager) {
   EXPECT_TRUE(own->calls.empty());
 }
 
+TEST_F(FileOperationsTest, InformationComesFromTheFileSystemOfTheURI) {
+  system->getFileInformation(uri("a.dll"));
+  system->getFileInformation(memoryURI("/m/b.dll"));
+  EXPECT_EQ(own->calls, std::vector<std::string>{"getFileInformation " + text(uri("a.dll"))});
+  EXPECT_EQ(memory->calls,
+            std::vector<std::string>{"getFileInformation " + text(memoryURI("/m/b.dll"))});
+}
+
 TEST_F(FileOperationsTest, CopiesGoToTheOwnFileSystemOnlyBetweenFiles) {
   temp.write("a.txt", "local");
   memory->addFile("/m/b.txt", "remote");

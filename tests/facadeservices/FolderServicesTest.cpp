@@ -223,6 +223,41 @@ TEST_F(FolderServicesTest, CurrentWindowsAndTempFoldersAreFolderURIs) {
   EXPECT_TRUE(system->folderExists(tempFolder)) << text(tempFolder);
 }
 
+// Sets an environment variable of the process for the test's time.
+class EnvironmentOverride {
+ public:
+  EnvironmentOverride(const wchar_t* name, const std::wstring& value) : m_name(name) {
+    wchar_t previous[32767];
+    const DWORD length = GetEnvironmentVariableW(name, previous, 32767);
+    m_had = length > 0 && length < 32767;
+    if (m_had) m_previous.assign(previous, length);
+    SetEnvironmentVariableW(name, value.c_str());
+  }
+  ~EnvironmentOverride() { SetEnvironmentVariableW(m_name, m_had ? m_previous.c_str() : nullptr); }
+
+ private:
+  const wchar_t* m_name;
+  bool m_had = false;
+  std::wstring m_previous;
+};
+
+TEST_F(FolderServicesTest, ALongTempPathFitsAfterTheBufferGrew) {
+  testsupport::TempFolder temp;
+  // Longer than the first buffer of 200 units, within what Windows takes for a path.
+  std::wstring longPath = temp.path("").wstring();
+  longPath += std::wstring(230 - longPath.size(), L'x');
+  EnvironmentOverride tmp(L"TMP", longPath);
+  EnvironmentOverride temporary(L"TEMP", longPath);
+  wchar_t expected[1000] = {0};
+  ASSERT_GT(GetTempPathW(1000, expected), 200u);
+  P<IURI> folder = system->getTempFolder();
+  ASSERT_TRUE(folder);
+  EXPECT_TRUE(folder->isFolder()) << text(folder);
+  std::wstring path = wide(system->uriToPath(folder, false));
+  if (path.rfind(L"\\\\?\\", 0) == 0) path.erase(0, 4);
+  EXPECT_EQ(path, expected);
+}
+
 TEST_F(FolderServicesTest, TheApplicationIsTheProcessExecutable) {
   P<IURI> application = system->getApplicationURI();
   ASSERT_TRUE(application);
