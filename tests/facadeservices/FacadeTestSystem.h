@@ -1,10 +1,12 @@
 #pragma once
 #include <functional>
 
-#include "tests/support/CTestSystem.h"
 #include "vemo/CArray.h"
+#include "vemo/CObject.h"
+#include "vemo/IPathes.h"
 #include "vemo/win32/CFacadeFileOperations.h"
 #include "vemo/win32/FolderServices.h"
+#include "vemo/win32/IWin32System.h"
 #include "vemo/win32/ShellServices.h"
 #include "vemo/win32/TempFiles.h"
 
@@ -14,8 +16,17 @@ namespace facadetest {
 // operation is the one call the facade makes. Tests make their own instance and may
 // override single operations to steer the algorithms (a shell that knows no folder, a
 // system that is not NT).
-class CFacadeTestSystem : public testsupport::CTestSystem {
+class CFacadeTestSystem : public vemo::CObject, public virtual vemo::win32::IWin32System {
  public:
+  vemo::String uriToPath(vemo::IURI* uri, bool passOtherSchemes) override {
+    return vemo::getPathes()->uriToWindowsPath(uri, passOtherSchemes);
+  }
+  vemo::P<vemo::IURI> pathToURI(const vemo::String& path) override {
+    return vemo::getPathes()->windowsPathToURI(path);
+  }
+  bool isRelativePath(const vemo::String& path) override {
+    return vemo::getPathes()->isRelativePath(path);
+  }
   vemo::win32::ShellDllVersions dllVersions;
   vemo::win32::UserNameExFunction userNameEx = vemo::win32::findUserNameExFunction();
   // Steering of the tests: the registry key read for shell folders, a shell that answers
@@ -198,6 +209,46 @@ class CFacadeTestSystem : public testsupport::CTestSystem {
     return vemo::win32::getShellFolderURI(*this, csidl);
   }
   bool isRecycleBin(vemo::IURI* uri) override { return vemo::win32::isRecycleBin(uri); }
+
+  // Not provided: each raises CMethodNotImplementedError naming it.
+  vemo::String getLineSeparator() override;
+  uint32_t getProcessId() override;
+  void work() override;
+  int getInterval() override;
+  void addedTo(vemo::IWorkerManager* manager) override;
+  bool removedFrom(vemo::IWorkerManager* manager) override;
+  void addWorker(vemo::IWorker* worker) override;
+  void addHeldWorker(vemo::IWorker* worker) override;
+  void removeWorker(vemo::IWorker* worker) override;
+  void workerChanged(vemo::IWorker* worker) override;
+  vemo::COSVersionInfo getOSVersion() override;
+  vemo::MemoryStatus getMemoryStatus() override;
+  int getProcessorCount() override;
+  vemo::P<vemo::IProcessorInformation> getProcessorInformation() override;
+  vemo::IdleCallbackList* getIdleCallbacks() override;
+  void registerSubSystem(const vemo::String& type, vemo::IBase* object) override;
+  bool unregisterSubSystem(const vemo::String& type, vemo::IBase* object) override;
+  vemo::P<vemo::IBase> getSubSystem(const vemo::String& type) override;
+  vemo::P<vemo::IBase> findSubSystem(const vemo::String& type) override;
+  vemo::P<vemo::IEnum> getSubSystems(const vemo::String& type) override;
+  void runWorkLoop() override;
+  void processNextMessage() override;
+  bool processPendingMessage() override;
+  void postAction(vemo::IAction* action) override;
+  void requestQuit() override;
+  bool isQuitRequested() override;
+  void setIntValue(int value) override;
+  int getIntValue() override;
+  bool hasTouchInput() override;
+  void setUseMessageWindow(bool use) override;
+  void addWorkLoopListener(vemo::IWorkLoopListener* listener) override;
+  void addHeldWorkLoopListener(vemo::IWorkLoopListener* listener) override;
+  bool removeWorkLoopListener(vemo::IWorkLoopListener* listener) override;
+  vemo::P<vemo::IArray> getDisplays() override;
+  vemo::P<vemo::IEnum> getNetworkAdapters() override;
+  bool setExecutionState(int flags) override;
+  bool isProcessDpiAware() override;
+  int getProcessDpiAwareness() override;
 };
 
 }  // namespace facadetest
