@@ -88,28 +88,29 @@ String alternativeName(const String& name, CMersenneTwisterRandomNumberGenerator
   return alternative.getResult();
 }
 
-// Copies the stream; false when the listener cancelled. A stream that keeps delivering
-// nothing without ending raises CStreamError after the pacing's limit.
-bool copyStream(IInStream& input, IOutStream& output, const IURI* source,
-                ICopyProgressListener* progress, const LocalCopyPacing& pacing) {
+// How a copy of a stream ended.
+enum CopyEnd { kCopied, kCancelled, kStalled };
+
+// Copies the stream until its end, the listener's cancel or, for a stream that keeps
+// delivering nothing without ending, the pacing's limit of empty reads in a row.
+CopyEnd copyStream(IInStream& input, IOutStream& output, ICopyProgressListener* progress,
+                   const LocalCopyPacing& pacing) {
   std::vector<char> buffer(kCopyBufferSize);
   int idleReads = 0;
   while (!input.isEOF()) {
     const int count = input.read(buffer.data(), kCopyBufferSize);
     if (progress && count > 0 && !progress->onProgress(input.getPosition(), input.getSize())) {
-      return false;
+      return kCancelled;
     }
     if (count == 0) {
-      if (++idleReads >= pacing.idleReadLimit) {
-        throw CStreamError(formatText(kStalledInStreamText, source->toASCIIString()), source);
-      }
+      if (++idleReads >= pacing.idleReadLimit) return kStalled;
       Sleep(static_cast<DWORD>(pacing.idleWaitMs));
       continue;
     }
     idleReads = 0;
     output.write(buffer.data(), count);
   }
-  return true;
+  return kCopied;
 }
 
 // Closes the output of an unfinished copy and deletes what it wrote.
@@ -246,17 +247,13 @@ P<IURI> makeLocalCopy(ISystem& facade, const IURI* folder, const IURI* source,
   P<IOutStream> output =
       openOutStream(target, IStreamFactory::kShareNone, IStreamFactory::kCreateAlways, false);
   if (!output) throw CError(formatText(kNoOutStreamText, target->toASCIIString()));
-  bool copied = false;
-  try {
-    copied = copyStream(*input, *output, source, progress, pacing);
-  } catch (const CStreamError&) {
-    // The partial file of an abandoned copy goes too.
-    discardPartialCopy(facade, output, target);
-    throw;
-  }
-  if (copied) return target;
-  // A cancelled copy leaves no partial file behind.
+  const CopyEnd end = copyStream(*input, *output, progress, pacing);
+  if (end == kCopied) return target;
+  // A cancelled or abandoned copy leaves no partial file behind.
   discardPartialCopy(facade, output, target);
+  if (end == kStalled) {
+    throw CStreamError(formatText(kStalledInStreamText, source->toASCIIString()), source);
+  }
   return nullptr;
 }
 

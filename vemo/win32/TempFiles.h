@@ -57,8 +57,9 @@ struct LocalCopyPacing {
 };
 // A "file" URI in the folder with the source's content; a "file" source is answered
 // itself (as a copy of its URI). Null when the source has no file object or the
-// listener cancelled; a cancelled or abandoned copy leaves no partial file. manager
-// null means the file system manager singleton.
+// listener cancelled; CStreamError when the source keeps delivering nothing without
+// ending. A cancelled or abandoned copy leaves no partial file; other stream errors
+// propagate as they are. manager null means the file system manager singleton.
 P<IURI> makeLocalCopy(ISystem& facade, const IURI* folder, const IURI* source,
                       ICopyProgressListener* progress, IFileSystemManager* manager = nullptr,
                       const LocalCopyPacing& pacing = LocalCopyPacing());
