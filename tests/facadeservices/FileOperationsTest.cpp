@@ -50,26 +50,47 @@ TEST_F(FileOperationsTest, FilesAndFoldersExist) {
   EXPECT_GT(times->getLastWriteTime(), 0);
 }
 
+// A chain of folders made with the "\\?\" prefix, removed from the deepest up when the
+// test ends (the library's own removal stops at paths that long).
+class LongFolderChain {
+ public:
+  LongFolderChain(const fs::path& base, int depth) {
+    std::wstring path = L"\\\\?\\" + base.wstring();
+    while (path.back() == L'\\') path.pop_back();
+    for (int i = 0; i < depth; ++i) {
+      const std::string segment(50, char('a' + i));
+      path += L"\\" + std::wstring(segment.begin(), segment.end());
+      relative += segment + "/";
+      if (!CreateDirectoryW(path.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) break;
+      m_made.push_back(path);
+    }
+  }
+  ~LongFolderChain() {
+    for (auto at = m_made.rbegin(); at != m_made.rend(); ++at) RemoveDirectoryW(at->c_str());
+  }
+  LongFolderChain(const LongFolderChain&) = delete;
+  LongFolderChain& operator=(const LongFolderChain&) = delete;
+  bool complete(int depth) const { return m_made.size() == size_t(depth); }
+
+  // The chain's path below the base, "/" separated, ending with "/".
+  std::string relative;
+
+ private:
+  std::vector<std::wstring> m_made;
+};
+
 TEST_F(FileOperationsTest, DriveRootsAndLongPathsAreFolders) {
   EXPECT_TRUE(system->folderExists(make<CURI>(String("file:///C:/"))));
   // A path long enough to be given to Windows with the "\\?\" prefix.
-  std::wstring longPath = L"\\\\?\\" + temp.path("").wstring();
-  while (longPath.back() == L'\\') longPath.pop_back();
-  std::string relative;
-  for (int i = 0; i < 6; ++i) {
-    const std::string segment(50, char('a' + i));
-    longPath += L"\\" + std::wstring(segment.begin(), segment.end());
-    relative += segment + "/";
-    ASSERT_TRUE(CreateDirectoryW(longPath.c_str(), nullptr)) << GetLastError();
-  }
+  LongFolderChain chain(temp.path(""), 6);
+  ASSERT_TRUE(chain.complete(6)) << GetLastError();
+  const std::string& relative = chain.relative;
   P<IURI> folder = uri(relative);
   ASSERT_TRUE(text(system->uriToPath(folder, false)).rfind("\\\\?\\", 0) == 0)
       << text(system->uriToPath(folder, false));
   EXPECT_TRUE(system->folderExists(folder));
   EXPECT_TRUE(system->folderExists(uri(relative.substr(0, relative.size() - 1))));
   EXPECT_FALSE(system->folderExists(uri(relative + "not-there/")));
-  // The tree cannot be removed by the temporary folder's own clean-up.
-  system->deleteFolderTree(uri(relative.substr(0, 51)));
 }
 
 TEST_F(FileOperationsTest, OtherSchemesGoToTheManager) {
