@@ -1,0 +1,236 @@
+#include "vemo/win32/CFacadeFileOperations.h"
+
+#include <string>
+
+#include "vemo/CFileError.h"
+#include "vemo/CFileNotFoundError.h"
+#include "vemo/CInvalidArgError.h"
+#include "vemo/CStringFormat.h"
+#include "vemo/IPathes.h"
+#include "vemo/IStringLocalizer.h"
+#include "vemo/WideText.h"
+#include "vemo/win32/CFileTimes.h"
+#include "vemo/win32/TempFiles.h"
+#include "vemo/win32/WinHandle.h"
+
+namespace vemo {
+namespace win32 {
+
+const char CFacadeFileOperations::kMoveFileFailedKey[] = "vemo.CSystem.MoveFileFailed";
+const char CFacadeFileOperations::kMoveFileFailedText[] = "Error moving file '%SRC%' to '%DEST%'.";
+const char CFacadeFileOperations::kMoveFolderFailedKey[] = "vemo.CSystem.MoveFolderFailed";
+const char CFacadeFileOperations::kMoveFolderFailedText[] =
+    "Error moving folder '%SRC%' to '%DEST%'.";
+
+namespace {
+
+const wchar_t kLongPathPrefix[] = L"\\\\?\\";
+// The name an existing destination folder takes while a folder moves in its place.
+const char kAsideNameFormat[] = "%s.moving-%08X";
+const int kAsideNameAttempts = 100;
+
+bool isFileURI(const IURI* uri) { return uri && uri->isScheme(String("file")); }
+
+bool isEmptyURI(const IURI* uri) { return !uri || uri->isEmpty(); }
+
+bool isTakenName(DWORD error) {
+  return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+}
+
+[[noreturn]] void throwMoveFailed(const char* key, const char* defaultText, const IURI* source,
+                                  const IURI* destination) {
+  throw CFileError(localize(String(key), String(defaultText))
+                       .replace(String("%SRC%"), source->toString())
+                       .replace(String("%DEST%"), destination->toString()));
+}
+
+bool startsWith(const std::wstring& text, const wchar_t* prefix) {
+  return text.compare(0, wcslen(prefix), prefix) == 0;
+}
+
+bool endsWith(const std::wstring& text, const wchar_t* suffix) {
+  const size_t length = wcslen(suffix);
+  return text.size() >= length && text.compare(text.size() - length, length, suffix) == 0;
+}
+
+// The path GetFileAttributesW is asked about for a folder: C:\data is tested as
+// C:\data\. so that only a folder answers; a long path loses its trailing backslash
+// instead, except after a drive colon.
+std::wstring folderTestPath(std::wstring path) {
+  if (!startsWith(path, kLongPathPrefix)) {
+    if (!endsWith(path, L"\\") && !endsWith(path, L"/")) path += L"\\";
+    return path + L".";
+  }
+  if (endsWith(path, L"\\") && !endsWith(path, L":\\")) path.pop_back();
+  return path;
+}
+
+std::wstring withoutTrailingSeparators(std::wstring path) {
+  while (path.size() > 1 && (endsWith(path, L"\\") || endsWith(path, L"/"))) path.pop_back();
+  return path;
+}
+
+}  // namespace
+
+CFacadeFileOperations::CFacadeFileOperations(ISystem& facade, IFileSystem* ownFileSystem,
+                                             IFileSystemManager* manager, MoveFunction move)
+    : m_facade(facade), m_ownFileSystem(ownFileSystem), m_manager(manager), m_move(move) {}
+
+IFileSystemManager& CFacadeFileOperations::manager() {
+  return m_manager ? *m_manager : *getFileSystemManager();
+}
+
+IFileSystem& CFacadeFileOperations::fileSystemFor(const IURI* uri) {
+  if (isFileURI(uri) && m_ownFileSystem) return *m_ownFileSystem;
+  return manager();
+}
+
+String CFacadeFileOperations::localPath(const IURI* uri) {
+  return m_facade.uriToPath(const_cast<IURI*>(uri), false);
+}
+
+bool CFacadeFileOperations::fileExists(const IURI* uri) {
+  if (isFileURI(uri)) return getPathes()->exists(uri);
+  return manager().fileExists(uri);
+}
+
+bool CFacadeFileOperations::folderExists(const IURI* uri) {
+  if (!isFileURI(uri)) return manager().folderExists(uri);
+  const String path = localPath(uri);
+  // An empty path would test the current drive's root.
+  if (path.isNull() || path.isEmpty()) return false;
+  const DWORD attributes = GetFileAttributesW(folderTestPath(toWideText(path)).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+int64_t CFacadeFileOperations::getFileSize(const IURI* uri) {
+  if (!isFileURI(uri)) return manager().getFileSize(uri);
+  WIN32_FIND_DATAW found = {};
+  WinFindHandle search(FindFirstFileW(toWideText(localPath(uri)).c_str(), &found));
+  if (!search) throw CFileNotFoundError(uri);
+  return (static_cast<int64_t>(found.nFileSizeHigh) << 32) + found.nFileSizeLow;
+}
+
+P<IFileInformation> CFacadeFileOperations::getFileInformation(const IURI* uri) {
+  return fileSystemFor(uri).getFileInformation(uri);
+}
+
+P<IFileTimes> CFacadeFileOperations::getFileTimes(const IURI* uri) {
+  return make<CFileTimes>(P<IURI>(const_cast<IURI*>(uri)));
+}
+
+void CFacadeFileOperations::copyFile(const IURI* source, const IURI* destination, bool overwrite,
+                                     ICopyProgressListener* progress) {
+  IFileSystem& fileSystem =
+      isFileURI(source) && isFileURI(destination) ? fileSystemFor(source) : manager();
+  fileSystem.copyFile(source, destination, overwrite, progress);
+}
+
+bool CFacadeFileOperations::moveBy(const String& from, const String& to, DWORD flags) {
+  return m_move(toWideText(from).c_str(), toWideText(to).c_str(), flags) != FALSE;
+}
+
+void CFacadeFileOperations::moveFile(const IURI* source, const IURI* destination, bool overwrite,
+                                     ICopyProgressListener* progress) {
+  if (!isFileURI(source) || !isFileURI(destination)) {
+    manager().moveFileWithProgress(source, destination, overwrite, progress);
+    return;
+  }
+  P<ICopyProgressListener> listener(progress);
+  const int64_t size = getFileSize(source);
+  const String from = localPath(source);
+  const String to = localPath(destination);
+  if (from.isNull() || to.isNull()) throw CInvalidArgError();
+  if (listener) listener->onProgress(0, size);
+  // Replacing happens inside the one move, so a move that fails leaves the destination.
+  const DWORD flags = MOVEFILE_COPY_ALLOWED | (overwrite ? MOVEFILE_REPLACE_EXISTING : 0);
+  if (!moveBy(from, to, flags)) {
+    throwMoveFailed(kMoveFileFailedKey, kMoveFileFailedText, source, destination);
+  }
+  if (listener) listener->onProgress(size, size);
+}
+
+String CFacadeFileOperations::renameAside(const String& destination) {
+  const String base = fromWideText(withoutTrailingSeparators(toWideText(destination)));
+  for (int attempt = 0; attempt < kAsideNameAttempts; ++attempt) {
+    CStringFormat format{String(kAsideNameFormat)};
+    format.doString(base).doInt(nextUniqueNameNumber(), false);
+    const String aside = format.getResult();
+    if (moveBy(base, aside, 0)) return aside;
+    if (!isTakenName(GetLastError())) break;
+  }
+  return String(null);
+}
+
+void CFacadeFileOperations::deleteAside(const String& aside) {
+  const DWORD attributes = GetFileAttributesW(toWideText(aside).c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    m_facade.deleteFolderTree(m_facade.pathToURI(aside + "\\"));
+  } else {
+    m_facade.deleteFile(m_facade.pathToURI(aside));
+  }
+}
+
+void CFacadeFileOperations::moveFolder(const IURI* source, const IURI* destination,
+                                       bool overwrite) {
+  if (!isFileURI(source) || !isFileURI(destination)) {
+    manager().moveFolder(source, destination, overwrite);
+    return;
+  }
+  const String from = localPath(source);
+  const String to = localPath(destination);
+  if (from.isNull() || to.isNull()) throw CInvalidArgError();
+  if (moveBy(from, to, MOVEFILE_COPY_ALLOWED)) return;
+  if (!overwrite || !isTakenName(GetLastError())) {
+    throwMoveFailed(kMoveFolderFailedKey, kMoveFolderFailedText, source, destination);
+  }
+  // The old destination steps aside and comes back should the move fail.
+  const String aside = renameAside(to);
+  if (aside.isNull()) {
+    throwMoveFailed(kMoveFolderFailedKey, kMoveFolderFailedText, source, destination);
+  }
+  if (!moveBy(from, to, MOVEFILE_COPY_ALLOWED)) {
+    moveBy(aside, fromWideText(withoutTrailingSeparators(toWideText(to))), 0);
+    throwMoveFailed(kMoveFolderFailedKey, kMoveFolderFailedText, source, destination);
+  }
+  deleteAside(aside);
+}
+
+bool CFacadeFileOperations::deleteFile(const IURI* uri) {
+  if (isEmptyURI(uri)) return false;
+  if (isFileURI(uri) && !m_ownFileSystem) return false;
+  return fileSystemFor(uri).deleteFile(uri, false);
+}
+
+bool CFacadeFileOperations::deleteFileUndoable(const IURI* uri) {
+  return fileSystemFor(uri).deleteFile(uri, true);
+}
+
+bool CFacadeFileOperations::deleteFolder(const IURI* uri) {
+  if (isEmptyURI(uri)) return false;
+  return fileSystemFor(uri).deleteFolder(uri, false);
+}
+
+bool CFacadeFileOperations::deleteFolderTree(const IURI* uri) {
+  if (isEmptyURI(uri)) return false;
+  return fileSystemFor(uri).deleteFolderTree(uri, false);
+}
+
+bool CFacadeFileOperations::deleteFolderUndoable(const IURI* uri) {
+  return fileSystemFor(uri).deleteFolder(uri, true);
+}
+
+bool CFacadeFileOperations::createFolder(const IURI* folder, bool failIfExists) {
+  return fileSystemFor(folder).createFolder(folder, failIfExists);
+}
+
+void CFacadeFileOperations::createFolderPath(const IURI* folder, bool failIfExists) {
+  if (!folder) return;
+  P<IURI> parent = folder->getFolderURI();
+  if (!parent) return;
+  if (!m_facade.folderExists(parent)) m_facade.createFolderPath(parent, failIfExists);
+  if (m_facade.folderExists(parent)) m_facade.createFolder(const_cast<IURI*>(folder), failIfExists);
+}
+
+}  // namespace win32
+}  // namespace vemo

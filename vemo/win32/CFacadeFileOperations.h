@@ -1,0 +1,87 @@
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+
+#include "vemo/ICopyProgressListener.h"
+#include "vemo/IFileInformation.h"
+#include "vemo/IFileSystem.h"
+#include "vemo/IFileSystemManager.h"
+#include "vemo/IFileTimes.h"
+#include "vemo/ISystem.h"
+#include "vemo/IURI.h"
+#include "vemo/P.h"
+
+namespace vemo {
+namespace win32 {
+
+// The file operations of the system facade by URI: "file" URIs go to the facade's own
+// Windows file system or straight to Windows, every other URI to the file system
+// manager. The facade is asked for its path conversion, file sizes, existence tests and
+// deletes, so that its own answers decide; the helper keeps no state beyond the
+// pointers it is given and takes no lock.
+//
+// Moves never lose an existing destination: a file replaces it in one step of Windows,
+// and a folder renames it aside first, restoring it when the move fails.
+class CFacadeFileOperations {
+ public:
+  // The move of Windows that the operations use: MoveFileExW's form.
+  typedef BOOL(WINAPI* MoveFunction)(const wchar_t* from, const wchar_t* to, DWORD flags);
+
+  static const char kMoveFileFailedKey[];
+  static const char kMoveFileFailedText[];
+  static const char kMoveFolderFailedKey[];
+  static const char kMoveFolderFailedText[];
+
+  // ownFileSystem serves "file" URIs and may be null; manager null means the file system
+  // manager singleton, asked at each call.
+  CFacadeFileOperations(ISystem& facade, IFileSystem* ownFileSystem,
+                        IFileSystemManager* manager = nullptr, MoveFunction move = &MoveFileExW);
+
+  // A file URI: an existing file, not a folder.
+  bool fileExists(const IURI* uri);
+  // A file URI: an existing folder, with or without a trailing "/".
+  bool folderExists(const IURI* uri);
+  // CFileNotFoundError for a missing file.
+  int64_t getFileSize(const IURI* uri);
+  P<IFileInformation> getFileInformation(const IURI* uri);
+  P<IFileTimes> getFileTimes(const IURI* uri);
+
+  void copyFile(const IURI* source, const IURI* destination, bool overwrite,
+                ICopyProgressListener* progress);
+  // progress may be null; it hears (0, size) before and (size, size) after a local move
+  // and cannot cancel it. CFileError when Windows refuses the move.
+  void moveFile(const IURI* source, const IURI* destination, bool overwrite,
+                ICopyProgressListener* progress);
+  void moveFolder(const IURI* source, const IURI* destination, bool overwrite);
+
+  // An empty URI gives false without asking anyone (the undoable forms pass it on).
+  bool deleteFile(const IURI* uri);
+  bool deleteFileUndoable(const IURI* uri);
+  bool deleteFolder(const IURI* uri);
+  bool deleteFolderTree(const IURI* uri);
+  bool deleteFolderUndoable(const IURI* uri);
+  bool createFolder(const IURI* folder, bool failIfExists);
+  // Creates the missing parents from the top down, then the folder; a parent that
+  // cannot be made ends the operation silently.
+  void createFolderPath(const IURI* folder, bool failIfExists);
+
+ private:
+  IFileSystem& fileSystemFor(const IURI* uri);
+  IFileSystemManager& manager();
+  String localPath(const IURI* uri);
+  bool moveBy(const String& from, const String& to, DWORD flags);
+  // Renames the existing destination to a free name beside it; the null string when it
+  // cannot be renamed.
+  String renameAside(const String& destination);
+  // Deletes what was renamed aside, a folder tree or a file.
+  void deleteAside(const String& aside);
+
+  ISystem& m_facade;
+  IFileSystem* m_ownFileSystem;
+  IFileSystemManager* m_manager;
+  MoveFunction m_move;
+};
+
+}  // namespace win32
+}  // namespace vemo
