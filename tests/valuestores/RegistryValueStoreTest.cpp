@@ -283,6 +283,13 @@ TEST_F(RegistryValueStore, ManagerHandsRegistryUrisToTheRegistryStore) {
   EXPECT_TRUE(key.exists(L"x.json"));
 }
 
+// No URI is a URI no factory handles: each built-in factory, and so the manager, which
+// asks the registry factory first, gives no store.
+TEST_F(RegistryValueStore, NoUriGivesNoStore) {
+  EXPECT_TRUE(make<CRegistryValueStoreFactory>()->createValueStore(nullptr, 3).isNull());
+  EXPECT_TRUE(getValueStoreManager()->createValueStore(nullptr, 3).isNull());
+}
+
 // The registry functions end names at a NUL; such a name would reach another key or
 // value, so it is refused with the system's invalid-name text and nothing is written.
 TEST_F(RegistryValueStore, NamesHoldingNulAreRefused) {
