@@ -375,3 +375,15 @@ TEST_F(RegistryValueStore, AssignToCopiesEachTypeDirectly) {
   ASSERT_FALSE(grandchild.isNull());
   EXPECT_EQ(grandchild->loadInt(String("deep"), 0), 9);
 }
+// An empty name opens the store's own key in the registry, but it names no child store:
+// removing it removes nothing, as for a missing child.
+TEST_F(RegistryValueStore, RemovingAStoreWithoutANameKeepsTheStore) {
+  P<IValueStore> store = openOwn();
+  store->storeInt(String("v"), 1);
+  store->openStore(String("c"), IValueStore::kModeReadWrite)->storeInt(String("w"), 2);
+  EXPECT_THROW(store->removeStore(String("")), CFileNotFoundError);
+  EXPECT_THROW(store->removeStore(String(null)), CFileNotFoundError);
+  EXPECT_TRUE(key.exists(L"c"));
+  EXPECT_EQ(openOwn(IValueStore::kModeRead)->loadInt(String("v"), 0), 1);
+  EXPECT_EQ(namesOf(store->getStoreNames()), std::vector<std::string>{"c"});
+}
