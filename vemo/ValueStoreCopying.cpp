@@ -10,7 +10,7 @@ void copyChildStores(IValueStore* source, IValueStore* target) {
   while (names->hasNext()) {
     String name(nextAs<IString>(names.get()));
     P<IValueStore> from = source->openStore(name, IValueStore::kModeRead);
-    P<IValueStore> to = target->openStore(name, IValueStore::kModeWrite);
+    P<IValueStore> to = target->openStore(name, IValueStore::kModeReadWrite);
     if (from && to) from->assignTo(to);
   }
 }

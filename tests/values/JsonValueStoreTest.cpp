@@ -551,4 +551,32 @@ TEST(JsonValueStoreTest, ManagerMakesJsonStoresForJsonFileUris) {
   EXPECT_TRUE(getValueStoreManager()->createValueStore(folder.uri("settings.ini"), kR).isNull());
 }
 
+// A lone surrogate (a file name may hold one) has no UTF-8 form: it is written as its
+// u escape, so keys and texts holding one read back unchanged.
+TEST(JsonValueStoreTest, LoneSurrogatesSurviveACommit) {
+  const std::wstring texts[] = {
+      L"a\xD800"
+      L"b",
+      L"\xDC00", L"x\xD800", L"\xDC00\xD800", L"\U0001F600 \xDBFF"};
+  for (const std::wstring& text : texts) {
+    TempFolder folder;
+    P<CJsonValueStore> store = openStore(folder, kRW);
+    store->storeString(String("k"), valuestest::fromWide(text));
+    store->openStore(valuestest::fromWide(text), kRW)->storeInt(String("n"), 1);
+    store->commit();
+    P<CJsonValueStore> again = openStore(folder, kR);
+    EXPECT_EQ(text, valuestest::wide(again->loadString(String("k"), String(null), nullptr)));
+    P<IValueStore> child = again->openStore(valuestest::fromWide(text), kR);
+    ASSERT_FALSE(child.isNull()) << narrow(valuestest::fromWide(text));
+    EXPECT_EQ(1, child->loadInt(String("n"), 0, nullptr));
+  }
+  TempFolder folder;
+  P<CJsonValueStore> store = openStore(folder, kRW);
+  store->setPretty(false);
+  store->storeString(String("k"), valuestest::fromWide(L"a\xD800"
+                                                       L"b\u00e9"));
+  store->commit();
+  EXPECT_EQ("{\"k\":\"a\\ud800b\xc3\xa9\"}", folder.read("s.json"));
+}
+
 }  // namespace

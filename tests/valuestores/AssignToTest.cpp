@@ -199,3 +199,20 @@ TEST(AssignTo, XmlAndJsonBothWays) {
   EXPECT_TRUE(xmlReread->loadBool(String("flag"), false));
   expectNested(xmlReread);
 }
+
+// Copying into a store that holds the child stores already (a second copy, or a merge
+// into older settings) fills the existing children.
+TEST(AssignTo, CopyingAgainFillsTheChildStoresThatExist) {
+  RegistryTestKey source;
+  TempFolder folder;
+  P<IValueStore> registry = openUri(source.uri());
+  fillPlain(registry);
+  P<IValueStore> xml = openFile(folder, "source.xml");
+  fillPlain(xml);
+  for (IValueStore* from : {registry.get(), xml.get()}) {
+    P<IValueStore> json = openFile(folder, "copy.json");
+    from->assignTo(json);
+    from->assignTo(json);
+    expectNested(json);
+  }
+}

@@ -283,6 +283,13 @@ TEST_F(RegistryValueStore, ManagerHandsRegistryUrisToTheRegistryStore) {
   EXPECT_TRUE(key.exists(L"x.json"));
 }
 
+// No URI is a URI no factory handles: each built-in factory, and so the manager, which
+// asks the registry factory first, gives no store.
+TEST_F(RegistryValueStore, NoUriGivesNoStore) {
+  EXPECT_TRUE(make<CRegistryValueStoreFactory>()->createValueStore(nullptr, 3).isNull());
+  EXPECT_TRUE(getValueStoreManager()->createValueStore(nullptr, 3).isNull());
+}
+
 // The registry functions end names at a NUL; such a name would reach another key or
 // value, so it is refused with the system's invalid-name text and nothing is written.
 TEST_F(RegistryValueStore, NamesHoldingNulAreRefused) {
@@ -367,4 +374,16 @@ TEST_F(RegistryValueStore, AssignToCopiesEachTypeDirectly) {
   P<IValueStore> grandchild = child->openStore(String("grandchild"), IValueStore::kModeRead);
   ASSERT_FALSE(grandchild.isNull());
   EXPECT_EQ(grandchild->loadInt(String("deep"), 0), 9);
+}
+// An empty name opens the store's own key in the registry, but it names no child store:
+// removing it removes nothing, as for a missing child.
+TEST_F(RegistryValueStore, RemovingAStoreWithoutANameKeepsTheStore) {
+  P<IValueStore> store = openOwn();
+  store->storeInt(String("v"), 1);
+  store->openStore(String("c"), IValueStore::kModeReadWrite)->storeInt(String("w"), 2);
+  EXPECT_THROW(store->removeStore(String("")), CFileNotFoundError);
+  EXPECT_THROW(store->removeStore(String(null)), CFileNotFoundError);
+  EXPECT_TRUE(key.exists(L"c"));
+  EXPECT_EQ(openOwn(IValueStore::kModeRead)->loadInt(String("v"), 0), 1);
+  EXPECT_EQ(namesOf(store->getStoreNames()), std::vector<std::string>{"c"});
 }

@@ -312,7 +312,9 @@ void CRegistryValueStore::removeValue(const String& key) {
 }
 
 void CRegistryValueStore::removeStore(const String& name) {
-  if (!m_key) throwWin32Error(ERROR_FILE_NOT_FOUND);
+  // An empty name addresses this very key, which is no child: deleting it would wipe
+  // every value and child of the store.
+  if (!m_key || name.isEmpty()) throwWin32Error(ERROR_FILE_NOT_FOUND);
   WideName wideName(name);
   LONG result = isWindowsNT() ? SHDeleteKeyW(m_key.get(), wideName.get())
                               : RegDeleteKeyW(m_key.get(), wideName.get());

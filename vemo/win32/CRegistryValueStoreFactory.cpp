@@ -10,7 +10,7 @@ namespace vemo {
 namespace win32 {
 
 P<IValueStore> CRegistryValueStoreFactory::createValueStore(IURI* uri, int mode) {
-  if (!uri->isScheme(String("registry"))) return nullptr;
+  if (!uri || !uri->isScheme(String("registry"))) return nullptr;
   std::wstring path = toWideText(uri->getPath());
   size_t separator = path.find(L'/');
   std::wstring rootName = path.substr(0, separator);
