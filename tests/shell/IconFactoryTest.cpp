@@ -180,6 +180,23 @@ TEST(IconFactoryTest, MissingFilesGiveNoIconOrTheNamedError) {
   EXPECT_FALSE(create("iconfile:/C:/no/such/icon.ico#4"));
 }
 
+TEST(IconFactoryTest, IconFilesOnASharePassTheirServerOn) {
+  // The URI of a file on a share carries the server as its host; the icon's file is
+  // looked for there, so a share nobody answers gives no icon rather than a URI error.
+  for (int index : {-1, 0}) {
+    P<IURI> uri = makeIconFileURI(String("\\\\zeb-no-such-server\\share\\icon.ico"), index);
+    ASSERT_EQ(String("zeb-no-such-server"), uri->getHost());
+    EXPECT_FALSE(getIconFactory()->createIcon(uri.get(), 16, 16)) << index;
+    try {
+      getIconFactory()->loadIcon(uri.get(), 16, 16);
+      ADD_FAILURE() << "no error for index " << index;
+    } catch (const CError& e) {
+      EXPECT_EQ(String("Error loading icon '").append(uri->toString()).append("'."),
+                e.getDescription());
+    }
+  }
+}
+
 TEST(IconFactoryTest, OnlyALiveHandleURIHandsItsIconOver) {
   HICON handle = icontest::makeColourIcon(16, 16, 0xFF00FF00);
   P<IURI> uri = makeWin32IconHandleURI(handle);
