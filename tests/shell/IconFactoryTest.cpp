@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
+#include <windows.h>
+// clang-format off
+#include <shellapi.h>
+// clang-format on
 
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "IconTestSupport.h"
@@ -107,6 +112,21 @@ TEST(IconFactoryTest, SystemImageListIndicesIgnoreTheSize) {
   P<IIcon> icon = create("winsysicon:3", 48, 48);
   if (icon) {
     EXPECT_EQ(GetSystemMetrics(SM_CXSMICON), icon->getSize().width);
+  }
+  // The list fills as the shell is asked about files: an index it has just reported is
+  // there for sure, and comes back at the small size whatever size is asked.
+  wchar_t system[MAX_PATH] = L"";
+  GetSystemDirectoryW(system, MAX_PATH);
+  std::wstring module = std::wstring(system) + L"\\shell32.dll";
+  SHFILEINFOW info = {};
+  ASSERT_TRUE(
+      SHGetFileInfoW(module.c_str(), 0, &info, sizeof info, SHGFI_SYSICONINDEX | SHGFI_SMALLICON));
+  for (int side : {16, 32, 48}) {
+    P<IURI> uri = makeWinSysIconURI(info.iIcon);
+    P<IIcon> reported = getIconFactory()->createIcon(uri.get(), side, side);
+    ASSERT_TRUE(reported) << "index " << info.iIcon;
+    EXPECT_EQ(GetSystemMetrics(SM_CXSMICON), reported->getSize().width) << side;
+    EXPECT_EQ(GetSystemMetrics(SM_CYSMICON), reported->getSize().height) << side;
   }
   EXPECT_THROW(create("winsysicon:x"), CParseError);
 }
