@@ -88,6 +88,16 @@ TEST(IconFactoryTest, LoadsModuleIconsAtTheAskedSize) {
   // No index, or one that is no number, means the first icon.
   EXPECT_TRUE(create("winresicon:shell32.dll,abc"));
   EXPECT_TRUE(create("winresicon:shell32.dll"));
+  const int side = GetSystemMetrics(SM_CXSMICON);
+  auto pixelsOf = [side](const char* text) {
+    P<IIcon> icon = create(text, 16, 16);
+    return icon ? icontest::iconPixels(handleOf(icon), side, side) : std::vector<DWORD>();
+  };
+  std::vector<DWORD> first = pixelsOf("winresicon:shell32.dll,0");
+  ASSERT_FALSE(first.empty());
+  ASSERT_NE(first, pixelsOf("winresicon:shell32.dll,1")) << "the first two icons look alike";
+  EXPECT_EQ(first, pixelsOf("winresicon:shell32.dll,abc"));
+  EXPECT_EQ(first, pixelsOf("winresicon:shell32.dll"));
   EXPECT_FALSE(create("winresicon:no-such-module.dll,0"));
   EXPECT_FALSE(create("winresicon:shell32.dll,-987654"));
 }
