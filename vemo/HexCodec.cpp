@@ -1,9 +1,10 @@
 #include "vemo/HexCodec.h"
 
 #include <string>
+#include <vector>
 
 #include "vemo/CParseError.h"
-#include "vemo/WideText.h"
+#include "vemo/CharIterator.h"
 
 namespace vemo {
 
@@ -28,13 +29,19 @@ String encodeHex(const uint8_t* bytes, int count) {
 }
 
 void decodeHex(const String& text, IMemoryBlock* block, int32_t offset) {
-  std::wstring wide = toWideText(text);
-  int count = static_cast<int>(wide.size() / 2);
+  // Pairs of characters, not of UTF-16 units: a character beyond the basic plane is one
+  // character, and as the odd last one it is ignored like any other.
+  std::vector<int> chars;
+  if (!text.isNull()) {
+    CharIterator it(text.get());
+    while (it.next()) chars.push_back(it.current());
+  }
+  int count = static_cast<int>(chars.size() / 2);
   block->setSize(offset + count);
   uint8_t* data = block->getData();
   for (int index = 0; index < count; ++index) {
-    int high = hexDigitValue(wide[2 * index]);
-    int low = hexDigitValue(wide[2 * index + 1]);
+    int high = hexDigitValue(chars[2 * index]);
+    int low = hexDigitValue(chars[2 * index + 1]);
     if (high < 0 || low < 0) throw CParseError(String(kHexParseError));
     data[offset + index] = static_cast<uint8_t>(high * 16 + low);
   }

@@ -48,6 +48,14 @@ TEST(FileInformationTest, AResourceWithoutTranslationsStillHasItsVersion) {
   for (const String& text : resource.texts) EXPECT_EQ("", utf8(text));
 }
 
+TEST(FileInformationTest, AFixedFileInformationShorterThanItsRecordIsNoVersion) {
+  // The root block names a value of 0 bytes: there is no record to read a version from.
+  CFileInformation::VersionResource resource =
+      CFileInformation::readVersionResource(fixturePath("shell_emptyfixedinfo.dll"));
+  EXPECT_FALSE(resource.fileVersion);
+  for (const String& text : resource.texts) EXPECT_EQ("", utf8(text));
+}
+
 TEST(FileInformationTest, FilesWithoutAResourceHaveNoVersionAndEmptyTexts) {
   wchar_t self[MAX_PATH] = L"";
   GetModuleFileNameW(nullptr, self, MAX_PATH);

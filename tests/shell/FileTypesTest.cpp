@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
+// clang-format off
+#include <shellapi.h>
+// clang-format on
 
 #include <cstdio>
 #include <string>
@@ -11,6 +14,7 @@
 #include "vemo/IString.h"
 #include "vemo/win32/CFileType.h"
 #include "vemo/win32/CFileTypesManager.h"
+#include "vemo/win32/CWin32IconHandleURI.h"
 
 using namespace vemo;
 using namespace vemo::win32;
@@ -211,6 +215,27 @@ TEST(FileTypesTest, FoldersAndShortcutsAreTypedByTheirOwnPath) {
   EXPECT_EQ(linkType.get(), manager->getFileTypeForURI(shortcut.get()).get());
   P<IURI> otherLink = make<CURI>(String("file:///C:/zeb/other.lnk"));
   EXPECT_NE(linkType.get(), manager->getFileTypeForURI(otherLink.get()).get());
+}
+
+TEST(FileTypesTest, AFolderIsAskedOfTheShellAsADirectory) {
+  // The shell answers from the attributes alone, so the folder need not exist; a
+  // directory and a plain file get different type names.
+  const wchar_t path[] = L"C:\\zeb-no-such-folder\\";
+  SHFILEINFOW asFolder = {}, asFile = {};
+  const UINT flags =
+      SHGFI_USEFILEATTRIBUTES | SHGFI_TYPENAME | SHGFI_SYSICONINDEX | SHGFI_SMALLICON;
+  ASSERT_TRUE(SHGetFileInfoW(path, FILE_ATTRIBUTE_DIRECTORY, &asFolder, sizeof asFolder, flags));
+  ASSERT_TRUE(SHGetFileInfoW(path, FILE_ATTRIBUTE_NORMAL, &asFile, sizeof asFile, flags));
+  ASSERT_NE(std::wstring(asFolder.szTypeName), std::wstring(asFile.szTypeName));
+
+  P<CFileTypesManager> manager = make<CFileTypesManager>();
+  P<IURI> folder = make<CURI>(String("file:///C:/zeb-no-such-folder/"));
+  ASSERT_TRUE(folder->isFolder());
+  P<IFileType> type = manager->getFileTypeForURI(folder.get());
+  ASSERT_TRUE(type);
+  EXPECT_EQ(utf8(String(asFolder.szTypeName)), utf8(type->getDescription()));
+  EXPECT_EQ(utf8(makeWinSysIconURI(asFolder.iIcon)->toString()),
+            utf8(type->getIconURI()->toString()));
 }
 
 TEST(FileTypesTest, IconURIsPreferTheSystemImageIndex) {

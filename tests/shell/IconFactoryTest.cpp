@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
+#include <windows.h>
+// clang-format off
+#include <shellapi.h>
+// clang-format on
 
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "IconTestSupport.h"
@@ -83,6 +88,16 @@ TEST(IconFactoryTest, LoadsModuleIconsAtTheAskedSize) {
   // No index, or one that is no number, means the first icon.
   EXPECT_TRUE(create("winresicon:shell32.dll,abc"));
   EXPECT_TRUE(create("winresicon:shell32.dll"));
+  const int side = GetSystemMetrics(SM_CXSMICON);
+  auto pixelsOf = [side](const char* text) {
+    P<IIcon> icon = create(text, 16, 16);
+    return icon ? icontest::iconPixels(handleOf(icon), side, side) : std::vector<DWORD>();
+  };
+  std::vector<DWORD> first = pixelsOf("winresicon:shell32.dll,0");
+  ASSERT_FALSE(first.empty());
+  ASSERT_NE(first, pixelsOf("winresicon:shell32.dll,1")) << "the first two icons look alike";
+  EXPECT_EQ(first, pixelsOf("winresicon:shell32.dll,abc"));
+  EXPECT_EQ(first, pixelsOf("winresicon:shell32.dll"));
   EXPECT_FALSE(create("winresicon:no-such-module.dll,0"));
   EXPECT_FALSE(create("winresicon:shell32.dll,-987654"));
 }
@@ -107,6 +122,21 @@ TEST(IconFactoryTest, SystemImageListIndicesIgnoreTheSize) {
   P<IIcon> icon = create("winsysicon:3", 48, 48);
   if (icon) {
     EXPECT_EQ(GetSystemMetrics(SM_CXSMICON), icon->getSize().width);
+  }
+  // The list fills as the shell is asked about files: an index it has just reported is
+  // there for sure, and comes back at the small size whatever size is asked.
+  wchar_t system[MAX_PATH] = L"";
+  GetSystemDirectoryW(system, MAX_PATH);
+  std::wstring module = std::wstring(system) + L"\\shell32.dll";
+  SHFILEINFOW info = {};
+  ASSERT_TRUE(
+      SHGetFileInfoW(module.c_str(), 0, &info, sizeof info, SHGFI_SYSICONINDEX | SHGFI_SMALLICON));
+  for (int side : {16, 32, 48}) {
+    P<IURI> uri = makeWinSysIconURI(info.iIcon);
+    P<IIcon> reported = getIconFactory()->createIcon(uri.get(), side, side);
+    ASSERT_TRUE(reported) << "index " << info.iIcon;
+    EXPECT_EQ(GetSystemMetrics(SM_CXSMICON), reported->getSize().width) << side;
+    EXPECT_EQ(GetSystemMetrics(SM_CYSMICON), reported->getSize().height) << side;
   }
   EXPECT_THROW(create("winsysicon:x"), CParseError);
 }
@@ -178,6 +208,23 @@ TEST(IconFactoryTest, MissingFilesGiveNoIconOrTheNamedError) {
   }
   EXPECT_FALSE(create("iconfile:/C:/no/such/icon.ico#-1"));
   EXPECT_FALSE(create("iconfile:/C:/no/such/icon.ico#4"));
+}
+
+TEST(IconFactoryTest, IconFilesOnASharePassTheirServerOn) {
+  // The URI of a file on a share carries the server as its host; the icon's file is
+  // looked for there, so a share nobody answers gives no icon rather than a URI error.
+  for (int index : {-1, 0}) {
+    P<IURI> uri = makeIconFileURI(String("\\\\zeb-no-such-server\\share\\icon.ico"), index);
+    ASSERT_EQ(String("zeb-no-such-server"), uri->getHost());
+    EXPECT_FALSE(getIconFactory()->createIcon(uri.get(), 16, 16)) << index;
+    try {
+      getIconFactory()->loadIcon(uri.get(), 16, 16);
+      ADD_FAILURE() << "no error for index " << index;
+    } catch (const CError& e) {
+      EXPECT_EQ(String("Error loading icon '").append(uri->toString()).append("'."),
+                e.getDescription());
+    }
+  }
 }
 
 TEST(IconFactoryTest, OnlyALiveHandleURIHandsItsIconOver) {

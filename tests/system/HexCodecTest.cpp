@@ -46,6 +46,18 @@ TEST(HexCodec, SizesTheBlockFromWholePairs) {
   }
 }
 
+TEST(HexCodec, CountsCharactersNotUTF16Units) {
+  // A character beyond the basic plane is two UTF-16 units but one character: as the odd
+  // last character it is ignored; inside a pair it is no hexadecimal digit.
+  P<IMemoryBlock> block = make<CMemoryBlock>(0);
+  decodeHex(String(L"7f😀"), block, 0);
+  ASSERT_EQ(block->getSize(), 1);
+  EXPECT_EQ(block->getData()[0], 0x7F);
+  P<IMemoryBlock> refused = make<CMemoryBlock>(0);
+  EXPECT_THROW(decodeHex(String(L"7f😀0a"), refused, 0), CParseError);
+  EXPECT_EQ(refused->getSize(), 2);
+}
+
 TEST(HexCodec, RoundTripsEveryByte) {
   uint8_t bytes[256];
   for (int i = 0; i < 256; ++i) bytes[i] = static_cast<uint8_t>(i);

@@ -40,7 +40,11 @@ CFileInformation::VersionResource CFileInformation::readVersionResource(const St
 
   void* value = nullptr;
   UINT length = 0;
-  if (!VerQueryValueW(block.get(), L"\\", &value, &length) || !value) return resource;
+  // The record is read only when the resource holds all of it; a shorter value would be
+  // read from whatever follows it in the block.
+  if (!VerQueryValueW(block.get(), L"\\", &value, &length) || !value ||
+      length < sizeof(VS_FIXEDFILEINFO))
+    return resource;
   resource.fileVersion = make<CFileVersion>(static_cast<const VS_FIXEDFILEINFO*>(value));
 
   if (!VerQueryValueW(block.get(), L"\\VarFileInfo\\Translation", &value, &length) || !value ||

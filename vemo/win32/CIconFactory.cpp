@@ -105,8 +105,18 @@ HICON loadIconImage(HINSTANCE module, const wchar_t* name, UINT flags) {
                                        GetSystemMetrics(SM_CYSMICON), flags));
 }
 
+// The local path of the file an "iconfile" URI names. Its host, as the file's own URI
+// had it, names the server of a share.
+String iconFilePath(const IURI* uri) {
+  String host = uri->getHost();
+  if (host.isNull() || host.isEmpty()) return localPathOf(pathOf(uri));
+  P<IURI> file = make<CURI>(String("file"), uri->getPath(), host, String(null), String(null),
+                            String(null), String(null));
+  return uriToPath(file.get(), false);
+}
+
 HICON loadIconFile(const IURI* uri) {
-  String path = localPathOf(pathOf(uri));
+  String path = iconFilePath(uri);
   String fragment = uri->getFragment();
   // An index picks one icon of a module or icon file; none (or -1) loads the file itself.
   if (!fragment.isNull() && !fragment.isEmpty() && !fragment.equals("-1")) {
