@@ -3,9 +3,13 @@
 
 #include <string>
 
+#include "vemo/CFileNotFoundError.h"
 #include "vemo/CVersion.h"
+#include "vemo/IFileTimes.h"
+#include "vemo/IPathes.h"
 #include "vemo/win32/CFileInformation.h"
 #include "vemo/win32/CFileVersion.h"
+#include "vemo/win32/FileTimeConversions.h"
 
 using namespace vemo;
 using namespace vemo::win32;
@@ -78,4 +82,23 @@ TEST(FileInformationTest, FixedFileVersionsSplitTheirWords) {
   EXPECT_EQ(10, version.getRevision());
   info.dwFileVersionMS = 0xFFFF0001;
   EXPECT_EQ("65535.1.3.10", utf8(CFileVersion(&info).toString()));
+}
+
+TEST(FileInformationTest, SizeAndTimesComeFromTheSystemFacade) {
+  String path = fixturePath("shell_versioned.dll");
+  P<IURI> uri = windowsPathToURI(path);
+  P<CFileInformation> information = make<CFileInformation>(uri.get());
+  WIN32_FILE_ATTRIBUTE_DATA data = {};
+  ASSERT_TRUE(GetFileAttributesExW(static_cast<const wchar_t*>(String::toWCharZ(path).getData()),
+                                   GetFileExInfoStandard, &data));
+  int64_t size = (int64_t(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+  EXPECT_EQ(size, information->getFileSize());
+  ASSERT_TRUE(information->getFileTimes());
+  EXPECT_EQ(fileTimeToMilliseconds(&data.ftLastWriteTime),
+            information->getFileTimes()->getLastWriteTime());
+  EXPECT_TRUE(information->hasFileVersion());
+  EXPECT_EQ("Zeb Test Makers", utf8(information->getCompanyName()));
+
+  P<IURI> missing = windowsPathToURI(fixturePath("no_such_fixture.dll"));
+  EXPECT_THROW(make<CFileInformation>(missing.get()), CFileNotFoundError);
 }
