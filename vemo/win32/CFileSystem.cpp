@@ -32,11 +32,16 @@
 #include "vemo/SystemFunctions.h"
 #include "vemo/UriToPath.h"
 #include "vemo/WideText.h"
+#include "vemo/win32/CDesktopFileObject.h"
 #include "vemo/win32/CFileInformation.h"
+#include "vemo/win32/CFileSystemFileObject.h"
+#include "vemo/win32/CFileSystemFolderCursor.h"
 #include "vemo/win32/CFileSystemVolume.h"
 #include "vemo/win32/CItemIDList.h"
 #include "vemo/win32/CPathes.h"
+#include "vemo/win32/CShellFileObject.h"
 #include "vemo/win32/CShellFolder.h"
+#include "vemo/win32/CShellFolderCursor.h"
 #include "vemo/win32/IWin32FileSystemVolume.h"
 #include "vemo/win32/ShellIdURI.h"
 #include "vemo/win32/Win32Error.h"
@@ -142,7 +147,6 @@ const FILEOP_FLAGS kShellDeleteFlags =
 const char kShellErrorFormat[] = "shell error %d";
 // Drive letters A to Z in the unit mask of a volume broadcast.
 const int kDriveLetterCount = 26;
-const wchar_t kLongPathPrefix[] = L"\\\\?\\";
 
 typedef std::initializer_list<std::pair<const char*, String>> Replacements;
 
@@ -161,13 +165,6 @@ bool isSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
 bool isMissingItemCode(DWORD code) {
   return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND;
-}
-
-// "*" and "?" outside the long-path prefix, whose "?" is part of the syntax.
-bool holdsWildcard(const String& path) {
-  std::wstring text = toWideText(path);
-  size_t start = text.compare(0, 4, kLongPathPrefix) == 0 ? 4 : 0;
-  return text.find_first_of(L"*?", start) != std::wstring::npos;
 }
 
 // The path without its trailing separators; a drive root stays as it is, since it can
@@ -328,16 +325,23 @@ P<IURI> CFileSystem::getIconURI() {
 
 // ---- File objects and cursors ----
 
-P<IFileObjectCursor> CFileSystem::getFolderCursor(const IURI*, const String&) {
-  throw CMethodNotImplementedError(String("CFileSystem::getFolderCursor"), this);
+P<IFileObjectCursor> CFileSystem::getFolderCursor(const IURI* folder, const String& pattern) {
+  P<IURI> fileURI = shellIdURIToFileURI(heldURI(folder));
+  return make<CFileSystemFolderCursor>(fileURI.get(), pattern);
 }
 
-P<IFileObjectCursor> CFileSystem::getShellFolderCursor(const IURI*) {
-  throw CMethodNotImplementedError(String("CFileSystem::getShellFolderCursor"), this);
+P<IFileObjectCursor> CFileSystem::getShellFolderCursor(const IURI* folder) {
+  return make<CShellFolderCursor>(folder);
 }
 
-P<IFileObject> CFileSystem::getFileObject(const IURI*) {
-  throw CMethodNotImplementedError(String("CFileSystem::getFileObject"), this);
+P<IFileObject> CFileSystem::getFileObject(const IURI* uri) {
+  if (uri->isScheme(String(kFileScheme))) return make<CFileSystemFileObject>(uri);
+  P<CItemIDList> list = uriToItemIDList(uri);
+  P<CItemIDList> parent;
+  P<CItemIDList> last;
+  list->split(parent, last);
+  if (!parent) return make<CDesktopFileObject>();
+  return make<CShellFileObject>(make<CShellFolder>(*parent), last.get());
 }
 
 // ---- Volume listeners and events ----
@@ -415,7 +419,7 @@ void CFileSystem::notifyListeners(const String& root, bool arrived) {
 
 String CFileSystem::operationPath(const IURI* uri, const char* method) {
   String path = m_paths->uriToWindowsPath(uri, false);
-  if (holdsWildcard(path)) {
+  if (CPathes::holdsWildcard(path)) {
     throw CInvalidArgError(String("uri (a path with \"*\" or \"?\")"), String(method), this);
   }
   return path;
