@@ -308,16 +308,19 @@ TEST(FileOperations, DeleteTreeStopsAtTheFirstFileThatCannotBeDeleted) {
 // A link inside the tree and a tree that is itself a link: the folder the link points
 // to lies outside and must stay whole. Under Wine a link to a folder cannot be removed
 // by any Windows call, so the deletion may end with the error about the link.
+namespace {
+
 void expectLinkRemovedOrRefused(const std::function<bool()>& deletion,
                                 const std::string& linkPath) {
   try {
     EXPECT_TRUE(deletion());
   } catch (const CError& error) {
-    EXPECT_EQ("Error deleting the folder '" + linkPath + "' (",
-              describe(error).substr(0, 27 + linkPath.size() + 3))
+    EXPECT_EQ(0u, describe(error).find("Error deleting the folder '" + linkPath + "' ("))
         << describe(error);
   }
 }
+
+}  // namespace
 
 TEST(FileOperations, DeleteTreeRemovesALinkInsideWithoutEnteringIt) {
   TempFolder folder;
