@@ -201,6 +201,10 @@ void CFacadeFileOperations::moveFolder(const IURI* source, const IURI* destinati
   if (!overwrite || !isTakenName(GetLastError())) {
     throwMoveFailed(kMoveFolderFailedKey, kMoveFolderFailedText, source, destination);
   }
+  // The replaced destination is deleted by the own file system: without it nothing moves.
+  if (!m_ownFileSystem) {
+    throw CMethodNotImplementedError(String("CFacadeFileOperations::moveFolder"));
+  }
   // The old destination steps aside and comes back should the move fail.
   const String aside = renameAside(to);
   if (aside.isNull()) {

@@ -55,6 +55,8 @@ class CFacadeFileOperations {
   // and cannot cancel it. CFileError when Windows refuses the move.
   void moveFile(const IURI* source, const IURI* destination, bool overwrite,
                 ICopyProgressListener* progress);
+  // Replacing an existing "file" folder needs the own file system, which deletes the old
+  // one; without it CMethodNotImplementedError comes before anything moves.
   void moveFolder(const IURI* source, const IURI* destination, bool overwrite);
 
   // An empty URI gives false without asking anyone (the undoable forms pass it on).
