@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -9,6 +11,7 @@
 #include "../support/TestText.h"
 #include "vemo/CFileError.h"
 #include "vemo/CFileNotFoundError.h"
+#include "vemo/CMethodNotImplementedError.h"
 #include "vemo/CObject.h"
 #include "vemo/ICopyProgressListener.h"
 #include "vemo/ISystem.h"
@@ -97,6 +100,35 @@ TEST_F(FacadeMove, AMissingSourceMovesNothing) {
       CFileNotFoundError);
   EXPECT_TRUE(progress->reports.empty());
   EXPECT_EQ("TAKEN", folder.read("taken.opus"));
+}
+
+// Folders move by Windows alone; replacing an existing folder needs the facade's own
+// file system to delete the old one, and without it nothing moves.
+TEST_F(FacadeMove, Folders) {
+  CreateDirectoryW(folder.path("from").wstring().c_str(), nullptr);
+  folder.write("from/inside.opus", "INSIDE");
+  system->moveFolder(uri("from/").get(), uri("to/").get(), false);
+  EXPECT_FALSE(folder.exists("from"));
+  EXPECT_EQ("INSIDE", folder.read("to/inside.opus"));
+
+  CreateDirectoryW(folder.path("other").wstring().c_str(), nullptr);
+  folder.write("other/kept.opus", "KEPT");
+  EXPECT_THROW(system->moveFolder(uri("other/").get(), uri("to/").get(), false), CFileError);
+  try {
+    system->moveFolder(uri("other/").get(), uri("to/").get(), true);
+    ADD_FAILURE() << "no error";
+  } catch (const CMethodNotImplementedError& e) {
+    EXPECT_EQ("CFacadeFileOperations::moveFolder", text(e.getMethod()));
+  }
+  EXPECT_EQ("KEPT", folder.read("other/kept.opus"));
+  EXPECT_EQ("INSIDE", folder.read("to/inside.opus"));
+  std::vector<std::string> aside;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path(""))) {
+    aside.push_back(entry.path().filename().string());
+  }
+  std::sort(aside.begin(), aside.end());
+  const std::vector<std::string> expected = {"other", "source.opus", "taken.opus", "to"};
+  EXPECT_EQ(expected, aside) << "nothing was renamed aside";
 }
 
 }  // namespace

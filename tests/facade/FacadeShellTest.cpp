@@ -117,6 +117,22 @@ TEST(FacadeShellItems, PathsOfItems) {
   CoTaskMemFree(fileList);
 }
 
+TEST(FacadeShellItems, NoListGivesNothing) {
+  IWin32System* system = win32System();
+  EXPECT_EQ(nullptr, system->copyItemIDList(nullptr));
+  EXPECT_EQ(nullptr, system->getShortcutTarget(nullptr, true));
+  EXPECT_EQ(nullptr, system->getShortcutTarget(nullptr, false));
+  EXPECT_TRUE(system->getPathFromItemIDList(nullptr, true).isNull());
+  EXPECT_TRUE(system->getPathFromItemIDList(nullptr, false).isNull());
+  EXPECT_FALSE(system->getURIFromItemIDList(nullptr, true));
+  // The last item is cleared, not left as it was.
+  ITEMIDLIST* earlier = listOf(kEmpty);
+  ITEMIDLIST* last = earlier;
+  EXPECT_EQ(nullptr, system->splitItemIDList(nullptr, &last));
+  EXPECT_EQ(nullptr, last);
+  system->freeItemIDList(earlier);
+}
+
 TEST(FacadeShellItems, TheEmptyListBindsToTheDesktop) {
   IWin32System* system = win32System();
   IShellFolder* desktop = system->getDesktopShellFolder();

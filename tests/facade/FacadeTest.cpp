@@ -241,13 +241,15 @@ TEST(FacadeInformation, VersionTestsFollowTheSystemVersion) {
   EXPECT_TRUE(system->isWindows2000OrLater());
 }
 
+// The facade has no Windows file system of its own yet: what needs it for a "file" URI
+// names the missing operation, and nothing is made or deleted.
 TEST(FacadeNotImplemented, OperationsNotOfferedNameThemselves) {
   P<ISystem>& system = getSystem();
   try {
     system->createTempFolder(String("a"), String(".tmp"));
     ADD_FAILURE() << "no error";
   } catch (const CMethodNotImplementedError& e) {
-    EXPECT_EQ("CSystem::createTempFolder", text(e.getMethod()));
+    EXPECT_EQ("CFacadeFileOperations::createFolder", text(e.getMethod()));
   }
   TempFolder folder;
   folder.write("a.txt", "a");
@@ -255,7 +257,7 @@ TEST(FacadeNotImplemented, OperationsNotOfferedNameThemselves) {
     system->deleteFile(folder.uri("a.txt").get());
     ADD_FAILURE() << "no error";
   } catch (const CMethodNotImplementedError& e) {
-    EXPECT_EQ("CSystem::deleteFile", text(e.getMethod()));
+    EXPECT_EQ("CFacadeFileOperations::deleteFile", text(e.getMethod()));
   }
   EXPECT_TRUE(folder.exists("a.txt"));
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "vemo/CFileError.h"
 #include "vemo/CFileNotFoundError.h"
 #include "vemo/CFileSystemManager.h"
+#include "vemo/CMethodNotImplementedError.h"
 #include "vemo/IFileTimes.h"
 #include "vemo/IStreamManager.h"
 #include "vemo/win32/WinHandle.h"
@@ -157,11 +159,68 @@ TEST_F(FileOperationsTest, DeletesGoToTheirFileSystem) {
   EXPECT_FALSE(system->deleteFolder(make<CURI>()));
   EXPECT_FALSE(system->deleteFolderTree(make<CURI>()));
   EXPECT_TRUE(own->calls.empty());
-  // Without an own file system a file URI is not deleted.
+  // Without an own file system a file URI is not deleted: the delete says it cannot be
+  // done, naming itself, while other schemes still reach the manager.
   system->ownFileSystem = nullptr;
   temp.write("y", "y");
-  EXPECT_FALSE(system->deleteFile(uri("y")));
+  try {
+    system->deleteFile(uri("y"));
+    ADD_FAILURE() << "no error";
+  } catch (const vemo::CMethodNotImplementedError& error) {
+    EXPECT_EQ(text(error.getMethod()), "CFacadeFileOperations::deleteFile");
+  }
   EXPECT_TRUE(temp.exists("y"));
+  memory->addFile("/m/y", "y");
+  memory->deletions.clear();
+  system->deleteFile(memoryURI("/m/y"));
+  EXPECT_EQ(memory->deletions.size(), 1u);
+}
+
+TEST_F(FileOperationsTest, WithoutAnOwnFileSystemFileURIsNeedingItAreNotImplemented) {
+  system->ownFileSystem = nullptr;
+  temp.write("a.txt", "a");
+  fs::create_directory(temp.path("folder"));
+  struct Case {
+    const char* method;
+    std::function<void()> call;
+  };
+  const Case cases[] = {
+      {"copyFile", [&] { system->copyFile(uri("a.txt"), uri("b.txt"), false); }},
+      {"deleteFileUndoable", [&] { system->deleteFileUndoable(uri("a.txt")); }},
+      {"deleteFolder", [&] { system->deleteFolder(uri("folder/")); }},
+      {"deleteFolderTree", [&] { system->deleteFolderTree(uri("folder/")); }},
+      {"deleteFolderUndoable", [&] { system->deleteFolderUndoable(uri("folder/")); }},
+      {"createFolder", [&] { system->createFolder(uri("new/"), false); }},
+  };
+  for (const Case& c : cases) {
+    try {
+      c.call();
+      ADD_FAILURE() << c.method << ": no error";
+    } catch (const vemo::CMethodNotImplementedError& error) {
+      EXPECT_EQ(text(error.getMethod()), std::string("CFacadeFileOperations::") + c.method);
+    }
+  }
+  EXPECT_TRUE(temp.exists("a.txt"));
+  EXPECT_FALSE(temp.exists("b.txt"));
+  EXPECT_TRUE(fs::is_directory(temp.path("folder")));
+  EXPECT_FALSE(temp.exists("new"));
+  // What Windows answers directly still works: existence, size, moves, information.
+  EXPECT_TRUE(system->fileExists(uri("a.txt")));
+  EXPECT_EQ(system->getFileSize(uri("a.txt")), 1);
+  P<vemo::IFileInformation> information = system->getFileInformation(uri("a.txt"));
+  ASSERT_TRUE(information);
+  EXPECT_EQ(information->getFileSize(), 1);
+  system->moveFile(uri("a.txt"), uri("c.txt"), false);
+  EXPECT_TRUE(temp.exists("c.txt"));
+}
+
+TEST_F(FileOperationsTest, SizesOfPathsWithWildcardsAreNotFound) {
+  temp.write("song.opus", "12345");
+  for (const char* name : {"*.opus", "song.op?"}) {
+    EXPECT_THROW(system->getFileSize(uri(name)), vemo::CFileNotFoundError) << name;
+  }
+  EXPECT_FALSE(system->fileExists(nullptr));
+  EXPECT_FALSE(system->folderExists(nullptr));
 }
 
 TEST_F(FileOperationsTest, MovingAFileReportsProgressAroundTheMove) {

@@ -5,10 +5,12 @@
 #include "vemo/CFileError.h"
 #include "vemo/CFileNotFoundError.h"
 #include "vemo/CInvalidArgError.h"
+#include "vemo/CMethodNotImplementedError.h"
 #include "vemo/CStringFormat.h"
 #include "vemo/IPathes.h"
 #include "vemo/IStringLocalizer.h"
 #include "vemo/WideText.h"
+#include "vemo/win32/CFileInformation.h"
 #include "vemo/win32/CFileTimes.h"
 #include "vemo/win32/TempFiles.h"
 #include "vemo/win32/WinHandle.h"
@@ -65,6 +67,12 @@ std::wstring folderTestPath(std::wstring path) {
   return path;
 }
 
+// No Windows file name holds these: a path with them names no file, and a search
+// through it would match other files.
+bool holdsWildcards(const std::wstring& path) {
+  return path.find_first_of(L"*?") != std::wstring::npos;
+}
+
 std::wstring withoutTrailingSeparators(std::wstring path) {
   while (path.size() > 1 && (endsWith(path, L"\\") || endsWith(path, L"/"))) path.pop_back();
   return path;
@@ -80,9 +88,11 @@ IFileSystemManager& CFacadeFileOperations::manager() {
   return m_manager ? *m_manager : *getFileSystemManager();
 }
 
-IFileSystem& CFacadeFileOperations::fileSystemFor(const IURI* uri) {
-  if (isFileURI(uri) && m_ownFileSystem) return *m_ownFileSystem;
-  return manager();
+IFileSystem& CFacadeFileOperations::fileSystemFor(const IURI* uri, const char* operation) {
+  if (!isFileURI(uri)) return manager();
+  if (!m_ownFileSystem)
+    throw CMethodNotImplementedError(String("CFacadeFileOperations::") + operation);
+  return *m_ownFileSystem;
 }
 
 String CFacadeFileOperations::localPath(const IURI* uri) {
@@ -90,11 +100,13 @@ String CFacadeFileOperations::localPath(const IURI* uri) {
 }
 
 bool CFacadeFileOperations::fileExists(const IURI* uri) {
+  if (!uri) return false;
   if (isFileURI(uri)) return getPathes()->exists(uri);
   return manager().fileExists(uri);
 }
 
 bool CFacadeFileOperations::folderExists(const IURI* uri) {
+  if (!uri) return false;
   if (!isFileURI(uri)) return manager().folderExists(uri);
   const String path = localPath(uri);
   // An empty path would test the current drive's root.
@@ -105,14 +117,19 @@ bool CFacadeFileOperations::folderExists(const IURI* uri) {
 
 int64_t CFacadeFileOperations::getFileSize(const IURI* uri) {
   if (!isFileURI(uri)) return manager().getFileSize(uri);
+  const std::wstring path = toWideText(localPath(uri));
+  if (holdsWildcards(path)) throw CFileNotFoundError(uri);
   WIN32_FIND_DATAW found = {};
-  WinFindHandle search(FindFirstFileW(toWideText(localPath(uri)).c_str(), &found));
+  WinFindHandle search(FindFirstFileW(path.c_str(), &found));
   if (!search) throw CFileNotFoundError(uri);
   return (static_cast<int64_t>(found.nFileSizeHigh) << 32) + found.nFileSizeLow;
 }
 
 P<IFileInformation> CFacadeFileOperations::getFileInformation(const IURI* uri) {
-  return fileSystemFor(uri).getFileInformation(uri);
+  // The Windows file system answers with this same object for any of its URIs, so a
+  // "file" URI is answered without it as well.
+  if (isFileURI(uri) && !m_ownFileSystem) return make<CFileInformation>(uri);
+  return fileSystemFor(uri, "getFileInformation").getFileInformation(uri);
 }
 
 P<IFileTimes> CFacadeFileOperations::getFileTimes(const IURI* uri) {
@@ -122,7 +139,7 @@ P<IFileTimes> CFacadeFileOperations::getFileTimes(const IURI* uri) {
 void CFacadeFileOperations::copyFile(const IURI* source, const IURI* destination, bool overwrite,
                                      ICopyProgressListener* progress) {
   IFileSystem& fileSystem =
-      isFileURI(source) && isFileURI(destination) ? fileSystemFor(source) : manager();
+      isFileURI(source) && isFileURI(destination) ? fileSystemFor(source, "copyFile") : manager();
   fileSystem.copyFile(source, destination, overwrite, progress);
 }
 
@@ -184,6 +201,10 @@ void CFacadeFileOperations::moveFolder(const IURI* source, const IURI* destinati
   if (!overwrite || !isTakenName(GetLastError())) {
     throwMoveFailed(kMoveFolderFailedKey, kMoveFolderFailedText, source, destination);
   }
+  // The replaced destination is deleted by the own file system: without it nothing moves.
+  if (!m_ownFileSystem) {
+    throw CMethodNotImplementedError(String("CFacadeFileOperations::moveFolder"));
+  }
   // The old destination steps aside and comes back should the move fail.
   const String aside = renameAside(to);
   if (aside.isNull()) {
@@ -198,30 +219,29 @@ void CFacadeFileOperations::moveFolder(const IURI* source, const IURI* destinati
 
 bool CFacadeFileOperations::deleteFile(const IURI* uri) {
   if (isEmptyURI(uri)) return false;
-  if (isFileURI(uri) && !m_ownFileSystem) return false;
-  return fileSystemFor(uri).deleteFile(uri, false);
+  return fileSystemFor(uri, "deleteFile").deleteFile(uri, false);
 }
 
 bool CFacadeFileOperations::deleteFileUndoable(const IURI* uri) {
-  return fileSystemFor(uri).deleteFile(uri, true);
+  return fileSystemFor(uri, "deleteFileUndoable").deleteFile(uri, true);
 }
 
 bool CFacadeFileOperations::deleteFolder(const IURI* uri) {
   if (isEmptyURI(uri)) return false;
-  return fileSystemFor(uri).deleteFolder(uri, false);
+  return fileSystemFor(uri, "deleteFolder").deleteFolder(uri, false);
 }
 
 bool CFacadeFileOperations::deleteFolderTree(const IURI* uri) {
   if (isEmptyURI(uri)) return false;
-  return fileSystemFor(uri).deleteFolderTree(uri, false);
+  return fileSystemFor(uri, "deleteFolderTree").deleteFolderTree(uri, false);
 }
 
 bool CFacadeFileOperations::deleteFolderUndoable(const IURI* uri) {
-  return fileSystemFor(uri).deleteFolder(uri, true);
+  return fileSystemFor(uri, "deleteFolderUndoable").deleteFolder(uri, true);
 }
 
 bool CFacadeFileOperations::createFolder(const IURI* folder, bool failIfExists) {
-  return fileSystemFor(folder).createFolder(folder, failIfExists);
+  return fileSystemFor(folder, "createFolder").createFolder(folder, failIfExists);
 }
 
 void CFacadeFileOperations::createFolderPath(const IURI* folder, bool failIfExists) {

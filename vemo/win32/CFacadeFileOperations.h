@@ -17,9 +17,10 @@ namespace win32 {
 
 // The file operations of the system facade by URI: "file" URIs go to the facade's own
 // Windows file system or straight to Windows, every other URI to the file system
-// manager. The facade is asked for its path conversion, file sizes, existence tests and
-// deletes, so that its own answers decide; the helper keeps no state beyond the
-// pointers it is given and takes no lock.
+// manager. Without an own file system, what needs it for a "file" URI raises
+// CMethodNotImplementedError. The facade is asked for its path conversion, file sizes, existence
+// tests and deletes, so that its own answers decide; the helper keeps no state beyond the pointers
+// it is given and takes no lock.
 //
 // Moves never lose an existing destination: a file replaces it in one step of Windows,
 // and a folder renames it aside first, restoring it when the move fails.
@@ -38,12 +39,13 @@ class CFacadeFileOperations {
   CFacadeFileOperations(ISystem& facade, IFileSystem* ownFileSystem,
                         IFileSystemManager* manager = nullptr, MoveFunction move = &MoveFileExW);
 
-  // A file URI: an existing file, not a folder.
+  // A file URI: an existing file, not a folder. False for no URI.
   bool fileExists(const IURI* uri);
-  // A file URI: an existing folder, with or without a trailing "/".
+  // A file URI: an existing folder, with or without a trailing "/". False for no URI.
   bool folderExists(const IURI* uri);
-  // CFileNotFoundError for a missing file.
+  // CFileNotFoundError for a missing file and for a path with wildcards.
   int64_t getFileSize(const IURI* uri);
+  // Without an own file system a "file" URI is answered by a Windows file information.
   P<IFileInformation> getFileInformation(const IURI* uri);
   P<IFileTimes> getFileTimes(const IURI* uri);
 
@@ -53,6 +55,8 @@ class CFacadeFileOperations {
   // and cannot cancel it. CFileError when Windows refuses the move.
   void moveFile(const IURI* source, const IURI* destination, bool overwrite,
                 ICopyProgressListener* progress);
+  // Replacing an existing "file" folder needs the own file system, which deletes the old
+  // one; without it CMethodNotImplementedError comes before anything moves.
   void moveFolder(const IURI* source, const IURI* destination, bool overwrite);
 
   // An empty URI gives false without asking anyone (the undoable forms pass it on).
@@ -67,7 +71,10 @@ class CFacadeFileOperations {
   void createFolderPath(const IURI* folder, bool failIfExists);
 
  private:
-  IFileSystem& fileSystemFor(const IURI* uri);
+  // The own file system for a "file" URI, the manager for any other;
+  // CMethodNotImplementedError naming the operation for a "file" URI without an own
+  // file system.
+  IFileSystem& fileSystemFor(const IURI* uri, const char* operation);
   IFileSystemManager& manager();
   String localPath(const IURI* uri);
   bool moveBy(const String& from, const String& to, DWORD flags);

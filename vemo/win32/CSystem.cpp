@@ -49,18 +49,11 @@ CSystem::CSystem()
   createMutex(m_lock);
   m_lineSeparator = String("\r\n");
   m_quitRequested.exchange(false);
-  if (isOSVersionAtLeast(5, 0, -1, -1)) {
-    // The library stays loaded for the life of the process.
-    HMODULE secur32 = LoadLibraryA("secur32.dll");
-    if (secur32) {
-      m_getUserNameEx = reinterpret_cast<GetUserNameExFunction>(
-          reinterpret_cast<void*>(GetProcAddress(secur32, "GetUserNameExW")));
-    }
-  }
+  m_userNameEx = findUserNameExFunction();
   MutexLock lock(m_lock.get());
   createWindows();
   srand(timeGetTime());
-  m_applicationURI = findApplicationURI();
+  m_applicationURI = pathToURI(getApplicationPath());
 }
 
 CSystem::~CSystem() {

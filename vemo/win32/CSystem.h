@@ -13,11 +13,15 @@
 #include "vemo/TFrailArray.h"
 #include "vemo/win32/CMessageWindow.h"
 #include "vemo/win32/CWindowTimer.h"
+#include "vemo/win32/FolderServices.h"
 #include "vemo/win32/IWin32System.h"
 #include "vemo/win32/IWin32SystemMessageHandler.h"
+#include "vemo/win32/ShellServices.h"
 
 namespace vemo {
 namespace win32 {
+
+class CFacadeFileOperations;
 
 // The system facade: the one process-wide object behind ISystem and IWin32System. It
 // owns the work loop: a hidden message window with a window timer whose ticks run one
@@ -178,8 +182,6 @@ class CSystem : public CWorkerManager,
   bool isRecycleBin(IURI* uri) override;
 
  private:
-  typedef BOOLEAN(WINAPI* GetUserNameExFunction)(int format, wchar_t* buffer, ULONG* length);
-
   // Waits for one message of the thread and handles it; a WM_QUIT nobody consumed
   // requests quit.
   void pumpNextMessage();
@@ -197,39 +199,21 @@ class CSystem : public CWorkerManager,
   void callWorkLoopListeners();
   bool hasIdleWork();
   P<IBase> firstSubSystem(const String& type);
-  // The locale name the query gives, without terminating zeros; CException with the
-  // failure text when there is none.
-  static String localeName(int(WINAPI* query)(wchar_t* name, int length), const char* failureText);
-  // The user name in the form domain\user.
-  String samCompatibleUserName();
   // Decides once for the process; two threads deciding at once decide the same.
   static int decideDpiAwareness();
-  // The DLL's version, asked once and kept in the cache.
-  uint32_t cachedDllVersion(uint32_t& cache, const char* dllName);
-  static bool isVersionAtLeast(uint32_t version, int major, int minor);
-  // A new list in shell memory: the bytes followed by a terminator.
-  ITEMIDLIST* listOfBytes(const void* bytes, size_t count);
   void freeIdleCallbacks();
-  P<IURI> findApplicationURI();
-  // The folder URI of a path, null for the null path.
-  P<IURI> folderURIOfPath(const String& path);
-  // The root of the first fixed drive from C: on; null when there is none.
-  P<IURI> firstFixedDrive();
   // CMethodNotImplementedError naming the operation of the facade.
   [[noreturn]] static void notImplemented(const char* operation);
-  // Where an operation on file URIs goes: the facade's own file system; any other URI
-  // goes to the file system manager.
-  IFileSystem* fileSystemFor(bool fileURIs, const char* operation);
+  // The file operations over the facade's own file system and the file system manager.
+  CFacadeFileOperations fileOperations();
 
   P<IPathes> m_pathes;
   P<CWindowTimer> m_timer;
   TFrailArray<IWin32SystemMessageHandler> m_messageHandlers;
   TFrailArray<IWorkLoopListener> m_workLoopListeners;
   P<CMessageWindow> m_messageWindow;
-  GetUserNameExFunction m_getUserNameEx = nullptr;
-  uint32_t m_shell32Version = 0xFFFFFFFFu;
-  uint32_t m_shlwapiVersion = 0xFFFFFFFFu;
-  uint32_t m_comctl32Version = 0xFFFFFFFFu;
+  UserNameExFunction m_userNameEx = nullptr;
+  ShellDllVersions m_dllVersions;
   P<IMutex> m_lock;
   P<CPartitionedBucket> m_subSystems;
   std::atomic<bool> m_quitRequested{false};
@@ -240,8 +224,8 @@ class CSystem : public CWorkerManager,
   String m_lineSeparator;
   IdleCallbackList m_idleCallbacks = nullptr;
   // The facade's own Windows file system, apart from the one the file system manager
-  // holds. Null until the Windows file system class exists; file URIs that need it
-  // raise CMethodNotImplementedError meanwhile.
+  // holds. Null until the Windows file system class exists; file URIs then go to the
+  // file system manager like any other.
   P<IFileSystem> m_fileSystem;
   // -1 until decided, then 0 or 1 for the rest of the process.
   static std::atomic<int> s_dpiAwareness;

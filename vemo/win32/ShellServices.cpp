@@ -109,6 +109,7 @@ int freeItemIDList(ITEMIDLIST* list) {
 }
 
 ITEMIDLIST* copyItemIDList(const ITEMIDLIST* list) {
+  if (!list) return nullptr;
   const uint32_t itemBytes = CItemIDList::byteSize(list) - sizeof(USHORT);
   return newListOf(bytesOf(list), itemBytes);
 }

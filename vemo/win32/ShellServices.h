@@ -51,7 +51,7 @@ bool isDllVersionAtLeast(uint32_t version, int major, int minor);
 // fails, else the allocator's remaining reference count.
 void* allocItemIDList(uint32_t bytes);
 int freeItemIDList(ITEMIDLIST* list);
-// A copy of a valid list; null when no memory is left.
+// A copy of a valid list; null for no list and when no memory is left.
 ITEMIDLIST* copyItemIDList(const ITEMIDLIST* list);
 // The list without its last item (empty for a one-item list); when lastItem is given it
 // receives that item as a list of its own (empty for an empty list). Both belong to the

@@ -7,6 +7,7 @@
 
 #include "vemo/CError.h"
 #include "vemo/CMersenneTwisterRandomNumberGenerator.h"
+#include "vemo/CMethodNotImplementedError.h"
 #include "vemo/CStreamError.h"
 #include "vemo/CStringFormat.h"
 #include "vemo/CURI.h"
@@ -201,6 +202,9 @@ P<IURI> createUniqueFolder(ISystem& facade, const IURI* folder, const String& pr
       // A parent that could not be made ends the path silently: only a folder that
       // exists now is a result.
       if (facade.folderExists(uri)) return uri;
+    } catch (const CMethodNotImplementedError&) {
+      // No name helps where the facade cannot make folders at all.
+      throw;
     } catch (...) {
       // Whatever went wrong, the next name is tried.
     }
