@@ -102,8 +102,8 @@ TEST_F(FacadeMove, AMissingSourceMovesNothing) {
   EXPECT_EQ("TAKEN", folder.read("taken.opus"));
 }
 
-// Folders move by Windows alone; replacing an existing folder needs the facade's own
-// file system to delete the old one, and without it nothing moves.
+// Folders move by Windows alone; replacing an existing folder moves the old one aside
+// until the new one is in place, and leaves nothing aside afterwards.
 TEST_F(FacadeMove, Folders) {
   CreateDirectoryW(folder.path("from").wstring().c_str(), nullptr);
   folder.write("from/inside.opus", "INSIDE");
@@ -114,21 +114,19 @@ TEST_F(FacadeMove, Folders) {
   CreateDirectoryW(folder.path("other").wstring().c_str(), nullptr);
   folder.write("other/kept.opus", "KEPT");
   EXPECT_THROW(system->moveFolder(uri("other/").get(), uri("to/").get(), false), CFileError);
-  try {
-    system->moveFolder(uri("other/").get(), uri("to/").get(), true);
-    ADD_FAILURE() << "no error";
-  } catch (const CMethodNotImplementedError& e) {
-    EXPECT_EQ("CFacadeFileOperations::moveFolder", text(e.getMethod()));
-  }
   EXPECT_EQ("KEPT", folder.read("other/kept.opus"));
   EXPECT_EQ("INSIDE", folder.read("to/inside.opus"));
-  std::vector<std::string> aside;
+  system->moveFolder(uri("other/").get(), uri("to/").get(), true);
+  EXPECT_FALSE(folder.exists("other"));
+  EXPECT_EQ("KEPT", folder.read("to/kept.opus"));
+  EXPECT_FALSE(folder.exists("to/inside.opus"));
+  std::vector<std::string> left;
   for (const auto& entry : std::filesystem::directory_iterator(folder.path(""))) {
-    aside.push_back(entry.path().filename().string());
+    left.push_back(entry.path().filename().string());
   }
-  std::sort(aside.begin(), aside.end());
-  const std::vector<std::string> expected = {"other", "source.opus", "taken.opus", "to"};
-  EXPECT_EQ(expected, aside) << "nothing was renamed aside";
+  std::sort(left.begin(), left.end());
+  const std::vector<std::string> expected = {"source.opus", "taken.opus", "to"};
+  EXPECT_EQ(expected, left) << "nothing was left aside";
 }
 
 }  // namespace

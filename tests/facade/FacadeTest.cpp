@@ -241,25 +241,18 @@ TEST(FacadeInformation, VersionTestsFollowTheSystemVersion) {
   EXPECT_TRUE(system->isWindows2000OrLater());
 }
 
-// The facade has no Windows file system of its own yet: what needs it for a "file" URI
-// names the missing operation, and nothing is made or deleted.
-TEST(FacadeNotImplemented, OperationsNotOfferedNameThemselves) {
+// The facade's own Windows file system serves the operations on "file" URIs.
+TEST(FacadeFileSystem, FileURIsAreServedByTheFacadesOwnFileSystem) {
   P<ISystem>& system = getSystem();
-  try {
-    system->createTempFolder(String("a"), String(".tmp"));
-    ADD_FAILURE() << "no error";
-  } catch (const CMethodNotImplementedError& e) {
-    EXPECT_EQ("CFacadeFileOperations::createFolder", text(e.getMethod()));
-  }
+  P<IURI> tempFolder = system->createTempFolder(String("a"), String(".tmp"));
+  ASSERT_TRUE(tempFolder);
+  EXPECT_TRUE(system->folderExists(tempFolder.get()));
+  EXPECT_TRUE(system->deleteFolder(tempFolder.get()));
+  EXPECT_FALSE(system->folderExists(tempFolder.get()));
   TempFolder folder;
   folder.write("a.txt", "a");
-  try {
-    system->deleteFile(folder.uri("a.txt").get());
-    ADD_FAILURE() << "no error";
-  } catch (const CMethodNotImplementedError& e) {
-    EXPECT_EQ("CFacadeFileOperations::deleteFile", text(e.getMethod()));
-  }
-  EXPECT_TRUE(folder.exists("a.txt"));
+  EXPECT_TRUE(system->deleteFile(folder.uri("a.txt").get()));
+  EXPECT_FALSE(folder.exists("a.txt"));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "vemo/IStringLocalizer.h"
 #include "vemo/Mutex.h"
 #include "vemo/SystemFunctions.h"
+#include "vemo/win32/CFileSystem.h"
 
 namespace vemo {
 namespace win32 {
@@ -46,6 +47,7 @@ CSystem::CSystem()
   m_pathes = getPathes();
   // Critical errors and missing media fail the call instead of asking the user.
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  m_fileSystem = make<CFileSystem>();
   createMutex(m_lock);
   m_lineSeparator = String("\r\n");
   m_quitRequested.exchange(false);

@@ -224,8 +224,7 @@ class CSystem : public CWorkerManager,
   String m_lineSeparator;
   IdleCallbackList m_idleCallbacks = nullptr;
   // The facade's own Windows file system, apart from the one the file system manager
-  // holds. Null until the Windows file system class exists; file URIs then go to the
-  // file system manager like any other.
+  // holds.
   P<IFileSystem> m_fileSystem;
   // -1 until decided, then 0 or 1 for the rest of the process.
   static std::atomic<int> s_dpiAwareness;
