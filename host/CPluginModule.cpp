@@ -3,12 +3,38 @@
 #include <windows.h>
 
 #include <exception>
+#include <mutex>
+#include <vector>
 
 #include "vemo/CError.h"
 #include "vemo/String.h"
 
 namespace zeb2 {
 namespace host {
+
+namespace {
+
+// Module handles whose unload came while an exception was in flight.
+struct DeferredUnloads {
+  std::mutex mutex;
+  std::vector<HMODULE> modules;
+};
+
+DeferredUnloads& deferred() {
+  static DeferredUnloads* unloads = new DeferredUnloads;  // outlives every module
+  return *unloads;
+}
+
+void freeDeferredUnloads() {
+  std::vector<HMODULE> modules;
+  {
+    std::lock_guard<std::mutex> lock(deferred().mutex);
+    modules.swap(deferred().modules);
+  }
+  for (HMODULE module : modules) FreeLibrary(module);
+}
+
+}  // namespace
 
 CPluginModule::CPluginModule(const std::wstring& path) {
   m_module.reset(LoadLibraryW(path.c_str()));
@@ -33,10 +59,20 @@ CPluginModule::~CPluginModule() { unload(); }
 void CPluginModule::unload() {
   m_create = nullptr;
   if (exceptionInFlight()) {
-    m_module.release();  // pinned: the exception may come from the module
+    // The exception may come from the module: it is freed by a later unload.
+    if (m_module) {
+      std::lock_guard<std::mutex> lock(deferred().mutex);
+      deferred().modules.push_back(m_module.release());
+    }
     return;
   }
   m_module.reset();
+  freeDeferredUnloads();
+}
+
+size_t CPluginModule::deferredUnloads() {
+  std::lock_guard<std::mutex> lock(deferred().mutex);
+  return deferred().modules.size();
 }
 
 bool CPluginModule::exceptionInFlight() {

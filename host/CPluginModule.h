@@ -11,9 +11,9 @@ namespace host {
 
 // Loads the plug-in module the way a host does and builds plug-in objects through its
 // entry point; unloading frees the module. An exception the module raised has its
-// code, its table of operations and its destructor in the module, so while any
-// exception is in flight or being handled the module stays loaded for the rest of the
-// process instead.
+// code, its table of operations and its destructor in the module, so a module unloaded
+// while any exception is in flight or being handled stays loaded until a later unload
+// (of any CPluginModule) finds no exception in flight.
 class CPluginModule {
  public:
   // Throws vemo::CError when the module or its entry point cannot be found.
@@ -28,6 +28,8 @@ class CPluginModule {
 
   // Whether an exception is on its way to a handler or being handled on this thread.
   static bool exceptionInFlight();
+  // How many unloads wait for their exceptions to be gone.
+  static size_t deferredUnloads();
 
  private:
   vemo::win32::WinModule m_module;

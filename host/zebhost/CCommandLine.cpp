@@ -1,6 +1,7 @@
 #include "host/zebhost/CCommandLine.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cwchar>
 
@@ -51,8 +52,10 @@ double decimalNumber(const std::wstring& name, const std::wstring& text, double 
   wchar_t* end = nullptr;
   double value = std::wcstod(text.c_str(), &end);
   if (text.empty() || *end != L'\0' || !(value >= low)) {
-    usageError(narrow(name) + " wants a number of at least " + std::to_string(low) + ", not '" +
-               narrow(text) + "'");
+    char lowText[32];
+    std::snprintf(lowText, sizeof lowText, "%g", low);
+    usageError(narrow(name) + " wants a number of at least " + lowText + ", not '" + narrow(text) +
+               "'");
   }
   return value;
 }

@@ -20,8 +20,14 @@ namespace {
 
 const wchar_t kModuleName[] = L"zeb2_opus.dll";
 
+// The reader's entry for a hole in the data, which it reads past.
+bool isWarningEntry(const std::string& text) {
+  return text.find("op_read returned '-3'") != std::string::npos;
+}
+
 // What the plug-in writes to the host's log when a library call or an open fails.
 bool isFailureEntry(const std::string& text) {
+  if (isWarningEntry(text)) return false;
   return text.find("returned '") != std::string::npos ||
          text.find("Exception") != std::string::npos || text.find("exception") != std::string::npos;
 }
@@ -66,7 +72,8 @@ vemo::P<common::IAudioSource> CHostSession::openSource(const std::wstring& path,
   m_plugin->createSource(source, fileUri(path).get(), common::kKindSource, 0, &settings);
   common::IAudioSource* audio = vemo::cast<common::IAudioSource>(source);
   if (!audio)
-    throw CZebHostError(narrow(path) + ": the plug-in made no reader" + entriesSince(mark, false));
+    throw CZebHostError(narrow(path) + ": the plug-in made no reader" +
+                        entriesSince(mark, Entries::All));
   try {
     audio->open();
   } catch (const vemo::CException& error) {
@@ -79,7 +86,9 @@ vemo::P<common::IAudioSource> CHostSession::openSource(const std::wstring& path,
 }
 
 vemo::P<common::IAudioFormat> CHostSession::openFormat(const std::wstring& path,
-                                                       const WavFormat& input, int bitrate) {
+                                                       const WavFormat& input, int bitrate,
+                                                       const std::wstring& shownPath) {
+  const std::string name = narrow(shownPath.empty() ? path : shownPath);
   size_t mark = logMark();
   common::AudioFormatSettings settings =
       host::makeFormatSettings(input.sampleRate, input.channels, input.bytesPerSample);
@@ -87,11 +96,11 @@ vemo::P<common::IAudioFormat> CHostSession::openFormat(const std::wstring& path,
   m_plugin->createFormat(format, fileUri(path).get(), common::kKindFormat, 0, &settings);
   common::IAudioFormat* audio = vemo::cast<common::IAudioFormat>(format);
   if (!audio)
-    throw CZebHostError(narrow(path) + ": the plug-in made no writer" + entriesSince(mark, false));
+    throw CZebHostError(name + ": the plug-in made no writer" + entriesSince(mark, Entries::All));
   audio->setBitrate(bitrate, 0, 0);
   audio->open();
   if (!audio->isOpen()) {
-    throw CZebHostError(narrow(path) + ": the writer did not open" + reasonSince(mark));
+    throw CZebHostError(name + ": the writer did not open" + reasonSince(mark));
   }
   return audio;
 }
@@ -105,24 +114,42 @@ vemo::P<audio::IAudioChunk> CHostSession::makeChunk(double time, const void* dat
 size_t CHostSession::logMark() const { return m_host->log()->entries().size(); }
 
 void CHostSession::checkLogSince(size_t mark, const std::string& what) const {
-  std::string failures = entriesSince(mark, true);
+  std::string failures = entriesSince(mark, Entries::Failures);
   if (!failures.empty()) throw CZebHostError(what + " failed" + failures);
 }
 
-std::string CHostSession::entriesSince(size_t mark, bool failuresOnly) const {
+void CHostSession::run(const std::string& what, const std::function<void()>& action) const {
+  size_t mark = logMark();
+  try {
+    action();
+  } catch (const CZebHostError&) {
+    throw;
+  } catch (const vemo::CException& error) {
+    throw CZebHostError(what + " failed: " + describe(error) + reasonSince(mark));
+  } catch (const std::exception& error) {
+    throw CZebHostError(what + " failed: " + error.what() + reasonSince(mark));
+  }
+}
+
+std::string CHostSession::warningsSince(size_t mark) const {
+  return entriesSince(mark, Entries::Warnings);
+}
+
+std::string CHostSession::entriesSince(size_t mark, Entries which) const {
   std::vector<host::CRecordingHostLog::Entry> entries = m_host->log()->entries();
   std::string text;
   for (size_t i = mark; i < entries.size(); ++i) {
-    if (failuresOnly && !isFailureEntry(entries[i].text)) continue;
+    if (which == Entries::Failures && !isFailureEntry(entries[i].text)) continue;
+    if (which == Entries::Warnings && !isWarningEntry(entries[i].text)) continue;
     text += "\n  plug-in log: " + entries[i].text;
   }
   return text;
 }
 
 std::string CHostSession::reasonSince(size_t mark) const {
-  std::string failures = entriesSince(mark, true);
+  std::string failures = entriesSince(mark, Entries::Failures);
   // A refusal with no failure entry still shows what the plug-in said.
-  return failures.empty() ? entriesSince(mark, false) : failures;
+  return failures.empty() ? entriesSince(mark, Entries::All) : failures;
 }
 
 }  // namespace zebhost

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 
 #include "host/CPluginModule.h"
@@ -16,20 +17,30 @@ namespace zebhost {
 
 // The plug-in module beside the program, loaded into the stand-in host, with readers
 // and writers opened for file paths. Every refusal becomes a CZebHostError that quotes
-// what the plug-in wrote to the host's log about it.
+// what the plug-in wrote to the host's log about it. Errors the module raises have
+// their code in the module: run() turns them into the host's own error while the
+// module is loaded.
 class CHostSession {
  public:
   CHostSession();
 
   // Opened, or throws.
   vemo::P<common::IAudioSource> openSource(const std::wstring& path, const WavFormat& wanted);
+  // The messages name the file as shownPath (the path when empty).
   vemo::P<common::IAudioFormat> openFormat(const std::wstring& path, const WavFormat& input,
-                                           int bitrate);
+                                           int bitrate, const std::wstring& shownPath = L"");
   // A chunk of PCM in a block of the host's memory manager.
   vemo::P<audio::IAudioChunk> makeChunk(double time, const void* data, int bytes);
+  // Runs the action; any error but a CZebHostError becomes one that names what was
+  // being done, the error and the plug-in's log entries since the action began.
+  void run(const std::string& what, const std::function<void()>& action) const;
+
   // Throws when the plug-in logged a library failure or an exception since the mark
-  // (the count of log entries, from logMark()).
+  // (the count of log entries, from logMark()). A hole in the data that the reader
+  // read past is no failure.
   void checkLogSince(size_t mark, const std::string& what) const;
+  // The entries since the mark that report such holes, one "plug-in log:" line each.
+  std::string warningsSince(size_t mark) const;
   size_t logMark() const;
 
   host::CStandInHost* host() const { return m_host.get(); }
@@ -39,7 +50,8 @@ class CHostSession {
   static std::wstring modulePath();
 
  private:
-  std::string entriesSince(size_t mark, bool failuresOnly) const;
+  enum class Entries { All, Failures, Warnings };
+  std::string entriesSince(size_t mark, Entries which) const;
   std::string reasonSince(size_t mark) const;
 
   host::CPluginModule m_module;

@@ -1,5 +1,7 @@
 #include "host/zebhost/CProgressBar.h"
 
+#include <io.h>
+
 #include <algorithm>
 
 namespace zeb2 {
@@ -12,10 +14,16 @@ const int kBarWidth = 40;
 }
 
 CProgressBar::CProgressBar(const std::string& label, double totalSeconds, std::FILE* out)
+    : CProgressBar(label, totalSeconds, out, isTerminal(out)) {}
+
+CProgressBar::CProgressBar(const std::string& label, double totalSeconds, std::FILE* out,
+                           bool terminal)
     : m_label(label),
       m_totalSeconds(totalSeconds),
       m_out(out),
-      m_shown(totalSeconds > kMinSeconds) {}
+      m_shown(terminal && totalSeconds > kMinSeconds) {}
+
+bool CProgressBar::isTerminal(std::FILE* out) { return _isatty(_fileno(out)) != 0; }
 
 CProgressBar::~CProgressBar() {
   // A bar left by an error still ends its line before the message.

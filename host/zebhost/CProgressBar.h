@@ -6,10 +6,13 @@ namespace zeb2 {
 namespace zebhost {
 
 // A one-line progress bar on standard error, shown only for conversions long enough
-// to be waited for; redrawn when the shown percentage changes.
+// to be waited for and only on a terminal (redirected output gets no carriage
+// returns); redrawn when the shown percentage changes.
 class CProgressBar {
  public:
   CProgressBar(const std::string& label, double totalSeconds, std::FILE* out = stderr);
+  // As if out were a terminal or not.
+  CProgressBar(const std::string& label, double totalSeconds, std::FILE* out, bool terminal);
   ~CProgressBar();
 
   void update(double secondsDone);
@@ -18,6 +21,7 @@ class CProgressBar {
   bool isShown() const { return m_shown; }
   // The line as drawn for a percentage, without the carriage return.
   static std::string line(const std::string& label, int percent);
+  static bool isTerminal(std::FILE* out);
 
   static const double kMinSeconds;
 

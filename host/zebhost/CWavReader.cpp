@@ -15,6 +15,7 @@ const uint16_t kFormatPcm = 1;
 const uint16_t kFormatExtensible = 0xFFFE;
 const uint32_t kPlainFormatSize = 16;
 const uint32_t kExtensibleFormatSize = 40;
+const uint32_t kUnknownSize = 0xFFFFFFFF;
 
 uint16_t le16(const uint8_t* bytes) { return static_cast<uint16_t>(bytes[0] | bytes[1] << 8); }
 
@@ -49,6 +50,9 @@ void CWavReader::readHeader() {
     } else if (isId(chunk.id, "data")) {
       if (!m_haveFormat) fail("data chunk before the format chunk");
       int64_t left = m_fileSize - _ftelli64(m_file.get());
+      // Tools that write to a pipe cannot know the size and leave the largest one.
+      if (chunk.size == kUnknownSize)
+        chunk.size = static_cast<uint32_t>(std::min<int64_t>(left, kUnknownSize));
       if (chunk.size > left) {
         fail("data chunk declares " + std::to_string(chunk.size) + " bytes but only " +
              std::to_string(left) + " follow");

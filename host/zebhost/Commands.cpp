@@ -9,15 +9,18 @@
 
 #include "host/TextConversion.h"
 #include "host/zebhost/CHostSession.h"
+#include "host/zebhost/COutputFile.h"
 #include "host/zebhost/CProgressBar.h"
 #include "host/zebhost/CSignalMatch.h"
 #include "host/zebhost/CTempFolder.h"
 #include "host/zebhost/CWavReader.h"
 #include "host/zebhost/CWavWriter.h"
 #include "host/zebhost/CZebHostError.h"
+#include "host/zebhost/ChannelChoice.h"
 #include "host/zebhost/OpusFileHeader.h"
 #include "host/zebhost/PcmSamples.h"
 #include "zeb2/common/CZEBEOFError.h"
+#include "zeb2/opus/COpusFormat.h"
 
 namespace zeb2 {
 namespace zebhost {
@@ -46,7 +49,11 @@ struct DecodeResult {
   double duration = 0.0;
   uint32_t framesExpected = 0;
   uint32_t framesWritten = 0;
+  std::string warnings;  // the plug-in's entries for holes it read past
 };
+
+// Below a second the headers outweigh the audio: no bit rate is stated.
+const double kMinBitrateSeconds = 1.0;
 
 std::string formatText(const WavFormat& format) {
   return std::to_string(format.sampleRate) + " Hz, " + std::to_string(format.channels) +
@@ -65,7 +72,9 @@ EncodeResult encodeFile(CHostSession& session, const std::wstring& input,
   EncodeResult result{wav.format(), wav.frameCount(), 0};
   const WavFormat& format = wav.format();
   size_t mark = session.logMark();
-  vemo::P<common::IAudioFormat> writer = session.openFormat(output, format, bitrate);
+  COutputFile file(output);
+  vemo::P<common::IAudioFormat> writer =
+      session.openFormat(file.temporaryPath(), format, bitrate, output);
   uint32_t blockFrames = static_cast<uint32_t>(std::max(1, format.sampleRate / kChunksPerSecond));
   std::vector<uint8_t> block(static_cast<size_t>(blockFrames) * format.bytesPerFrame());
   CProgressBar progress("encode", static_cast<double>(wav.frameCount()) / format.sampleRate);
@@ -78,28 +87,31 @@ EncodeResult encodeFile(CHostSession& session, const std::wstring& input,
     progress.update(static_cast<double>(done) / format.sampleRate);
   }
   writer->close();
+  writer = nullptr;
   progress.finish();
   session.checkLogSince(mark, "encoding " + narrow(output));
+  file.commit();
   result.bytes = std::filesystem::file_size(output);
   return result;
 }
 
-int fileChannelsOr(const std::wstring& path, int fallback) {
+// The channel counts of the file's links; none when the file does not begin like an
+// Ogg Opus file (the reader then says what is wrong with it).
+std::vector<int> linkChannelsOf(const std::wstring& path) {
   try {
-    return readOpusFileHeader(path).channels;
-  } catch (const CZebHostError&) {
-    return fallback;  // the reader says what is wrong with the file
+    return readOpusFileHeader(path).linkChannels;
+  } catch (const vemo::CException&) {
+    return {};
   }
 }
 
-// Copies chunks to the WAV file up to the length the reader states: the reader pads
-// its last request with silence, which is no part of the file's audio.
+// Copies every chunk the reader delivers to the WAV file.
 uint32_t copyChunks(common::IAudioSource* source, const WavFormat& format, uint32_t expected,
                     CWavWriter& wav) {
   CProgressBar progress("decode", static_cast<double>(expected) / format.sampleRate);
   uint32_t written = 0;
   size_t frameBytes = static_cast<size_t>(format.bytesPerFrame());
-  while (written < expected) {
+  for (;;) {
     vemo::P<audio::IAudioChunk> chunk;
     try {
       source->getNextAudioChunk(chunk);
@@ -108,7 +120,6 @@ uint32_t copyChunks(common::IAudioSource* source, const WavFormat& format, uint3
     }
     if (!chunk) break;
     size_t frames = static_cast<size_t>(chunk->getSize()) / frameBytes;
-    frames = std::min<size_t>(frames, expected - written);
     wav.write(chunk->getData(), frames * frameBytes);
     written += static_cast<uint32_t>(frames);
     progress.update(static_cast<double>(written) / format.sampleRate);
@@ -119,7 +130,8 @@ uint32_t copyChunks(common::IAudioSource* source, const WavFormat& format, uint3
 
 DecodeResult decodeFile(CHostSession& session, const std::wstring& input,
                         const std::wstring& output, WavFormat wanted, double seekSeconds) {
-  if (wanted.channels == 0) wanted.channels = fileChannelsOr(input, 2);
+  // Refused before anything is written.
+  wanted.channels = chooseChannels(linkChannelsOf(input), wanted.channels);
   DecodeResult result;
   result.format = wanted;
   size_t mark = session.logMark();
@@ -130,11 +142,16 @@ DecodeResult decodeFile(CHostSession& session, const std::wstring& input,
   if (seekSeconds > 0.0) source->seek(seekSeconds);
   result.framesExpected =
       static_cast<uint32_t>(std::llround((result.duration - start) * wanted.sampleRate));
-  CWavWriter wav(output, wanted);
-  result.framesWritten = copyChunks(source.get(), wanted, result.framesExpected, wav);
+  COutputFile file(output);
+  {
+    CWavWriter wav(file.temporaryPath(), wanted);
+    result.framesWritten = copyChunks(source.get(), wanted, result.framesExpected, wav);
+    wav.close();
+  }
   source->close();
-  wav.close();
   session.checkLogSince(mark, "decoding " + narrow(input));
+  result.warnings = session.warningsSince(mark);
+  file.commit();
   return result;
 }
 
@@ -182,45 +199,88 @@ bool matchPasses(const SignalMatch& match, double minSnrDb, int lagTolerance) {
 
 }  // namespace
 
+std::string bitrateNote(int requested) {
+  const int used =
+      std::max(opus::COpusFormat::kMinBitrate, std::min(requested, opus::COpusFormat::kMaxBitrate));
+  if (used == requested) return "";
+  char text[160];
+  std::snprintf(text, sizeof text,
+                "note: the writer takes %d to %d bit/s; --bitrate %d encoded at %d bit/s\n",
+                opus::COpusFormat::kMinBitrate, opus::COpusFormat::kMaxBitrate, requested, used);
+  return text;
+}
+
+std::string bitrateText(uintmax_t bytes, double seconds) {
+  if (!(seconds >= kMinBitrateSeconds)) return "too short to state a bit rate";
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f kbit/s", bytes * 8.0 / seconds / 1000.0);
+  return text;
+}
+
 int runEncode(const Options& options) {
   CHostSession session;
-  EncodeResult result = encodeFile(session, options.input, options.output, options.bitrate);
+  EncodeResult result;
+  session.run("encoding " + narrow(options.output), [&] {
+    result = encodeFile(session, options.input, options.output, options.bitrate);
+  });
+  std::fputs(bitrateNote(options.bitrate).c_str(), stdout);
   double duration = static_cast<double>(result.frames) / result.format.sampleRate;
-  std::printf("encoded %s (%s, %u frames, %s) to %s: %ju bytes, %.1f kbit/s\n",
+  std::printf("encoded %s (%s, %u frames, %s) to %s: %ju bytes, %s\n",
               narrow(options.input).c_str(), formatText(result.format).c_str(), result.frames,
               seconds(duration).c_str(), narrow(options.output).c_str(), result.bytes,
-              duration > 0 ? result.bytes * 8.0 / duration / 1000.0 : 0.0);
+              bitrateText(result.bytes, duration).c_str());
   return 0;
 }
 
 int runDecode(const Options& options) {
   CHostSession session;
   WavFormat wanted{options.sampleRate, options.channels, options.bytesPerSample};
-  DecodeResult result =
-      decodeFile(session, options.input, options.output, wanted, options.seekSeconds);
+  DecodeResult result;
+  session.run("decoding " + narrow(options.input), [&] {
+    result = decodeFile(session, options.input, options.output, wanted, options.seekSeconds);
+  });
   std::printf("decoded %s (%s) to %s: %s, %u frames\n", narrow(options.input).c_str(),
               seconds(result.duration).c_str(), narrow(options.output).c_str(),
               formatText(result.format).c_str(), result.framesWritten);
-  if (result.framesWritten < result.framesExpected) {
-    std::printf("note: the reader ended %u frames before the stated duration\n",
-                result.framesExpected - result.framesWritten);
+  if (result.framesWritten != result.framesExpected) {
+    std::printf("note: the reader delivered %u frames for a stated duration of %u frames\n",
+                result.framesWritten, result.framesExpected);
+  }
+  if (!result.warnings.empty()) {
+    std::fprintf(stderr, "zebhost: warning: the reader read past holes in the data%s\n",
+                 result.warnings.c_str());
   }
   return 0;
 }
 
 int runInfo(const Options& options) {
   OpusFileHeader header = readOpusFileHeader(options.input);
+  std::string delivers;
+  int channels = 2;  // only to open the reader for the duration
+  try {
+    channels = chooseChannels(header.linkChannels, 0);
+    delivers = std::to_string(channels) + " channel(s) by default; --channels may be " +
+               countsText(deliverableChannels(header.linkChannels));
+  } catch (const CZebHostError& error) {
+    delivers = "nothing: " + error.text();
+  }
   CHostSession session;
-  WavFormat wanted{options.sampleRate, header.channels, options.bytesPerSample};
-  vemo::P<common::IAudioSource> source = session.openSource(options.input, wanted);
+  double duration = 0.0;
+  session.run("reading " + narrow(options.input), [&] {
+    WavFormat wanted{options.sampleRate, channels, options.bytesPerSample};
+    vemo::P<common::IAudioSource> source = session.openSource(options.input, wanted);
+    duration = source->getDuration();
+    source->close();
+  });
   std::printf("%s\n", narrow(options.input).c_str());
-  std::printf("  duration: %s\n", seconds(source->getDuration()).c_str());
+  std::printf("  duration: %s\n", seconds(duration).c_str());
   std::printf("  file: %d channel(s), mapping family %d, input rate %d Hz, pre-skip %d\n",
               header.channels, header.mappingFamily, header.inputRate, header.preSkip);
-  std::printf("  reader delivers: %d Hz, %d channel(s), %d bytes a sample, layout %d\n",
-              source->getSampleRate(), source->getChannels(), source->getBytesPerSample(),
-              source->getChannelLayout());
-  source->close();
+  if (header.linkChannels.size() > 1) {
+    std::printf("  links: %zu, with %s channel(s)\n", header.linkChannels.size(),
+                countsText(header.linkChannels).c_str());
+  }
+  std::printf("  the plug-in delivers: %s\n", delivers.c_str());
   return 0;
 }
 
@@ -260,15 +320,19 @@ int runRoundTrip() {
               seconds(kRoundTripSeconds).c_str(), std::filesystem::file_size(input));
   CHostSession session;
   Options defaults;
-  EncodeResult encodedResult = encodeFile(session, input, encoded, defaults.bitrate);
+  EncodeResult encodedResult;
+  session.run("encoding " + narrow(encoded),
+              [&] { encodedResult = encodeFile(session, input, encoded, defaults.bitrate); });
   std::printf("encoded through the plug-in at %d bit/s: %ju bytes of Ogg Opus\n", defaults.bitrate,
               encodedResult.bytes);
-  DecodeResult decodedResult = decodeFile(session, encoded, decoded, format, 0.0);
+  DecodeResult decodedResult;
+  session.run("decoding " + narrow(encoded),
+              [&] { decodedResult = decodeFile(session, encoded, decoded, format, 0.0); });
   std::printf(
       "decoded through the plug-in: %s, %u frames (reader's duration %s, %d channel(s) "
       "in the file)\n",
       formatText(decodedResult.format).c_str(), decodedResult.framesWritten,
-      seconds(decodedResult.duration).c_str(), fileChannelsOr(encoded, 0));
+      seconds(decodedResult.duration).c_str(), readOpusFileHeader(encoded).channels);
   WavFormat decodedFormat;
   std::vector<float> output = readSamples(decoded, decodedFormat);
   SignalMatch match = CSignalMatch(defaults.maxLag).compare(signal, output, format.channels);

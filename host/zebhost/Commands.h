@@ -1,4 +1,7 @@
 #pragma once
+#include <cstdint>
+#include <string>
+
 #include "host/zebhost/CCommandLine.h"
 
 namespace zeb2 {
@@ -11,6 +14,12 @@ int runDecode(const Options& options);
 int runInfo(const Options& options);
 int runCompare(const Options& options);
 int runRoundTrip();
+
+// The line that says a --bitrate outside the writer's range was clamped; empty when
+// the writer takes it as it is.
+std::string bitrateNote(int requested);
+// The file's bit rate over the audio's duration, or why none is stated.
+std::string bitrateText(uintmax_t bytes, double seconds);
 
 }  // namespace zebhost
 }  // namespace zeb2

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 namespace zeb2 {
 namespace zebhost {
@@ -10,10 +11,12 @@ struct OpusFileHeader {
   int inputRate = 0;
   int preSkip = 0;
   int mappingFamily = 0;
+  // The channel count of every link, in file order, the first link's included.
+  std::vector<int> linkChannels;
 };
 
-// Reads the header from the file's first page; throws CZebHostError when the file does
-// not begin with one.
+// Reads the header from the file's first page and the channel counts of the links that
+// follow; throws CZebHostError when the file does not begin with one.
 OpusFileHeader readOpusFileHeader(const std::wstring& path);
 
 }  // namespace zebhost

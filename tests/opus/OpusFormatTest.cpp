@@ -73,6 +73,13 @@ TEST_F(OpusFormatTest, CreationFollowsKindsAndCapability) {
   EXPECT_EQ(host::toUtf8(uri->toASCIIString()), file.uriText());
 }
 
+TEST_F(OpusFormatTest, AnInputRateBelowOneHertzMakesNoFormat) {
+  P<vemo::IURI> uri = make<vemo::CURI>(vemo::String("file:///C:/unused.opus"));
+  EXPECT_FALSE(createFormat(uri, 0, 2, 2));
+  EXPECT_FALSE(createFormat(uri, -1, 1, 2));
+  EXPECT_TRUE(createFormat(uri, 1, 1, 2)) << "the lowest rate there is";
+}
+
 TEST_F(OpusFormatTest, FormatReportsTheHostsInputFormat) {
   TempFile file;
   P<common::IAudioFormat> format = createFormat(file.uri(), 32000, 1, 3);

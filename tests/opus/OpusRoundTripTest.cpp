@@ -61,7 +61,7 @@ TEST_F(OpusRoundTripTest, DecodesToTheInputsLengthAndContent) {
     // At the input's own rate and sample size the content comes back.
     const Decoded back = decodeFile(file.uri(), c.rate, c.channels, c.bytesPerSample);
     const std::vector<int16_t> decoded = fromSampleSize(back.bytes, c.bytesPerSample);
-    EXPECT_NEAR(double(decoded.size() / c.channels), double(c.frames), 1.0);
+    EXPECT_EQ(int64_t(decoded.size() / c.channels), (expected48k * c.rate + 24000) / 48000);
     for (int channel = 0; channel < c.channels; ++channel) {
       const double snr = snrDb(channelOf(original, c.channels, channel),
                                channelOf(decoded, c.channels, channel), c.rate / 100);

@@ -137,6 +137,21 @@ TEST_F(OpusSourceTest, OpenReportsTheDurationAndLogs) {
   }
 }
 
+TEST_F(OpusSourceTest, AWantedRateBelowOneHertzIsRefusedAtOpen) {
+  for (int rate : {0, -48000}) {
+    m_host->log()->clear();
+    P<common::IAudioSource> source = openSource(rate);
+    ASSERT_TRUE(source) << "building a source never fails";
+    EXPECT_FALSE(source->isOpen()) << rate;
+    EXPECT_TRUE(
+        logContains("COpusSource: Exception 'CSampleRateConverter: sample rates must be at "
+                    "least 1 Hz, not 48000 -> " +
+                    std::to_string(rate) + "' for " + m_file.uriText()))
+        << logText();
+    EXPECT_TRUE(logContains("COpusSource: " + m_file.uriText() + " closed")) << logText();
+  }
+}
+
 TEST_F(OpusSourceTest, ClosingAClosedSourceOnlyLogs) {
   P<common::IAudioSource> source = createSource(m_file.uri(), kRate, 2, 2);
   source->close();

@@ -100,6 +100,42 @@ TEST(ResampleTest, PinsTheFilterAtThePassBandEdge) {
   EXPECT_NEAR(-4.7, loss, 0.3);
 }
 
+// What is left of the samples besides the best-fitting sine of the frequency, in dB
+// relative to that sine.
+double residualDb(const std::vector<short>& samples, double frequency, int rate, int margin) {
+  double sc = 0, cc = 0, ss = 0, sx = 0, cx = 0;
+  for (size_t n = margin; n + margin < samples.size(); ++n) {
+    const double phase = 2.0 * 3.14159265358979323846 * frequency * n / rate;
+    const double s = std::sin(phase), c = std::cos(phase);
+    ss += s * s;
+    cc += c * c;
+    sc += s * c;
+    sx += s * samples[n];
+    cx += c * samples[n];
+  }
+  const double det = ss * cc - sc * sc;
+  const double a = (sx * cc - cx * sc) / det;
+  const double b = (cx * ss - sx * sc) / det;
+  double error = 0, power = 0;
+  for (size_t n = margin; n + margin < samples.size(); ++n) {
+    const double phase = 2.0 * 3.14159265358979323846 * frequency * n / rate;
+    const double fit = a * std::sin(phase) + b * std::cos(phase);
+    error += (samples[n] - fit) * (samples[n] - fit);
+    power += fit * fit;
+  }
+  return 10.0 * std::log10(error / power);
+}
+
+// 1024 phases taken as they are, without interpolating between neighbours: a 10 kHz
+// tone taken from 44.1 to 48 kHz keeps a residual about 68 dB down (interpolating
+// gives 86 dB, twice the phases 74 dB).
+TEST(ResampleTest, PinsThePhasesOfTheFilter) {
+  const std::vector<short> tone = pcmtest::sineTones({10000.0}, 44100, 44100, 16000.0);
+  auto converter = vemo::make<CSampleRateConverter>(44100, 1, 2, 48000, 1, 2, nullptr);
+  const pcmtest::Delivery delivered = pcmtest::feed(*converter, tone, 1, {44100}, true);
+  EXPECT_NEAR(-68.0, residualDb(delivered.samples, 10000.0, 48000, 480), 3.0);
+}
+
 TEST(ResampleTest, GivesTheSameSamplesForAnyBlocking) {
   for (const RateCase& rates : rateCases) {
     SCOPED_TRACE(testing::Message() << rates.sourceRate << " -> " << rates.destinationRate);

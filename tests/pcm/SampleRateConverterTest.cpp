@@ -4,9 +4,16 @@
 #include <vector>
 
 #include "PcmTestSupport.h"
+#include "host/TextConversion.h"
 #include "vemo/CException.h"
 #include "vemo/CMemoryBlock.h"
+#include "vemo/CObject.h"
+#include "vemo/ILogManager.h"
 #include "vemo/IMemoryBlock.h"
+
+extern "C" {
+#include <libavutil/log.h>
+}
 
 using vemo::P;
 using zeb2::audio::IAudioChunk;
@@ -305,3 +312,37 @@ TEST(SampleRateConverterTest, DrainOfAnUnusedConverterIsEmpty) {
 }
 
 }  // namespace
+
+namespace {
+
+class CLibraryLog : public vemo::CObject, public vemo::ILog {
+ public:
+  void notifyCategory(const vemo::String&, int) override {}
+  void setLevel(int) override {}
+  int getLevel() override { return 0; }
+  void log(int level, const vemo::String& category, const vemo::String& text, int, int) override {
+    entries.push_back(std::to_string(level) + " " + zeb2::host::toUtf8(category) + ": " +
+                      zeb2::host::toUtf8(text));
+  }
+  std::vector<std::string> entries;
+};
+
+}  // namespace
+
+TEST(SampleRateConverterTest, LibraryMessagesGoToTheFoundationsLog) {
+  auto converter = vemo::make<CSampleRateConverter>(44100, 1, 2, 48000, 1, 2, nullptr);
+  const std::vector<short> tone = pcmtest::sineTones({440.0}, 44100, 441, 9000.0);
+  converter->convert(tone.data(), static_cast<int>(2 * tone.size()), -1);
+
+  auto recorder = vemo::make<CLibraryLog>();
+  vemo::P<vemo::ILogManager>& logs = vemo::getLogManager();
+  const int threshold = logs->getLevel();
+  logs->setLevel(0);
+  logs->addLog(vemo::String(vemo::null), recorder.get());
+  av_log(nullptr, AV_LOG_WARNING, "zeb2 message %d\n", 7);
+  av_log(nullptr, AV_LOG_DEBUG, "zeb2 chatter\n");
+  logs->removeLog(vemo::String(vemo::null), recorder.get());
+  logs->setLevel(threshold);
+  EXPECT_EQ(recorder->entries, std::vector<std::string>{"0 swresample: zeb2 message 7"})
+      << "instead of standard error, and without the library's debug output";
+}

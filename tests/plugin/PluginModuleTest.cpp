@@ -1,13 +1,24 @@
 // The plug-in as a host sees it: the real module loaded with LoadLibraryW.
 #include <gtest/gtest.h>
+#include <windows.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "host/CPluginModule.h"
 #include "host/CStandInHost.h"
+#include "host/SettingsRecords.h"
 #include "host/TextConversion.h"
+#include "vemo/CException.h"
+#include "vemo/CURI.h"
+#include "vemo/Cast.h"
+#include "vemo/IMemoryBlock.h"
 #include "vemo/String.h"
+#include "zeb2/audio/CAudioChunk.h"
+#include "zeb2/common/CZEBEOFError.h"
+#include "zeb2/common/IAudioFormat.h"
+#include "zeb2/common/IAudioSource.h"
 #include "zeb2/common/IPluginExtensions.h"
 
 using namespace zeb2;
@@ -26,6 +37,59 @@ std::vector<std::string> extensionsOf(common::IZEBPlugin* plugin, uint32_t kinds
     texts.push_back(host::toUtf8(text));
   }
   return texts;
+}
+
+const wchar_t kModuleName[] = L"zeb2_opus.dll";
+
+bool moduleLoaded() { return GetModuleHandleW(kModuleName) != nullptr; }
+
+// A file of the temporary folder as a "file:///" URI, and the file deleted at the end.
+struct TempOpusFile {
+  explicit TempOpusFile(const wchar_t* name) {
+    wchar_t folder[MAX_PATH];
+    GetTempPathW(MAX_PATH, folder);
+    path = std::wstring(folder) + name;
+  }
+  ~TempOpusFile() { DeleteFileW(path.c_str()); }
+  P<vemo::IURI> uri() const {
+    std::wstring forward = path;
+    std::replace(forward.begin(), forward.end(), L'\\', L'/');
+    return vemo::make<vemo::CURI>(vemo::String(L"file:///") +
+                                  vemo::String::fromWChar(forward.c_str()));
+  }
+  std::wstring path;
+};
+
+P<audio::IAudioChunk> silentChunk(host::CStandInHost* standIn, int bytes) {
+  P<vemo::IMemoryBlock> block = standIn->memory()->allocate(bytes);
+  block->fill(0);
+  return vemo::make<audio::CAudioChunk>(0.0, block.get());
+}
+
+// Writes a tenth of a second through a format and reads it back through a source.
+void writeAndRead(common::IZEBPlugin* plugin, host::CStandInHost* standIn, vemo::IURI* uri) {
+  common::AudioFormatSettings formatSettings = host::makeFormatSettings(48000, 2, 2);
+  P<common::IFormat> format;
+  plugin->createFormat(format, uri, common::kKindFormat, 0, &formatSettings);
+  common::IAudioFormat* writer = vemo::cast<common::IAudioFormat>(format);
+  ASSERT_TRUE(writer);
+  writer->setBitrate(64000, 0, 0);
+  writer->open();
+  ASSERT_TRUE(writer->isOpen());
+  writer->writeAudioChunk(silentChunk(standIn, 4800 * 4));
+  writer->close();
+
+  common::AudioSourceSettings sourceSettings = host::makeSourceSettings(44100, 2, 2);
+  P<common::ISource> source;
+  plugin->createSource(source, uri, common::kKindSource, 0, &sourceSettings);
+  common::IAudioSource* reader = vemo::cast<common::IAudioSource>(source);
+  ASSERT_TRUE(reader);
+  reader->open();
+  ASSERT_TRUE(reader->isOpen());
+  P<audio::IAudioChunk> chunk;
+  reader->getNextAudioChunk(chunk);
+  EXPECT_TRUE(chunk);
+  reader->close();
 }
 
 }  // namespace
@@ -83,15 +147,46 @@ TEST(PluginModule, DestroyingThePluginReleasesTheHost) {
 TEST(PluginModule, RepeatedLoadAndUnloadLeaksNoHostBlock) {
   P<host::CStandInHost> standIn = vemo::make<host::CStandInHost>();
   int hostLogRefsBefore = standIn->log()->getRefCount();
+  TempOpusFile file(L"zeb2-module-cycles.opus");
+  ASSERT_FALSE(moduleLoaded());
   for (int round = 0; round < 20; ++round) {
     host::CPluginModule module;
     P<common::IZEBPlugin> plugin = module.createPlugin(standIn.get());
-    extensionsOf(plugin.get(), 0x12);
+    writeAndRead(plugin.get(), standIn.get(), file.uri().get());
     plugin = nullptr;
     module.unload();
+    ASSERT_FALSE(moduleLoaded()) << "round " << round;
   }
   EXPECT_EQ(standIn->memory()->getLiveBlocks(), 0);
   EXPECT_EQ(standIn->log()->getRefCount(), hostLogRefsBefore);
+}
+
+TEST(PluginModule, StaysLoadedUntilItsExceptionIsHandled) {
+  P<host::CStandInHost> standIn = vemo::make<host::CStandInHost>();
+  TempOpusFile file(L"zeb2-module-inflight.opus");
+  std::string description;
+  try {
+    host::CPluginModule module;
+    P<common::IZEBPlugin> plugin = module.createPlugin(standIn.get());
+    common::AudioFormatSettings settings = host::makeFormatSettings(48000, 2, 2);
+    P<common::IFormat> format;
+    plugin->createFormat(format, file.uri().get(), common::kKindFormat, 0, &settings);
+    common::IAudioFormat* writer = vemo::cast<common::IAudioFormat>(format);
+    ASSERT_TRUE(writer);
+    // Never opened: the module raises its own error, and the module object goes
+    // while that error is on its way here.
+    writer->writeAudioChunk(silentChunk(standIn.get(), 4));
+  } catch (const vemo::CException& error) {
+    EXPECT_TRUE(moduleLoaded());
+    description = host::toUtf8(error.getDescription());
+  }
+  EXPECT_EQ(description, "COGGFormat: writeAudioChunk failed (format not open)");
+  EXPECT_EQ(host::CPluginModule::deferredUnloads(), 1u);
+  EXPECT_TRUE(moduleLoaded());
+  { host::CPluginModule later; }
+  EXPECT_EQ(host::CPluginModule::deferredUnloads(), 0u);
+  EXPECT_FALSE(moduleLoaded()) << "a later unload with nothing in flight frees it";
+  EXPECT_EQ(standIn->memory()->getLiveBlocks(), 0);
 }
 
 TEST(PluginModule, RequestsWithBadArgumentsYieldNoObject) {

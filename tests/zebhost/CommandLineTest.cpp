@@ -3,6 +3,7 @@
 
 #include "host/zebhost/CCommandLine.h"
 #include "host/zebhost/CZebHostError.h"
+#include "host/zebhost/Commands.h"
 
 using namespace zeb2::zebhost;
 
@@ -104,7 +105,13 @@ TEST(CommandLine, MistakesAreExplained) {
        "--bytes wants a whole number from 1 to 4"},
       {"negative seek",
        {L"decode", L"a.opus", L"b.wav", L"--seek", L"-1"},
-       "--seek wants a number of at least 0"},
+       "--seek wants a number of at least 0, not '-1'"},
+      {"seek that is no number",
+       {L"decode", L"a.opus", L"b.wav", L"--seek", L"soon"},
+       "--seek wants a number of at least 0, not 'soon'"},
+      {"signal ratio that is no number",
+       {L"compare", L"a.wav", L"b.wav", L"--min-snr", L"high"},
+       "--min-snr wants a number of at least -1000, not 'high'"},
       {"option of another command",
        {L"encode", L"a.wav", L"b.opus", L"--rate", L"8000"},
        "--rate does not apply to this command"},
@@ -121,4 +128,25 @@ TEST(CommandLine, MistakesAreExplained) {
       EXPECT_NE(error.text().find("usage:"), std::string::npos) << c.what;
     }
   }
+}
+
+TEST(EncodeReport, ClampedBitratesAndShortFilesReadSensibly) {
+  struct NoteCase {
+    int requested;
+    const char* note;
+  };
+  const NoteCase notes[] = {
+      {500, "note: the writer takes 6000 to 510000 bit/s; --bitrate 500 encoded at 6000 bit/s\n"},
+      {6000, ""},
+      {128000, ""},
+      {510000, ""},
+      {10000000,
+       "note: the writer takes 6000 to 510000 bit/s; --bitrate 10000000 encoded at 510000 "
+       "bit/s\n"},
+  };
+  for (const NoteCase& c : notes) EXPECT_EQ(bitrateNote(c.requested), c.note) << c.requested;
+  EXPECT_EQ(bitrateText(16000, 2.0), "64.0 kbit/s");
+  EXPECT_EQ(bitrateText(16000, 1.0), "128.0 kbit/s");
+  EXPECT_EQ(bitrateText(955, 1.0 / 44100), "too short to state a bit rate");
+  EXPECT_EQ(bitrateText(0, 0.0), "too short to state a bit rate");
 }

@@ -21,8 +21,6 @@ using zebhost_test::TempFolder;
 namespace {
 
 const double kSignalSeconds = 1.5;
-// 60 ms: the writer encodes whole frames of that length.
-const double kFrameSeconds = 0.06;
 
 std::vector<float> writeSignal(const std::wstring& path, const WavFormat& format) {
   std::vector<float> signal =
@@ -93,10 +91,8 @@ TEST(HostSession, EncodedFilesDecodeToTheirInput) {
     ASSERT_EQ(runDecode(decodeOptions(encoded, decoded, c.decoded)), 0) << c.what;
     CWavReader back(decoded);
     EXPECT_TRUE(back.format() == c.decoded) << c.what;
-    double expected = kSignalSeconds * c.decoded.sampleRate;
-    // Every frame of input is kept; at most the padding of the last frame is added.
-    EXPECT_GE(back.frameCount(), expected - 1) << c.what;
-    EXPECT_LE(back.frameCount(), expected + kFrameSeconds * c.decoded.sampleRate) << c.what;
+    // Every frame of input is kept and nothing is added.
+    EXPECT_EQ(back.frameCount(), kSignalSeconds * c.decoded.sampleRate) << c.what;
     if (!c.compareContent) continue;
     std::vector<uint8_t> pcm = back.readAll();
     std::vector<float> output = pcmToFloat(pcm.data(), pcm.size(), c.decoded.bytesPerSample);

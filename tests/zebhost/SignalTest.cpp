@@ -95,12 +95,14 @@ TEST(ProgressBar, ShownOnlyForLongConversions) {
   struct Case {
     const char* what;
     double total;
+    bool terminal;
     bool shown;
   };
   const Case cases[] = {
-      {"two seconds: no bar", 2.0, false},
-      {"exactly the limit: no bar", CProgressBar::kMinSeconds, false},
-      {"a minute: a bar", 60.0, true},
+      {"two seconds: no bar", 2.0, true, false},
+      {"exactly the limit: no bar", CProgressBar::kMinSeconds, true, false},
+      {"a minute: a bar", 60.0, true, true},
+      {"a minute into a file: no bar", 60.0, false, false},
   };
   zebhost_test::TempFolder folder(L"progress");
   for (const Case& c : cases) {
@@ -108,7 +110,7 @@ TEST(ProgressBar, ShownOnlyForLongConversions) {
     {
       std::FILE* out = _wfopen(path.c_str(), L"wb");
       ASSERT_NE(out, nullptr);
-      CProgressBar bar("decode", c.total, out);
+      CProgressBar bar("decode", c.total, out, c.terminal);
       EXPECT_EQ(bar.isShown(), c.shown) << c.what;
       bar.update(c.total / 2);
       bar.update(c.total / 2);  // same percentage: not drawn again
@@ -123,4 +125,20 @@ TEST(ProgressBar, ShownOnlyForLongConversions) {
     EXPECT_EQ(text, expected) << c.what;
   }
   EXPECT_EQ(CProgressBar::line("x", 25), "x [##########..............................] 25%");
+}
+
+TEST(ProgressBar, AFileIsNoTerminal) {
+  zebhost_test::TempFolder folder(L"progressfile");
+  std::wstring path = folder.file(L"bar.txt");
+  std::FILE* out = _wfopen(path.c_str(), L"wb");
+  ASSERT_NE(out, nullptr);
+  EXPECT_FALSE(CProgressBar::isTerminal(out));
+  {
+    CProgressBar bar("encode", 60.0, out);
+    EXPECT_FALSE(bar.isShown());
+    bar.update(30.0);
+    bar.finish();
+  }
+  std::fclose(out);
+  EXPECT_TRUE(zebhost_test::readBytes(path).empty());
 }

@@ -142,6 +142,33 @@ TEST(WavFile, ReaderAcceptsExtensibleFormatAndSkipsOtherChunks) {
   EXPECT_EQ(reader.frameCount(), 4u);
 }
 
+TEST(WavFile, ReaderTakesAnUnknownDataSizeToTheEndOfTheFile) {
+  struct Case {
+    const char* what;
+    size_t extraBytes;
+    uint32_t frames;
+  };
+  // Tools writing to a pipe leave both sizes at 0xFFFFFFFF; a partial frame at the end
+  // is no frame.
+  const Case cases[] = {
+      {"as written", 0, 4},
+      {"with two more frames", 8, 6},
+      {"with a partial frame", 3, 4},
+  };
+  TempFolder folder(L"wavpipe");
+  std::wstring path = folder.file(L"piped.wav");
+  for (const Case& c : cases) {
+    std::vector<uint8_t> bytes = validFile();
+    bytes.resize(bytes.size() + c.extraBytes, 0x11);
+    put32(bytes, 4, 0xFFFFFFFF);
+    put32(bytes, 40, 0xFFFFFFFF);
+    writeBytes(path, bytes);
+    CWavReader reader(path);
+    EXPECT_EQ(reader.frameCount(), c.frames) << c.what;
+    EXPECT_EQ(reader.readAll().size(), c.frames * 4u) << c.what;
+  }
+}
+
 TEST(WavFile, MalformedHeadersAreRefused) {
   struct Case {
     const char* what;

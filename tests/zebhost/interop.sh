@@ -5,7 +5,12 @@
 #    length at 48 kHz, and sounds like its input;
 #  - files made by opusenc (mono, stereo, 5.1, two bitrates each) are read by the module
 #    to opusdec's length and content, at host rates from 8 to 96 kHz and 1, 2 or 6
-#    channels.
+#    channels, also after seeks;
+#  - 5.0 and 7.1 files decode by default to 5.1, 6.1 is refused with a message, and
+#    chained files (different serial numbers and channel counts) decode whole; files
+#    the module writes in separate runs join into chains that opusinfo accepts;
+#  - every command ends with an exit code of its own, never a crash or a hang, on
+#    inputs it cannot use, and a disk that fills up leaves no partial file.
 # Content is compared by "zebhost compare": the best alignment must be no shift at all
 # and the signal-to-noise ratio after it above a floor, which fails for swapped
 # channels or shifted audio (every channel carries a sweep of its own).
@@ -31,7 +36,8 @@ bin="$work/bin"
 
 SECONDS_OF_AUDIO=2
 # Sweeps per channel (sox synth), inside the band of the narrowest rate.
-SWEEPS=("sine 300-2500" "sine 2200-400" "sine 500-1800" "sine 80-110" "sine 1500-700" "sine 900-2000")
+SWEEPS=("sine 300-2500" "sine 2200-400" "sine 500-1800" "sine 80-110" "sine 1500-700" "sine 900-2000"
+  "sine 250-1200" "sine 1800-600")
 # Alignment: search 10 ms either way; any shift fails.
 MAX_LAG=480
 LAG_TOLERANCE=0
@@ -54,7 +60,9 @@ failures=0
 cases=0
 
 winpath() { local p="$1"; echo "Z:${p//\//\\}"; }
-zebhost() { (cd "$bin" && wine ./zebhost.exe "$@"); }
+# Any one run that takes longer than this has hung.
+RUN_LIMIT=120
+zebhost() { (cd "$bin" && timeout "$RUN_LIMIT" wine ./zebhost.exe "$@"); }
 frames() { soxi -s "$1"; }
 
 fail() {
@@ -148,25 +156,43 @@ check_read() {
   compare_content "$what" "$dir/ref.wav" "$dir/module.wav" "$floor"
 }
 
-# A seek to whole seconds, then reading on: opusdec's output from that second.
+# A seek to whole seconds, then reading on at a host rate: opusdec's output from that
+# second, resampled to the rate.
 check_seek() {
-  local file="$1" seconds="$2"
-  local what="read $(basename "$file") after a seek to ${seconds} s"
-  local dir="$work/s-$(basename "$file" .opus)-$seconds"
+  local file="$1" seconds="$2" rate="${3:-48000}"
+  local what="read $(basename "$file") at ${rate}Hz after a seek to ${seconds} s"
+  local dir="$work/s-$(basename "$file" .opus)-$seconds-$rate"
   mkdir -p "$dir"
   cases=$((cases + 1))
-  if ! zebhost decode "$(winpath "$file")" "$(winpath "$dir/module.wav")" --rate 48000 \
+  if ! zebhost decode "$(winpath "$file")" "$(winpath "$dir/module.wav")" --rate "$rate" \
       --seek "$seconds" >"$dir/decode.txt" 2>&1; then
     fail "$what: zebhost decode"; sed 's/^/    /' "$dir/decode.txt"; return
   fi
-  sox "${file%.opus}.dec.wav" -e signed-integer -b 32 "$dir/ref.wav" trim "$seconds"
+  sox "${file%.opus}.dec.wav" -e signed-integer -b 32 "$dir/ref48.wav" trim "$seconds"
   local expected got
-  expected="$(frames "$dir/ref.wav")"
+  expected=$(( ($(frames "$dir/ref48.wav") * rate + 24000) / 48000 ))
   got="$(frames "$dir/module.wav")"
   if [ "$got" != "$expected" ]; then
     fail "$what: $got frames, opusdec gives $expected after the seek"; return
   fi
+  sox "$dir/ref48.wav" "$dir/ref.wav" rate -v "$rate"
   compare_content "$what" "$dir/ref.wav" "$dir/module.wav" "$SEEK_MIN_SNR"
+}
+
+# expect_exit WHAT CODE FRAGMENT ARGS...: zebhost ends in time with that exit code and
+# says the fragment (empty: anything) on its output.
+expect_exit() {
+  local what="$1" code="$2" fragment="$3" got=0
+  shift 3
+  cases=$((cases + 1))
+  zebhost "$@" >"$work/exit.txt" 2>&1 || got=$?
+  if [ "$got" != "$code" ]; then
+    fail "$what: exit code $got, not $code"; sed 's/^/    /' "$work/exit.txt"; return
+  fi
+  if [ -n "$fragment" ] && ! grep -qF -- "$fragment" "$work/exit.txt"; then
+    fail "$what: no '$fragment' in"; sed 's/^/    /' "$work/exit.txt"; return
+  fi
+  echo "ok   $what: exit $got"
 }
 
 echo "== files the module writes"
@@ -205,7 +231,109 @@ for source in "${SOURCES[@]}"; do
     done
     check_seek "$file" 1
   done
+  check_seek "$work/$name-$high.opus" 1 44100
+  check_seek "$work/$name-$high.opus" 1 8000
 done
+
+echo "== surround layouts the converters read or refuse"
+# name channels: 5.0 gives 5.1 with a silent low-frequency channel; 7.1 gives 5.1 with
+# the extra surrounds mixed in; 6.1 is read by no converter.
+for layout in "five 5" "seven 7" "eight 8"; do
+  read -r name channels <<<"$layout"
+  make_signal "$work/$name.wav" 48000 "$channels" 16 0.08
+  opusenc --quiet --bitrate 256 "$work/$name.wav" "$work/$name.opus"
+  opusdec --quiet --rate 48000 "$work/$name.opus" "$work/$name.dec.wav"
+done
+dir="$work/five-default"
+mkdir -p "$dir"
+expect_exit "decode 5.0 by default" 0 "6 channel(s)" decode "$(winpath "$work/five.opus")" "$(winpath "$dir/module.wav")"
+if [ -f "$dir/module.wav" ]; then
+  [ "$(soxi -c "$dir/module.wav")" = 6 ] || fail "5.0 decodes to $(soxi -c "$dir/module.wav") channels"
+  [ "$(frames "$dir/module.wav")" = "$(frames "$work/five.dec.wav")" ] ||
+    fail "5.0: $(frames "$dir/module.wav") frames, opusdec gives $(frames "$work/five.dec.wav")"
+  sox "$work/five.dec.wav" -e signed-integer -b 32 "$dir/ref.wav" remix -m 1 2 3 0 4 5
+  compare_content "5.0 as 5.1" "$dir/ref.wav" "$dir/module.wav" "$READ_MIN_SNR"
+fi
+dir="$work/eight-default"
+mkdir -p "$dir"
+expect_exit "decode 7.1 by default" 0 "6 channel(s)" decode "$(winpath "$work/eight.opus")" "$(winpath "$dir/module.wav")"
+if [ -f "$dir/module.wav" ]; then
+  [ "$(soxi -c "$dir/module.wav")" = 6 ] || fail "7.1 decodes to $(soxi -c "$dir/module.wav") channels"
+  [ "$(frames "$dir/module.wav")" = "$(frames "$work/eight.dec.wav")" ] ||
+    fail "7.1: $(frames "$dir/module.wav") frames, opusdec gives $(frames "$work/eight.dec.wav")"
+fi
+expect_exit "decode 6.1" 2 "cannot decode 7-channel audio" decode "$(winpath "$work/seven.opus")" "$(winpath "$dir/seven.wav")"
+[ ! -e "$dir/seven.wav" ] || fail "a refused decode left $dir/seven.wav"
+expect_exit "decode 7.1 as 7.1" 2 "--channels may be 2 or 6" decode "$(winpath "$work/eight.opus")" "$(winpath "$dir/x.wav")" --channels 8
+expect_exit "decode stereo as 7.1" 2 "--channels may be 1, 2, 3 or 6" decode "$(winpath "$work/stereo-96.opus")" "$(winpath "$dir/x.wav")" --channels 8
+expect_exit "info of 7.1" 0 "the plug-in delivers: 6 channel(s) by default; --channels may be 2 or 6" info "$(winpath "$work/eight.opus")"
+expect_exit "info of 6.1" 0 "the plug-in delivers: nothing" info "$(winpath "$work/seven.opus")"
+[ ! -e "$dir/x.wav" ] || fail "a refused decode left $dir/x.wav"
+
+echo "== chained files"
+dir="$work/chain"
+mkdir -p "$dir"
+opusenc --quiet --serial 1111 "$work/mono.wav" "$dir/a.opus"
+opusenc --quiet --serial 2222 "$work/stereo.wav" "$dir/b.opus"
+cat "$dir/a.opus" "$dir/b.opus" >"$dir/chain.opus"
+opusdec --quiet --rate 48000 "$dir/a.opus" "$dir/a.wav"
+opusdec --quiet --rate 48000 "$dir/b.opus" "$dir/b.wav"
+expect_exit "decode a mono+stereo chain" 0 "2 channel(s)" decode "$(winpath "$dir/chain.opus")" "$(winpath "$dir/chain.wav")"
+chain_expected=$(( $(frames "$dir/a.wav") + $(frames "$dir/b.wav") ))
+[ "$(frames "$dir/chain.wav")" = "$chain_expected" ] ||
+  fail "chain: $(frames "$dir/chain.wav") frames, the links hold $chain_expected"
+# Files written by the module in separate runs get serial numbers of their own.
+make_signal "$dir/in.wav" 48000 2 16 0.3
+zebhost encode "$(winpath "$dir/in.wav")" "$(winpath "$dir/one.opus")" >/dev/null
+zebhost encode "$(winpath "$dir/in.wav")" "$(winpath "$dir/two.opus")" >/dev/null
+cat "$dir/one.opus" "$dir/two.opus" >"$dir/written.opus"
+cases=$((cases + 1))
+if ! opusinfo "$dir/written.opus" >"$dir/info.txt" 2>&1 || grep -Eiq 'warn|error|illegal' "$dir/info.txt"; then
+  fail "opusinfo of two written files joined"; sed 's/^/    /' "$dir/info.txt"
+else
+  echo "ok   opusinfo of two written files joined"
+fi
+opusdec --quiet --rate 48000 "$dir/written.opus" "$dir/written.wav" >/dev/null 2>&1 || true
+[ "$(frames "$dir/written.wav" 2>/dev/null || echo 0)" = $((2 * SECONDS_OF_AUDIO * 48000)) ] ||
+  fail "opusdec decodes $(frames "$dir/written.wav" 2>/dev/null || echo 0) frames of the joined files"
+
+echo "== commands on inputs they cannot use"
+dir="$work/odd"
+mkdir -p "$dir"
+: >"$dir/empty.opus"
+cp "$work/mono.wav" "$dir/plain.wav"
+head -c 3000 "$work/stereo-96.opus" >"$dir/cut.opus"
+expect_exit "decode a missing file" 2 "no such file" decode "$(winpath "$dir/absent.opus")" "$(winpath "$dir/o.wav")"
+expect_exit "decode an empty file" 2 "refused" decode "$(winpath "$dir/empty.opus")" "$(winpath "$dir/o.wav")"
+expect_exit "decode a WAV file" 2 "refused" decode "$(winpath "$dir/plain.wav")" "$(winpath "$dir/o.wav")"
+expect_exit "decode a cut file" 2 "refused" decode "$(winpath "$dir/cut.opus")" "$(winpath "$dir/cut.wav")"
+expect_exit "info of a WAV file" 2 "not an Ogg Opus file" info "$(winpath "$dir/plain.wav")"
+expect_exit "info of an empty file" 2 "not an Ogg Opus file" info "$(winpath "$dir/empty.opus")"
+expect_exit "encode an Opus file" 2 "unreadable WAV file" encode "$(winpath "$work/mono-48.opus")" "$(winpath "$dir/o.opus")"
+expect_exit "encode an empty file" 2 "unreadable WAV file" encode "$(winpath "$dir/empty.opus")" "$(winpath "$dir/o.opus")"
+expect_exit "encode six channels" 2 "the writer did not open" encode "$(winpath "$work/surround.wav")" "$(winpath "$dir/o.opus")"
+expect_exit "compare Opus files" 2 "unreadable WAV file" compare "$(winpath "$work/mono-48.opus")" "$(winpath "$work/mono-48.opus")"
+expect_exit "compare different formats" 2 "cannot compare" compare "$(winpath "$work/mono.wav")" "$(winpath "$work/stereo.wav")"
+expect_exit "an unknown command" 2 "unknown command" play "$(winpath "$work/mono.wav")"
+expect_exit "a bit rate below the writer's" 0 "encoded at 6000 bit/s" encode "$(winpath "$work/mono.wav")" "$(winpath "$dir/low.opus")" --bitrate 500
+expect_exit "a seek past the end" 2 "op_pcm_seek returned" decode "$(winpath "$work/mono-48.opus")" "$(winpath "$dir/late.wav")" --seek 60
+for left in "$dir"/*.zebhost-part; do [ -e "$left" ] && fail "partial file left: $left"; done
+
+echo "== a disk that fills up"
+full="$work/full"
+mkdir -p "$full"
+if mount -t tmpfs -o size=16k zeb2-full "$full" 2>/dev/null; then
+  trap 'umount "$full" 2>/dev/null; rm -rf "$work"' EXIT
+  sox -D -n -r 48000 -c 2 -b 16 "$work/long.wav" synth 8 sine 300-2500 sine 2200-400 vol 0.3
+  expect_exit "encode onto a full disk" 2 "failed" encode "$(winpath "$work/long.wav")" "$(winpath "$full/out.opus")"
+  expect_exit "decode onto a full disk" 2 "out.wav" decode "$(winpath "$work/stereo-96.opus")" "$(winpath "$full/out.wav")"
+  left="$(ls -A "$full")"
+  [ -z "$left" ] || fail "a full disk keeps: $left"
+  umount "$full"
+  trap 'rm -rf "$work"' EXIT
+else
+  echo "skip a disk that fills up: no small file system can be mounted here"
+fi
 
 echo "== $cases cases, $failures failed"
 [ "$failures" -eq 0 ]

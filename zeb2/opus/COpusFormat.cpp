@@ -48,6 +48,8 @@ const int kDecodingRate = 48000;
 const int kHeaderBlockSize = 1024;
 const int kShareNone = 0;
 const int kCreateAlways = 2;
+// Keeps a slice's bytes far from the 32-bit limit whatever the host's rate.
+const int64_t kMaxSliceFrames = 1 << 20;
 
 // A 60 ms packet without frame data (TOC configuration 3, one frame of 0 bytes), which
 // decoders play as silence. It ends the stream when the encoder fails on the last frame.
@@ -272,7 +274,7 @@ int COpusFormat::sliceFrames() const {
   const int64_t frames =
       static_cast<int64_t>(samplerateconverter::CSampleRateConverter::maxOutputFrames) / 2 *
       m_inputRate / m_encoderRate;
-  return static_cast<int>(std::max<int64_t>(1, frames));
+  return static_cast<int>(std::max<int64_t>(1, std::min<int64_t>(frames, kMaxSliceFrames)));
 }
 
 void COpusFormat::encodePending(bool final) {

@@ -68,6 +68,8 @@ class COpusFormat : public vemo::CObject, public common::IAudioFormat {
 
   int getEncoderRate() const { return m_encoderRate; }
   int getBitrate() const { return m_bitrate; }
+  // Of the last audio packet, in 48 kHz samples; 0 when none has been written.
+  int64_t getGranulePosition() const { return m_granulePosition; }
 
  private:
   // Runs the step, logging whatever it raises to the host.

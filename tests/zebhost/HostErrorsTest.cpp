@@ -1,0 +1,247 @@
+// The command-line host against files and requests the plug-in cannot serve as asked:
+// channel counts the converters lack, errors raised inside the module, chained files,
+// holes in the data, and what is left on disk when a command fails.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ZebHostTestSupport.h"
+#include "host/TextConversion.h"
+#include "host/zebhost/CHostSession.h"
+#include "host/zebhost/COutputFile.h"
+#include "host/zebhost/CWavReader.h"
+#include "host/zebhost/CWavWriter.h"
+#include "host/zebhost/CZebHostError.h"
+#include "host/zebhost/ChannelChoice.h"
+#include "host/zebhost/Commands.h"
+#include "host/zebhost/OpusFileHeader.h"
+#include "host/zebhost/PcmSamples.h"
+#include "tests/opus/OpusTestSupport.h"
+
+using namespace zeb2::zebhost;
+using zebhost_test::readBytes;
+using zebhost_test::TempFolder;
+using zebhost_test::writeBytes;
+
+namespace {
+
+const int kFileFrames = 24000;  // half a second at 48 kHz
+const std::vector<uint8_t> kEarlierOutput = {'e', 'a', 'r', 'l', 'i', 'e', 'r'};
+
+// An Ogg Opus file of tones, one frequency a channel.
+std::vector<uint8_t> opusFile(int channels, int serial, int frames = kFileFrames) {
+  std::vector<double> frequencies;
+  for (int c = 0; c < channels; ++c) frequencies.push_back(300.0 + 110.0 * c);
+  return opustest::encodeOggOpus(opustest::tones(frequencies, 48000, frames), channels, serial);
+}
+
+Options decodeOptions(const std::wstring& input, const std::wstring& output, int channels) {
+  Options options;
+  options.command = Command::Decode;
+  options.input = input;
+  options.output = output;
+  options.channels = channels;
+  return options;
+}
+
+// The text of the host's own error from the action, or what else happened.
+template <class Action>
+std::string hostErrorOf(Action action) {
+  try {
+    action();
+  } catch (const CZebHostError& error) {
+    return error.text();
+  } catch (const vemo::CException& error) {
+    return "<not the host's own error> " + zeb2::host::toUtf8(error.getDescription());
+  }
+  return "<no failure>";
+}
+
+bool contains(const std::string& text, const std::string& fragment) {
+  return text.find(fragment) != std::string::npos;
+}
+
+// The pages of an Ogg stream as byte ranges.
+std::vector<std::vector<uint8_t>> splitPages(const std::vector<uint8_t>& bytes) {
+  std::vector<std::vector<uint8_t>> pages;
+  for (size_t at = 0; at + 27 <= bytes.size();) {
+    size_t size = 27 + bytes[at + 26];
+    for (int s = 0; s < bytes[at + 26]; ++s) size += bytes[at + 27 + s];
+    pages.emplace_back(bytes.begin() + at, bytes.begin() + at + size);
+    at += size;
+  }
+  return pages;
+}
+
+}  // namespace
+
+TEST(HostErrors, DecodeDeliversTheChannelCountsTheConvertersMake) {
+  struct Case {
+    const char* what;
+    int fileChannels;
+    int requested;  // 0: the default
+    int delivered;  // 0: refused
+    const char* message;
+  };
+  const Case cases[] = {
+      {"mono by default", 1, 0, 1, nullptr},
+      {"5.0 by default", 5, 0, 6, nullptr},
+      {"5.1 by default", 6, 0, 6, nullptr},
+      {"7.1 by default", 8, 0, 6, nullptr},
+      {"7.1 as stereo", 8, 2, 2, nullptr},
+      {"quad kept", 4, 0, 4, nullptr},
+      {"6.1 by default", 7, 0, 0,
+       "the plug-in cannot decode 7-channel audio; it reads 1, 2, 3, 4, 5, 6 or 8 channels"},
+      {"6.1 as stereo", 7, 2, 0, "the plug-in cannot decode 7-channel audio"},
+      {"7.1 as 7.1", 8, 8, 0,
+       "the plug-in cannot deliver 8 channel(s) from 8-channel audio; --channels may be 2 or 6"},
+      {"7.1 as mono", 8, 1, 0, "--channels may be 2 or 6"},
+      {"quad as mono", 4, 1, 0, "--channels may be 2, 4 or 6"},
+      {"5.0 as mono", 5, 1, 0, "--channels may be 2 or 6"},
+      {"stereo as 7.1", 2, 8, 0, "--channels may be 1, 2, 3 or 6"},
+  };
+  TempFolder folder(L"channels");
+  const std::wstring input = folder.file(L"in.opus");
+  const std::wstring output = folder.file(L"out.wav");
+  for (const Case& c : cases) {
+    writeBytes(input, opusFile(c.fileChannels, 7));
+    writeBytes(output, kEarlierOutput);
+    std::string failure =
+        hostErrorOf([&] { runDecode(decodeOptions(input, output, c.requested)); });
+    EXPECT_FALSE(std::filesystem::exists(output + L".zebhost-part")) << c.what;
+    if (c.delivered == 0) {
+      EXPECT_TRUE(contains(failure, c.message)) << c.what << ": " << failure;
+      EXPECT_EQ(readBytes(output), kEarlierOutput) << c.what << ": the earlier file stays";
+      continue;
+    }
+    EXPECT_EQ(failure, "<no failure>") << c.what;
+    CWavReader wav(output);
+    EXPECT_EQ(wav.format().channels, c.delivered) << c.what;
+    EXPECT_EQ(wav.frameCount(), static_cast<uint32_t>(kFileFrames)) << c.what;
+  }
+}
+
+TEST(HostErrors, ErrorsRaisedInsideTheModuleBecomeTheHostsOwn) {
+  TempFolder folder(L"moduleerror");
+  const std::wstring input = folder.file(L"eight.opus");
+  writeBytes(input, opusFile(8, 3));
+  CHostSession session;
+  // Asked for directly, the pair the converters lack fails at the first request.
+  std::string failure = hostErrorOf([&] {
+    session.run("decoding eight.opus", [&] {
+      vemo::P<zeb2::common::IAudioSource> source = session.openSource(input, {48000, 8, 2});
+      vemo::P<zeb2::audio::IAudioChunk> chunk;
+      source->getNextAudioChunk(chunk);
+    });
+  });
+  EXPECT_TRUE(contains(failure,
+                       "decoding eight.opus failed: Error: CSampleRateConverter: no suitable "
+                       "ChannelConversion found for 8 -> 8"))
+      << failure;
+  EXPECT_TRUE(contains(failure, "plug-in log: COpusSource:")) << failure;
+}
+
+TEST(HostErrors, ChainedFilesDecodeWholeAtTheirLargestChannelCount) {
+  TempFolder folder(L"chain");
+  struct Link {
+    int channels;
+    int rate;
+    double seconds;
+  };
+  const Link links[] = {{1, 44100, 0.7}, {2, 16000, 0.5}};
+  std::vector<uint8_t> chained;
+  uint32_t frames48 = 0;
+  for (const Link& link : links) {
+    std::wstring wav = folder.file(L"link.wav");
+    std::wstring opus = folder.file(L"link.opus");
+    {
+      CWavWriter writer(wav, {link.rate, link.channels, 2});
+      std::vector<uint8_t> pcm =
+          floatToPcm(makeTestSignal(link.rate, link.channels, link.seconds, 0.3f), 2);
+      writer.write(pcm.data(), pcm.size());
+      writer.close();
+    }
+    Options encode;
+    encode.command = Command::Encode;
+    encode.input = wav;
+    encode.output = opus;
+    ASSERT_EQ(runEncode(encode), 0);
+    std::vector<uint8_t> bytes = readBytes(opus);
+    chained.insert(chained.end(), bytes.begin(), bytes.end());
+    frames48 += static_cast<uint32_t>(link.seconds * 48000);
+  }
+  const std::wstring input = folder.file(L"chained.opus");
+  const std::wstring output = folder.file(L"chained.wav");
+  writeBytes(input, chained);
+  EXPECT_EQ(readOpusFileHeader(input).linkChannels, (std::vector<int>{1, 2}));
+  ASSERT_EQ(runDecode(decodeOptions(input, output, 0)), 0);
+  CWavReader wav(output);
+  EXPECT_EQ(wav.format().channels, 2) << "not mixed down to the first link's mono";
+  EXPECT_EQ(wav.frameCount(), frames48) << "both links, each at its full length";
+}
+
+TEST(HostErrors, AHoleInTheDataIsReadPastWithoutFailing) {
+  TempFolder folder(L"hole");
+  std::vector<std::vector<uint8_t>> pages = splitPages(opusFile(2, 5, 4 * 48000));
+  ASSERT_GT(pages.size(), 6u);
+  std::vector<uint8_t> holed;
+  for (size_t p = 0; p < pages.size(); ++p) {
+    if (p == pages.size() / 2) continue;
+    holed.insert(holed.end(), pages[p].begin(), pages[p].end());
+  }
+  const std::wstring input = folder.file(L"holed.opus");
+  const std::wstring output = folder.file(L"holed.wav");
+  writeBytes(input, holed);
+  ASSERT_EQ(runDecode(decodeOptions(input, output, 2)), 0);
+  CWavReader wav(output);
+  EXPECT_GT(wav.frameCount(), 2u * 48000) << "the audio on both sides of the hole";
+}
+
+TEST(HostErrors, AnOutputFileAppearsOnlyWhenCommitted) {
+  TempFolder folder(L"output");
+  const std::wstring path = folder.file(L"result.wav");
+  writeBytes(path, kEarlierOutput);
+  {
+    COutputFile file(path);
+    writeBytes(file.temporaryPath(), {1, 2, 3});
+    EXPECT_EQ(readBytes(path), kEarlierOutput) << "untouched while written";
+  }
+  EXPECT_EQ(readBytes(path), kEarlierOutput) << "a file never committed replaces nothing";
+  EXPECT_FALSE(std::filesystem::exists(path + L".zebhost-part")) << "and is deleted";
+  {
+    COutputFile file(path);
+    writeBytes(file.temporaryPath(), {1, 2, 3});
+    file.commit();
+  }
+  EXPECT_EQ(readBytes(path), (std::vector<uint8_t>{1, 2, 3}));
+  EXPECT_FALSE(std::filesystem::exists(path + L".zebhost-part"));
+  COutputFile missing(folder.file(L"never-written.wav"));
+  EXPECT_THROW(missing.commit(), CZebHostError);
+}
+
+TEST(HostErrors, ChannelChoiceForChainsAndUnknownFiles) {
+  struct Case {
+    const char* what;
+    std::vector<int> links;
+    int requested;
+    int chosen;
+  };
+  const Case cases[] = {
+      {"no link known: stereo", {}, 0, 2},
+      {"no link known: as requested", {}, 5, 5},
+      {"mono then stereo", {1, 2}, 0, 2},
+      {"stereo then 5.1", {2, 6}, 0, 6},
+      {"quad then mono: the largest count both make", {4, 1}, 0, 6},
+      {"7.1 then stereo", {8, 2}, 0, 6},
+      {"7.1 then stereo as stereo", {8, 2}, 2, 2},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(chooseChannels(c.links, c.requested), c.chosen) << c.what;
+  }
+  EXPECT_EQ(deliverableChannels({4, 1}), (std::vector<int>{2, 6}));
+  EXPECT_EQ(countsText({2}), "2");
+  EXPECT_EQ(countsText({2, 6}), "2 or 6");
+  EXPECT_THROW(chooseChannels({2, 7}, 0), CZebHostError);
+}
