@@ -1,10 +1,6 @@
 # Third-party libraries, cross-built into a cache outside the checkout by
-# tools/build-deps.sh, which writes zeb2-deps-2.cmake with their prefixes.
-set(ZEB2_DEPS_CACHE "$ENV{ZEB2_DEPS_CACHE}")
-if(NOT ZEB2_DEPS_CACHE)
-  set(ZEB2_DEPS_CACHE /var/cache/zeb2-deps)
-endif()
-set(ZEB2_DEPS_FILE "${ZEB2_DEPS_CACHE}/zeb2-deps-2.cmake")
+# tools/build-deps.sh, which writes build/zeb2-deps.cmake with their prefixes.
+set(ZEB2_DEPS_FILE "${CMAKE_SOURCE_DIR}/build/zeb2-deps.cmake")
 if(NOT EXISTS "${ZEB2_DEPS_FILE}")
   message(FATAL_ERROR "Run tools/build-deps.sh first (no ${ZEB2_DEPS_FILE})")
 endif()
