@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "vemo/ITimeManager.h"
 #include "vemo/String.h"
@@ -159,6 +160,36 @@ TEST_F(TimeManagerTest, RecordConversionsMatchTheTimeConversions) {
   EXPECT_EQ(1, back.day);
   EXPECT_EQ(12, back.hour);
   EXPECT_EQ(4, back.dayOfWeek);  // a Thursday
+}
+
+// The fields of a record below its second, and its offsets.
+typedef std::vector<int64_t> PartsBelowTheSecond;
+PartsBelowTheSecond partsBelowTheSecond(const DateTime& r) {
+  return {r.millisecond, r.microsecond, r.offsetMinutes, r.standardOffset, r.utcOffset};
+}
+
+// A converted record holds the calendar fields to the second and the weekday only; one
+// the zone conversion refuses comes back as it went in.
+TEST_F(TimeManagerTest, RecordConversionsKeepOnlyWholeSecondsOrTheRecordTheyRefuse) {
+  DateTime utc = record(2021, 7, 1, 12, 30, 15, 250);
+  utc.microsecond = 7;
+  utc.offsetMinutes = 99;
+  utc.standardOffset = utc.utcOffset = 5;
+  typedef DateTime (ITimeManager::*Conversion)(const DateTime&);
+  const Conversion conversions[] = {&ITimeManager::utcToLocalDateTime,
+                                    &ITimeManager::localToUTCDateTime};
+  for (Conversion convert : conversions) {
+    const DateTime converted = (times.get()->*convert)(utc);
+    EXPECT_EQ(2021, converted.year);
+    EXPECT_EQ(15, converted.second);
+    EXPECT_EQ(PartsBelowTheSecond({0, 0, 0, 0, 0}), partsBelowTheSecond(converted));
+
+    DateTime noDate = utc;
+    noDate.month = 13;
+    const DateTime refused = (times.get()->*convert)(noDate);
+    EXPECT_EQ(13, refused.month);
+    EXPECT_EQ(partsBelowTheSecond(utc), partsBelowTheSecond(refused));
+  }
 }
 
 TEST_F(TimeManagerTest, TheLocalClockReportsItsOffsetInMinutes) {

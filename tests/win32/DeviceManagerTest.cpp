@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -97,4 +98,68 @@ TEST(DeviceManager, SystemDrivesVolumeLeadsToItsDisk) {
   String diskClass = devices.getRegistryPropertyString(disk, CDeviceManager::kClassProperty);
   EXPECT_FALSE(diskClass.isNull());
   std::printf("the volume's parent is of class %s\n", utf8(diskClass).c_str());
+}
+
+namespace {
+
+// What the fake registry-property function reports: its type and bytes, or the error
+// of its first call.
+struct StoredProperty {
+  DWORD type;
+  std::vector<BYTE> bytes;
+  DWORD firstCallError;  // ERROR_INSUFFICIENT_BUFFER: the property is there
+};
+StoredProperty gProperty;
+
+BOOL WINAPI fakeRegistryProperty(HDEVINFO, PSP_DEVINFO_DATA, DWORD, PDWORD type, PBYTE buffer,
+                                 DWORD size, PDWORD needed) {
+  if (type) *type = gProperty.type;
+  *needed = static_cast<DWORD>(gProperty.bytes.size());
+  if (!buffer || size < gProperty.bytes.size()) {
+    SetLastError(buffer ? ERROR_INSUFFICIENT_BUFFER : gProperty.firstCallError);
+    return FALSE;
+  }
+  std::copy(gProperty.bytes.begin(), gProperty.bytes.end(), buffer);
+  return TRUE;
+}
+
+std::vector<BYTE> bytesOf(const std::wstring& units) {
+  const BYTE* start = reinterpret_cast<const BYTE*>(units.data());
+  return std::vector<BYTE>(start, start + units.size() * sizeof(wchar_t));
+}
+
+}  // namespace
+
+TEST(DeviceManager, RegistryPropertyStringIsOnlyASingleText) {
+  struct PropertyCase {
+    const char* what;
+    StoredProperty property;
+    const char* expected;  // null: the null string
+  };
+  const PropertyCase cases[] = {
+      {"a text",
+       {REG_SZ, bytesOf(std::wstring(L"DiskDrive\0", 10)), ERROR_INSUFFICIENT_BUFFER},
+       "DiskDrive"},
+      {"a text without its terminator",
+       {REG_SZ, bytesOf(L"PCI"), ERROR_INSUFFICIENT_BUFFER},
+       "PCI"},
+      {"a multi-string",
+       {REG_MULTI_SZ, bytesOf(std::wstring(L"one\0two\0\0", 9)), ERROR_INSUFFICIENT_BUFFER},
+       nullptr},
+      {"a number", {REG_DWORD, {1, 0, 0, 0}, ERROR_INSUFFICIENT_BUFFER}, nullptr},
+      {"a property the device does not have", {REG_SZ, {}, ERROR_INVALID_DATA}, nullptr},
+  };
+  Functions functions = Functions::bind();
+  functions.getDeviceRegistryProperty = &fakeRegistryProperty;
+  CDeviceManager devices(CDeviceManager::kVolumeInterfaceClass, functions);
+  if (!devices.hasDeviceInfoSet()) GTEST_SKIP() << "the system makes no device information set";
+  for (const PropertyCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    gProperty = c.property;
+    SP_DEVINFO_DATA device = {};
+    device.cbSize = 28;
+    String value = devices.getRegistryPropertyString(device, CDeviceManager::kClassProperty);
+    EXPECT_EQ(c.expected ? std::string(c.expected) : "<null>",
+              value.isNull() ? "<null>" : utf8(value));
+  }
 }
