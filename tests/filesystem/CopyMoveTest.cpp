@@ -243,6 +243,18 @@ TEST_F(CopyMoveTest, AFolderMoveOntoAnExistingFolderNeedsOverwrite) {
                                                                         {"fake:/src/", true}}));
 }
 
+// Nothing can take the place of what the destination held, so it is left as it is.
+TEST_F(CopyMoveTest, AMissingFolderIsNotMovedAndTheDestinationStays) {
+  fake->addFile("/dst/old.txt", "old");
+  for (bool overwrite : {false, true}) {
+    SCOPED_TRACE(overwrite ? "overwrite" : "keep");
+    EXPECT_FALSE(manager->moveFolder(uri("fake:/missing/"), uri("fake:/dst/"), overwrite));
+    EXPECT_FALSE(manager->moveFolder(uri("fake:/missing/"), uri("fake:/new/"), overwrite));
+    EXPECT_EQ(fake->paths(), (Texts{"/", "/dst/", "/dst/old.txt"}));
+    EXPECT_TRUE(fake->deletions.empty());
+  }
+}
+
 TEST_F(CopyMoveTest, AFileThatFailsStopsTheFolderMoveAndKeepsTheSource) {
   fake->addFile("/src/sub/bad.bin", bytes(100000));
   fake->failingReads.insert("/src/sub/bad.bin");
