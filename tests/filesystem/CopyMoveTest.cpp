@@ -360,4 +360,28 @@ TEST_F(CopyMoveTest, MovesBetweenAFakeFileSystemAndADiskFileSystem) {
   EXPECT_EQ(fake->content("/a.txt"), "a");
 }
 
+// Windows reads an escaped backslash in a path as a separator, so these URIs name the
+// source itself or a place inside it.
+TEST_F(CopyMoveTest, DiskURIsThatNameTheSourceOtherwiseAreRefused) {
+  P<CDiskFileSystem> disk = make<CDiskFileSystem>();
+  manager->registerFileSystem(disk);
+  std::filesystem::create_directories(temp.path("tree/sub"));
+  temp.write("tree/a.txt", "a");
+  const std::string tree = text(temp.uri("tree"));
+
+  for (bool overwrite : {false, true}) {
+    SCOPED_TRACE(overwrite ? "overwrite" : "keep");
+    EXPECT_THROW(manager->moveFolder(temp.uri("tree/"), uri(tree + "%5Cinner/"), overwrite),
+                 CInvalidArgError);
+    EXPECT_THROW(manager->moveFolder(temp.uri("tree/sub/"), uri(tree + "%5Csub/"), overwrite),
+                 CInvalidArgError);
+    EXPECT_THROW(manager->moveFile(temp.uri("tree/a.txt"), uri(tree + "%5Ca.txt"), overwrite),
+                 CInvalidArgError);
+  }
+  EXPECT_FALSE(temp.exists("tree/inner"));
+  EXPECT_TRUE(temp.exists("tree/sub"));
+  EXPECT_EQ(temp.read("tree/a.txt"), "a");
+  EXPECT_TRUE(disk->deletions.empty());
+}
+
 }  // namespace
