@@ -511,8 +511,9 @@ bool CFileSystemManager::moveFile(const IURI* source, const IURI* destination, b
 
 bool CFileSystemManager::moveFolder(const IURI* source, const IURI* destination, bool overwrite) {
   requireSeparateFolderURIs(source, destination);
-  // A folder that is not there has nothing to move; the copy would replace an existing
-  // destination by an empty folder.
+  // A folder that is not there, or that no file system serves, has nothing to move; the
+  // copy would first replace an existing destination by an empty folder.
+  if (!supportsURI(source)) throw CURITypeNotSupportedError(source);
   if (!folderExists(source)) return false;
   copyFolderTree(source, destination, overwrite);
   if (!folderExists(destination)) return false;

@@ -244,12 +244,15 @@ TEST_F(CopyMoveTest, AFolderMoveOntoAnExistingFolderNeedsOverwrite) {
 }
 
 // Nothing can take the place of what the destination held, so it is left as it is.
-TEST_F(CopyMoveTest, AMissingFolderIsNotMovedAndTheDestinationStays) {
+TEST_F(CopyMoveTest, AMissingOrUnservedFolderIsNotMovedAndTheDestinationStays) {
   fake->addFile("/dst/old.txt", "old");
   for (bool overwrite : {false, true}) {
     SCOPED_TRACE(overwrite ? "overwrite" : "keep");
     EXPECT_FALSE(manager->moveFolder(uri("fake:/missing/"), uri("fake:/dst/"), overwrite));
     EXPECT_FALSE(manager->moveFolder(uri("fake:/missing/"), uri("fake:/new/"), overwrite));
+    // A source no file system serves is an error, raised before the destination is touched.
+    EXPECT_THROW(manager->moveFolder(uri("other:/src/"), uri("fake:/dst/"), overwrite),
+                 CURITypeNotSupportedError);
     EXPECT_EQ(fake->paths(), (Texts{"/", "/dst/", "/dst/old.txt"}));
     EXPECT_TRUE(fake->deletions.empty());
   }
