@@ -17,6 +17,7 @@
 #include "vemo/IFileInformation.h"
 #include "vemo/IFileSystemVolume.h"
 #include "vemo/IMutexFactory.h"
+#include "vemo/IPathes.h"
 #include "vemo/ISeekableIOStream.h"
 #include "vemo/IStreamManager.h"
 #include "vemo/IStringLocalizer.h"
@@ -79,13 +80,21 @@ bool pathStartsWith(const IURI* inner, const IURI* outer) {
          innerPath.substring(0, outerPath.getLength()).equalsIgnoreCase(outerPath);
 }
 
+// The paths singleton also knows the spellings Windows takes for one path, such as an
+// escaped backslash for a separator.
+bool pathesSeeWithin(const IURI* uri, const IURI* container) {
+  return getPathes()->isURIWithin(uri, container);
+}
+
 bool sameFile(const IURI* a, const IURI* b) {
-  return sameAuthority(a, b) && pathStartsWith(a, b) && pathStartsWith(b, a);
+  return (sameAuthority(a, b) && pathStartsWith(a, b) && pathStartsWith(b, a)) ||
+         pathesSeeWithin(a, b) || pathesSeeWithin(b, a);
 }
 
 // Both are folder URIs (paths ending in "/"), so a prefix is a whole ancestor.
 bool foldersOverlap(const IURI* a, const IURI* b) {
-  return sameAuthority(a, b) && (pathStartsWith(a, b) || pathStartsWith(b, a));
+  return (sameAuthority(a, b) && (pathStartsWith(a, b) || pathStartsWith(b, a))) ||
+         pathesSeeWithin(a, b) || pathesSeeWithin(b, a);
 }
 
 // The checks every file copy and move makes before it touches anything: a copy of a
@@ -501,6 +510,11 @@ bool CFileSystemManager::moveFile(const IURI* source, const IURI* destination, b
 }
 
 bool CFileSystemManager::moveFolder(const IURI* source, const IURI* destination, bool overwrite) {
+  requireSeparateFolderURIs(source, destination);
+  // A folder that is not there, or that no file system serves, has nothing to move; the
+  // copy would first replace an existing destination by an empty folder.
+  if (!supportsURI(source)) throw CURITypeNotSupportedError(source);
+  if (!folderExists(source)) return false;
   copyFolderTree(source, destination, overwrite);
   if (!folderExists(destination)) return false;
   return deleteFolderTree(source, true);

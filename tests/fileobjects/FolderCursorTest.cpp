@@ -166,6 +166,10 @@ TEST_F(FolderCursorTest, EmptyAndMissingFoldersHaveNoEntriesAndTheEndLasts) {
       {"missing folder", tree.folderURI(L"missing")},
       {"missing folder in a missing folder", tree.folderURI(L"missing\\deeper")},
       {"folder named with a wildcard", tree.folderURI(L"su?")},
+      // These have no Windows path; the search must not fall back to a drive's root.
+      {"a URI of another scheme", make<CURI>(String("http://example.com/dir/"))},
+      {"a shell id URI", make<CURI>(String("shellid:/"))},
+      {"an empty URI", make<CURI>(String(""))},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -243,6 +243,21 @@ TEST_F(CopyMoveTest, AFolderMoveOntoAnExistingFolderNeedsOverwrite) {
                                                                         {"fake:/src/", true}}));
 }
 
+// Nothing can take the place of what the destination held, so it is left as it is.
+TEST_F(CopyMoveTest, AMissingOrUnservedFolderIsNotMovedAndTheDestinationStays) {
+  fake->addFile("/dst/old.txt", "old");
+  for (bool overwrite : {false, true}) {
+    SCOPED_TRACE(overwrite ? "overwrite" : "keep");
+    EXPECT_FALSE(manager->moveFolder(uri("fake:/missing/"), uri("fake:/dst/"), overwrite));
+    EXPECT_FALSE(manager->moveFolder(uri("fake:/missing/"), uri("fake:/new/"), overwrite));
+    // A source no file system serves is an error, raised before the destination is touched.
+    EXPECT_THROW(manager->moveFolder(uri("other:/src/"), uri("fake:/dst/"), overwrite),
+                 CURITypeNotSupportedError);
+    EXPECT_EQ(fake->paths(), (Texts{"/", "/dst/", "/dst/old.txt"}));
+    EXPECT_TRUE(fake->deletions.empty());
+  }
+}
+
 TEST_F(CopyMoveTest, AFileThatFailsStopsTheFolderMoveAndKeepsTheSource) {
   fake->addFile("/src/sub/bad.bin", bytes(100000));
   fake->failingReads.insert("/src/sub/bad.bin");
@@ -346,6 +361,30 @@ TEST_F(CopyMoveTest, MovesBetweenAFakeFileSystemAndADiskFileSystem) {
   EXPECT_TRUE(manager->moveFile(temp.uri("back/a.txt"), uri("fake:/a.txt"), false));
   EXPECT_FALSE(temp.exists("back/a.txt"));
   EXPECT_EQ(fake->content("/a.txt"), "a");
+}
+
+// Windows reads an escaped backslash in a path as a separator, so these URIs name the
+// source itself or a place inside it.
+TEST_F(CopyMoveTest, DiskURIsThatNameTheSourceOtherwiseAreRefused) {
+  P<CDiskFileSystem> disk = make<CDiskFileSystem>();
+  manager->registerFileSystem(disk);
+  std::filesystem::create_directories(temp.path("tree/sub"));
+  temp.write("tree/a.txt", "a");
+  const std::string tree = text(temp.uri("tree"));
+
+  for (bool overwrite : {false, true}) {
+    SCOPED_TRACE(overwrite ? "overwrite" : "keep");
+    EXPECT_THROW(manager->moveFolder(temp.uri("tree/"), uri(tree + "%5Cinner/"), overwrite),
+                 CInvalidArgError);
+    EXPECT_THROW(manager->moveFolder(temp.uri("tree/sub/"), uri(tree + "%5Csub/"), overwrite),
+                 CInvalidArgError);
+    EXPECT_THROW(manager->moveFile(temp.uri("tree/a.txt"), uri(tree + "%5Ca.txt"), overwrite),
+                 CInvalidArgError);
+  }
+  EXPECT_FALSE(temp.exists("tree/inner"));
+  EXPECT_TRUE(temp.exists("tree/sub"));
+  EXPECT_EQ(temp.read("tree/a.txt"), "a");
+  EXPECT_TRUE(disk->deletions.empty());
 }
 
 }  // namespace

@@ -81,11 +81,16 @@ TEST(ShellIdURITest, ShellIdTextBecomesItems) {
 TEST(ShellIdURITest, MalformedShellIdURIsAreRefused) {
   EXPECT_THROW(uriToItemIDList(uri("shellid:")), CURIFormatError);
   EXPECT_THROW(uriToItemIDList(uri("shellid:1f50")), CURIFormatError);
-  try {
-    uriToItemIDList(uri("shellid:/zz"));
-    ADD_FAILURE() << "no error";
-  } catch (const CParseError& error) {
-    EXPECT_EQ(text(error.getDescription()), kHexParseError);
+  // An escaped NUL is a character of the segment like any other, not its end.
+  const char* notHex[] = {"shellid:/zz", "shellid:/1f%0050", "shellid:/ab/%00cd"};
+  for (const char* u : notHex) {
+    SCOPED_TRACE(u);
+    try {
+      uriToItemIDList(uri(u));
+      ADD_FAILURE() << "no error";
+    } catch (const CParseError& error) {
+      EXPECT_EQ(text(error.getDescription()), kHexParseError);
+    }
   }
   try {
     uriToItemIDList(uri("file:///C:/x"));

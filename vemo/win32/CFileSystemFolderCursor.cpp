@@ -40,6 +40,8 @@ CFileSystemFolderCursor::CFileSystemFolderCursor(const IURI* folder, const Strin
   if (names.find_first_of(L"\\/") != std::wstring::npos)
     throw CInvalidArgError(String("pattern"), String("CFileSystemFolderCursor"));
   std::wstring path = toWideText(uriToWindowsPath(folder, false));
+  // A URI with no Windows path names no folder: the bare pattern would list a drive root.
+  if (path.empty()) return;
   if (!endsWithSeparator(path)) path += L"\\";
   path += names.empty() ? L"*" : names;
   m_search.reset(FindFirstFileW(path.c_str(), &m_record));

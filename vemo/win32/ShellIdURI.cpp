@@ -9,6 +9,7 @@
 #include "vemo/CURITypeNotSupportedError.h"
 #include "vemo/HexCodec.h"
 #include "vemo/IPathes.h"
+#include "vemo/WideText.h"
 
 namespace vemo {
 namespace win32 {
@@ -22,11 +23,6 @@ const int kPathBufferLength = 520;
 // The size field of an item counts itself.
 const int kSizeFieldBytes = 2;
 const int kLargestItem = 0xFFFF;
-
-std::wstring wideText(const String& s) {
-  String wide = String::toWCharZ(s);
-  return std::wstring(static_cast<const wchar_t*>(wide.getData()));
-}
 
 // One item from the hexadecimal text of its data bytes.
 void appendItem(CItemIDList& list, const std::wstring& hexDigits, const IURI* uri) {
@@ -55,7 +51,8 @@ P<IURI> itemIDListToShellIdURI(const CItemIDList& list, bool folder) {
 
 P<CItemIDList> uriToItemIDList(const IURI* uri) {
   if (!uri->isScheme(String(kShellIdScheme))) throw CURITypeNotSupportedError(uri);
-  std::wstring path = wideText(uri->getPath());
+  // The whole decoded path: an escaped NUL must not end it early.
+  std::wstring path = toWideText(uri->getPath());
   if (path.size() > 1 && path.back() == L'/') path.pop_back();
   P<CItemIDList> result = make<CItemIDList>();
   if (path.empty() || path[0] != L'/') throw CURIFormatError(uri);
