@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "vemo/win32/SystemFunctions.h"
+
 namespace vemo {
 namespace win32 {
 
@@ -34,21 +36,6 @@ int32_t architectureCode(WORD processorArchitecture) {
       return 2;
     default:
       return 0;
-  }
-}
-
-typedef void(WINAPI* GetNativeSystemInfoFunction)(LPSYSTEM_INFO);
-
-// Looked up by name: older systems lack it, and then the emulated view is all there is.
-void getNativeSystemInfo(SYSTEM_INFO* info) {
-  HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
-  auto function = kernel ? reinterpret_cast<GetNativeSystemInfoFunction>(reinterpret_cast<void*>(
-                               GetProcAddress(kernel, "GetNativeSystemInfo")))
-                         : nullptr;
-  if (function) {
-    function(info);
-  } else {
-    GetSystemInfo(info);
   }
 }
 

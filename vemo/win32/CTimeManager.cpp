@@ -7,6 +7,7 @@
 #include "vemo/CGlobalObjFactory.h"
 #include "vemo/SystemFunctions.h"
 #include "vemo/win32/FileTimeConversions.h"
+#include "vemo/win32/SystemFunctions.h"
 
 namespace vemo {
 namespace win32 {
@@ -100,23 +101,21 @@ String localeText(LocaleFormat format, DWORD flags, const SYSTEMTIME& time) {
   return String::fromWChar(buffer.data());
 }
 
+// The kernel function, when the system's version has it.
 template <class Function>
-Function bindKernelFunction(HMODULE kernel, const char* name, bool qualifies) {
-  if (!kernel || !qualifies) return nullptr;
-  return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(kernel, name)));
+Function bindKernelFunction(const char* name, bool qualifies) {
+  return qualifies ? bindSystemFunction<Function>("kernel32.dll", name) : nullptr;
 }
 
 }  // namespace
 
 CTimeManager::CTimeManager() {
-  // Loaded by name and never freed: the kernel stays for the life of the process.
-  HMODULE kernel = LoadLibraryA("kernel32.dll");
   m_getTimeZoneInformationForYear = bindKernelFunction<ZoneForYear>(
-      kernel, "GetTimeZoneInformationForYear", isOSVersionAtLeast(6, 0, -1, -1));
+      "GetTimeZoneInformationForYear", isOSVersionAtLeast(6, 0, -1, -1));
   m_tzSpecificLocalTimeToSystemTime = bindKernelFunction<ZoneConversion>(
-      kernel, "TzSpecificLocalTimeToSystemTime", isOSVersionAtLeast(5, 1, -1, -1));
+      "TzSpecificLocalTimeToSystemTime", isOSVersionAtLeast(5, 1, -1, -1));
   m_systemTimeToTzSpecificLocalTime =
-      bindKernelFunction<ZoneConversion>(kernel, "SystemTimeToTzSpecificLocalTime", isWindowsNT());
+      bindKernelFunction<ZoneConversion>("SystemTimeToTzSpecificLocalTime", isWindowsNT());
 }
 
 int64_t CTimeManager::getTimeMs() { return getTime() / 1000; }

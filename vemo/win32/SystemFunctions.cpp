@@ -59,5 +59,15 @@ FARPROC findSystemFunction(const char* library, const char* name) {
   return module ? GetProcAddress(module, name) : nullptr;
 }
 
+void getNativeSystemInfo(SYSTEM_INFO* info) {
+  typedef void(WINAPI * NativeSystemInfoFunction)(SYSTEM_INFO*);
+  auto native = bindSystemFunction<NativeSystemInfoFunction>("kernel32.dll", "GetNativeSystemInfo");
+  if (native) {
+    native(info);
+  } else {
+    GetSystemInfo(info);
+  }
+}
+
 }  // namespace win32
 }  // namespace vemo

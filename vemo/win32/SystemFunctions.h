@@ -15,5 +15,9 @@ Function bindSystemFunction(const char* library, const char* name) {
   return reinterpret_cast<Function>(reinterpret_cast<void*>(findSystemFunction(library, name)));
 }
 
+// The system info of the native processor (not the emulated view of a 32-bit process on
+// a 64-bit system); GetSystemInfo where the system lacks the native form.
+void getNativeSystemInfo(SYSTEM_INFO* info);
+
 }  // namespace win32
 }  // namespace vemo
