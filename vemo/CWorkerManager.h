@@ -4,6 +4,7 @@
 #include "vemo/CObject.h"
 #include "vemo/IWorker.h"
 #include "vemo/IWorkerManager.h"
+#include "vemo/P.h"
 #include "vemo/TFrailArray.h"
 
 namespace vemo {
@@ -12,7 +13,7 @@ namespace vemo {
 // periods they want. A manager is itself a worker: added to another manager, it tells
 // that parent whenever it recomputes its period. No lock: callers that share a manager
 // between threads guard it.
-class CWorkerManager : public CObject, public IWorkerManager {
+class CWorkerManager : public CObject, public virtual IWorkerManager {
  public:
   CWorkerManager();
   ~CWorkerManager() override;
@@ -34,6 +35,12 @@ class CWorkerManager : public CObject, public IWorkerManager {
 
   // Euclid's algorithm on signed values with truncating remainders; 1 when either is 0.
   static int32_t gcd(int32_t a, int32_t b);
+
+ protected:
+  // For owners that walk the workers themselves; 0 <= index < count is the caller's
+  // duty, and an entry that is not a worker gives null.
+  int getWorkerCount() const { return m_workers.count(); }
+  P<IWorker> getWorker(int index) const { return m_workers.get(index); }
 
  private:
   TFrailArray<IWorker> m_workers;

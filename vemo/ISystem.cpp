@@ -4,12 +4,14 @@
 
 #include "vemo/CGlobalObjFactory.h"
 #include "vemo/CMethodNotImplementedError.h"
+#include "vemo/win32/CSystem.h"
 
 namespace vemo {
 
 namespace {
 
-std::atomic<SystemCreator> installedCreator{nullptr};
+// Product code gets the Windows facade; a program may install another creator first.
+std::atomic<SystemCreator> installedCreator{&win32::createSystem};
 
 P<ISystem>* createInstalledSystem(P<ISystem>* out) {
   SystemCreator creator = installedCreator.load();

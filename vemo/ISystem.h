@@ -125,11 +125,13 @@ class ISystem : public virtual IWorkerManager {
 // Makes the system singleton: given the box to fill, fills it and returns it.
 typedef P<ISystem>* (*SystemCreator)(P<ISystem>* out);
 
-// The system singleton, made on the first call by the installed creator. Raises
-// CMethodNotImplementedError when no creator is installed.
+// The system singleton, made on the first call by the installed creator on the calling
+// thread, which then owns the facade's hidden windows. Raises
+// CMethodNotImplementedError when a null creator was installed.
 P<ISystem>& getSystem();
 
-// Installs the creator the first call of getSystem uses and returns the one it replaces.
+// Installs the creator the first call of getSystem uses (the Windows facade unless
+// replaced) and returns the one it replaces.
 // It has no effect on a system already made, so it is called before anything asks for
 // the system (test programs install their own system this way).
 SystemCreator setSystemCreator(SystemCreator creator);

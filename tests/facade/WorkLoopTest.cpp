@@ -1,0 +1,371 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <future>
+
+#include "FacadeTestSupport.h"
+
+using namespace vemo;
+using namespace vemo::win32;
+using namespace facadetest;
+
+namespace {
+
+// How long a loop may take to notice a quit requested from another thread.
+const std::chrono::seconds kQuitAnswerBound(1);
+
+// A facade without windows: no timer tick reaches the thread's queue, so a pass sees
+// exactly what the test put there.
+P<CSystem> makeQuietFacade() {
+  P<CSystem> system = make<CSystem>();
+  system->setUseMessageWindow(false);
+  return system;
+}
+
+TEST(WorkLoopPass, EmptyPassCallsNoIdleCallback) {
+  onOwnThread([] {
+    P<CSystem> system = makeQuietFacade();
+    IdleCounter counter;
+    addIdleCallback(system.get(), &counter);
+    system->work();
+    EXPECT_EQ(0, counter.calls);
+  });
+}
+
+TEST(WorkLoopPass, ActionsRunOnceInPostingOrder) {
+  onOwnThread([] {
+    P<CSystem> system = makeQuietFacade();
+    Events events;
+    system->postAction(make<CAction>([&] { events.push_back("first"); }).get());
+    system->postAction(make<CAction>([&] { events.push_back("second"); }).get());
+    system->work();
+    EXPECT_EQ((Events{"first", "second"}), events);
+    system->work();
+    EXPECT_EQ(2u, events.size()) << "an action runs exactly once";
+  });
+}
+
+TEST(WorkLoopPass, ActionPostedByAnActionRunsInTheSamePass) {
+  onOwnThread([] {
+    P<CSystem> system = makeQuietFacade();
+    Events events;
+    P<CAction> follower = make<CAction>([&] { events.push_back("follower"); });
+    system->postAction(make<CAction>([&] {
+                         events.push_back("leader");
+                         system->postAction(follower.get());
+                       }).get());
+    system->work();
+    EXPECT_EQ((Events{"leader", "follower"}), events);
+  });
+}
+
+TEST(WorkLoopPass, IdleCallbacksOnlyAfterAPassThatHandledSomething) {
+  struct Case {
+    const char* name;
+    bool postMessage;
+    bool postAction;
+    int expectedCalls;
+  };
+  const Case cases[] = {
+      {"nothing", false, false, 0},
+      {"a pending message", true, false, 1},
+      {"an action", false, true, 1},
+      {"a message and an action", true, true, 1},
+  };
+  for (const Case& c : cases) {
+    onOwnThread([&] {
+      P<CSystem> system = makeQuietFacade();
+      IdleCounter counter;
+      addIdleCallback(system.get(), &counter);
+      bool ran = false;
+      if (c.postMessage) PostThreadMessageW(GetCurrentThreadId(), WM_APP, 0, 0);
+      if (c.postAction) system->postAction(make<CAction>([&] { ran = true; }).get());
+      system->work();
+      EXPECT_EQ(c.expectedCalls, counter.calls) << c.name;
+      EXPECT_EQ(c.postAction, ran) << c.name;
+      EXPECT_FALSE(system->processPendingMessage()) << c.name << ": the pass drains the queue";
+    });
+  }
+}
+
+TEST(WorkLoopPass, WorkersRunLastAddedFirstAndMayRemoveThemselves) {
+  onOwnThread([] {
+    P<CSystem> system = makeQuietFacade();
+    Events events;
+    P<CWorker> first = make<CWorker>(0, [&] { events.push_back("first"); });
+    P<CWorker> second;
+    second = make<CWorker>(0, [&] {
+      events.push_back("second");
+      system->removeWorker(second.get());
+    });
+    system->addWorker(first.get());
+    system->addWorker(second.get());
+    system->work();
+    system->work();
+    EXPECT_EQ((Events{"second", "first", "first"}), events);
+    system->removeWorker(first.get());
+  });
+}
+
+TEST(WorkLoopTimer, TicksRunPassesWhileTheLoopPumps) {
+  onOwnThread([] {
+    P<CSystem> system = make<CSystem>();
+    P<CWorker> worker;
+    worker = make<CWorker>(5, [&] {
+      if (worker->works == 3) system->requestQuit();
+    });
+    system->addWorker(worker.get());
+    system->workerChanged(worker.get());
+    system->runWorkLoop();
+    EXPECT_GE(worker->works, 3);
+    system->removeWorker(worker.get());
+  });
+}
+
+TEST(WorkLoopTimer, WithoutWindowsNoPassRunsButQuitIsStillRecorded) {
+  onOwnThread([] {
+    P<CSystem> system = make<CSystem>();
+    P<CWorker> worker = make<CWorker>(20);
+    system->addWorker(worker.get());
+    system->workerChanged(worker.get());
+    system->setUseMessageWindow(false);
+    EXPECT_EQ(0, system->getTimerInterval());
+    for (int i = 0; i < 10; ++i) {
+      Sleep(30);
+      while (system->processPendingMessage()) {
+      }
+    }
+    EXPECT_EQ(0, worker->works);
+    system->requestQuit();
+    EXPECT_TRUE(system->isQuitRequested());
+
+    system->setUseMessageWindow(true);
+    EXPECT_EQ(20, system->getTimerInterval());
+    for (int i = 0; i < 1000 && worker->works == 0; ++i) system->processNextMessage();
+    EXPECT_GT(worker->works, 0) << "a new window brings the ticks back";
+    system->removeWorker(worker.get());
+  });
+}
+
+TEST(WorkLoopTimer, IntervalRule) {
+  struct Case {
+    int common;
+    int timer;
+  };
+  const Case cases[] = {{0, 100}, {5, 20}, {1, 20}, {19, 20}, {20, 20}, {-3, 20}, {250, 250}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.timer, CSystem::timerIntervalFor(c.common)) << "common interval " << c.common;
+  }
+}
+
+TEST(WorkLoopTimer, TimerFollowsTheWorkersOnlyWhenTheyReportAChange) {
+  onOwnThread([] {
+    P<CSystem> system = make<CSystem>();
+    EXPECT_EQ(100, system->getTimerInterval()) << "no workers";
+    P<CWorker> worker = make<CWorker>(250);
+    system->addWorker(worker.get());
+    EXPECT_EQ(250, system->getInterval());
+    EXPECT_EQ(100, system->getTimerInterval()) << "adding a worker leaves the timer alone";
+    system->workerChanged(worker.get());
+    EXPECT_EQ(250, system->getTimerInterval());
+    worker->setInterval(5);
+    system->workerChanged(worker.get());
+    EXPECT_EQ(20, system->getTimerInterval()) << "never below 20 ms";
+    worker->setInterval(0);
+    system->workerChanged(worker.get());
+    EXPECT_EQ(100, system->getTimerInterval());
+    system->removeWorker(worker.get());
+  });
+}
+
+TEST(WorkLoopQuit, LoopAfterQuitReturnsAtOnce) {
+  onOwnThread([] {
+    P<CSystem> system = make<CSystem>();
+    QuietTimer quiet(system.get());
+    EXPECT_FALSE(system->isQuitRequested());
+    system->requestQuit();
+    system->runWorkLoop();
+    system->runWorkLoop();
+    EXPECT_TRUE(system->isQuitRequested()) << "the flag is never cleared";
+  });
+}
+
+TEST(WorkLoopQuit, WmQuitTakenByThePump) {
+  struct Case {
+    const char* name;
+    bool waitForMessage;
+    bool handlerConsumes;
+    bool expectQuit;
+  };
+  const Case cases[] = {
+      {"next message, no handler", true, false, true},
+      {"next message, consumed by a handler", true, true, false},
+      {"pending message, no handler", false, false, true},
+      {"pending message, consumed by a handler", false, true, true},
+  };
+  for (const Case& c : cases) {
+    onOwnThread([&] {
+      P<CSystem> system = makeQuietFacade();
+      int quitsSeen = 0;
+      P<CMessageHandler> handler = make<CMessageHandler>([&](MSG& message) {
+        if (message.message != WM_QUIT) return false;
+        ++quitsSeen;
+        return c.handlerConsumes;
+      });
+      system->addMessageHandler(handler.get());
+      PostQuitMessage(0);
+      if (c.waitForMessage) {
+        system->processNextMessage();
+      } else {
+        EXPECT_TRUE(system->processPendingMessage()) << c.name;
+      }
+      EXPECT_EQ(1, quitsSeen) << c.name;
+      EXPECT_EQ(c.expectQuit, system->isQuitRequested()) << c.name;
+      system->removeMessageHandler(handler.get());
+    });
+  }
+}
+
+// Runs wait on the facade's own thread until it returns; from another thread, once
+// the loop thread reported that it is about to wait, requests quit and tells whether
+// the loop ended within the bound. A loop that missed the request is woken with a
+// message of its own so the test ends either way.
+bool quitEndsWait(const std::function<void(CSystem*, std::promise<void>&)>& wait) {
+  std::promise<CSystem*> built;
+  std::promise<void> waiting;
+  std::promise<void> ended;
+  std::atomic<DWORD> loopThread{0};
+  std::atomic<bool> released{false};
+  std::thread loop([&] {
+    loopThread = GetCurrentThreadId();
+    P<CSystem> system = make<CSystem>();
+    {
+      QuietTimer quiet(system.get());
+      built.set_value(system.get());
+      wait(system.get(), waiting);
+      ended.set_value();
+      while (!released) Sleep(1);
+    }
+  });
+  CSystem* system = built.get_future().get();
+  waiting.get_future().wait();
+  std::future<void> endedFuture = ended.get_future();
+  std::thread requester([system] { system->requestQuit(); });
+  const bool answered = endedFuture.wait_for(kQuitAnswerBound) == std::future_status::ready;
+  if (!answered) {
+    for (int i = 0; i < 100 && endedFuture.wait_for(std::chrono::milliseconds(50)) !=
+                                   std::future_status::ready;
+         ++i) {
+      PostThreadMessageW(loopThread, WM_APP, 0, 0);
+    }
+  }
+  requester.join();
+  released = true;
+  loop.join();
+  return answered;
+}
+
+TEST(WorkLoopQuit, QuitFromAnotherThreadEndsALoopWaitingForMessages) {
+  const bool answered = quitEndsWait([](CSystem* system, std::promise<void>& waiting) {
+    bool told = false;
+    // Called right before the loop waits in GetMessageW.
+    P<CIdleListener> listener = make<CIdleListener>([&] {
+      if (!told) waiting.set_value();
+      told = true;
+    });
+    system->addWorkLoopListener(listener.get());
+    system->runWorkLoop();
+    system->removeWorkLoopListener(listener.get());
+  });
+  EXPECT_TRUE(answered);
+}
+
+TEST(WorkLoopQuit, QuitFromAnotherThreadWakesASingleMessageWait) {
+  const bool answered = quitEndsWait([](CSystem* system, std::promise<void>& waiting) {
+    waiting.set_value();
+    // The request may come before the wait starts; its wake-up message is queued then.
+    system->processNextMessage();
+  });
+  EXPECT_TRUE(answered);
+}
+
+TEST(WorkLoopListeners, ListenerIsToldOnceBeforeTheLoopWaits) {
+  onOwnThread([] {
+    P<CSystem> system = make<CSystem>();
+    QuietTimer quiet(system.get());
+    int idles = 0;
+    std::thread requester;
+    P<CIdleListener> listener = make<CIdleListener>([&] {
+      if (++idles > 1) return;
+      // Comes while the loop waits; a loop that spun instead would be told again.
+      requester = std::thread([&] {
+        Sleep(200);
+        system->requestQuit();
+      });
+    });
+    system->addWorkLoopListener(listener.get());
+    system->runWorkLoop();
+    requester.join();
+    EXPECT_EQ(1, idles);
+    system->removeWorkLoopListener(listener.get());
+  });
+}
+
+TEST(WorkLoopListeners, IdleWorkRunsOnceEachTimeTheQueueRunsDry) {
+  onOwnThread([] {
+    P<CSystem> system = make<CSystem>();
+    QuietTimer quiet(system.get());
+    Events events;
+    IdleCounter counter;
+    addIdleCallback(system.get(), &counter);
+    P<CMessageHandler> handler = make<CMessageHandler>([&](MSG& message) {
+      if (message.message == WM_APP) events.push_back("message");
+      return false;
+    });
+    system->addMessageHandler(handler.get());
+    P<CIdleListener> listener = make<CIdleListener>([&] {
+      events.push_back("idle");
+      if (events.size() == 1) {
+        PostThreadMessageW(GetCurrentThreadId(), WM_APP, 0, 0);
+        PostThreadMessageW(GetCurrentThreadId(), WM_APP, 0, 0);
+      } else {
+        system->requestQuit();
+      }
+    });
+    system->addWorkLoopListener(listener.get());
+    system->runWorkLoop();
+    EXPECT_EQ((Events{"idle", "message", "message", "idle"}), events);
+    EXPECT_EQ(2, counter.calls) << "idle callbacks run with the listeners";
+    EXPECT_TRUE(system->removeWorkLoopListener(listener.get()));
+    EXPECT_FALSE(system->removeWorkLoopListener(listener.get()));
+    system->removeMessageHandler(handler.get());
+  });
+}
+
+TEST(WorkLoopLifetime, DestructionFreesWhatTheFacadeHolds) {
+  P<CObject> heldByCallback = make<CObject>();
+  P<CIdleListener> heldListener = make<CIdleListener>([] {});
+  P<CWorker> worker = make<CWorker>(0);
+  bool actionRan = false;
+  P<CAction> action = make<CAction>([&] { actionRan = true; });
+  IdleCounter counter;
+  onOwnThread([&] {
+    P<CSystem> system = make<CSystem>();
+    addIdleCallback(system.get(), &counter, heldByCallback.get());
+    system->addHeldWorkLoopListener(heldListener.get());
+    system->addWorker(worker.get());
+    system->postAction(action.get());
+    EXPECT_EQ(2, heldByCallback->getRefCount());
+    EXPECT_EQ(2, heldListener->getRefCount());
+    EXPECT_EQ(2, action->getRefCount());
+  });
+  EXPECT_EQ(1, heldByCallback->getRefCount());
+  EXPECT_EQ(1, heldListener->getRefCount());
+  EXPECT_EQ(1, action->getRefCount());
+  EXPECT_FALSE(actionRan) << "queued actions are dropped, not run";
+  EXPECT_EQ(1, worker->removals);
+  EXPECT_EQ(0, counter.calls);
+}
+
+}  // namespace

@@ -1,0 +1,390 @@
+#include "vemo/win32/CSystem.h"
+
+#include <mmsystem.h>
+
+#include <cstdlib>
+
+#include "vemo/CArray.h"
+#include "vemo/CMethodNotImplementedError.h"
+#include "vemo/CNoSuchObjectError.h"
+#include "vemo/IMutexFactory.h"
+#include "vemo/IStringLocalizer.h"
+#include "vemo/Mutex.h"
+#include "vemo/SystemFunctions.h"
+
+namespace vemo {
+namespace win32 {
+
+const char CSystem::kNoSuchSubSystemKey[] = "vemo.win32.CSystem.NoSuchSubSystem";
+const char CSystem::kNoSuchSubSystemText[] = "No sub system of type %TYPE% was found.";
+
+namespace {
+
+const int kQueueGrowthStep = 10;
+const int kNoWorkerInterval = 100;
+const int kShortestInterval = 20;
+
+// Gives the lock up for the scope of a call out of the facade and takes it again after,
+// also when the call throws.
+class LockReleased {
+ public:
+  explicit LockReleased(IMutex* lock) : m_lock(lock) { m_lock->unlock(); }
+  ~LockReleased() { m_lock->lock(); }
+  LockReleased(const LockReleased&) = delete;
+  LockReleased& operator=(const LockReleased&) = delete;
+
+ private:
+  IMutex* m_lock;
+};
+
+}  // namespace
+
+CSystem::CSystem()
+    : m_subSystems(make<CPartitionedBucket>()),
+      m_actions(kQueueGrowthStep),
+      m_tempFiles(kQueueGrowthStep) {
+  m_pathes = getPathes();
+  // Critical errors and missing media fail the call instead of asking the user.
+  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  createMutex(m_lock);
+  m_lineSeparator = String("\r\n");
+  m_quitRequested.exchange(false);
+  if (isOSVersionAtLeast(5, 0, -1, -1)) {
+    // The library stays loaded for the life of the process.
+    HMODULE secur32 = LoadLibraryA("secur32.dll");
+    if (secur32) {
+      m_getUserNameEx = reinterpret_cast<GetUserNameExFunction>(
+          reinterpret_cast<void*>(GetProcAddress(secur32, "GetUserNameExW")));
+    }
+  }
+  MutexLock lock(m_lock.get());
+  createWindows();
+  srand(timeGetTime());
+  m_applicationURI = findApplicationURI();
+}
+
+CSystem::~CSystem() {
+  {
+    MutexLock lock(m_lock.get());
+    destroyWindows();
+    while (getWorkerCount() > 0) {
+      P<IWorker> worker = getWorker(0);
+      // An entry that is no worker cannot be removed by identity; the worker-manager
+      // part drops what is left.
+      if (!worker) break;
+      CWorkerManager::removeWorker(worker.get());
+    }
+  }
+  m_fileSystem = nullptr;
+  freeIdleCallbacks();
+  m_applicationURI = nullptr;
+  m_tempFiles = nullptr;
+  m_actions = nullptr;
+  m_subSystems = nullptr;
+  // The listener and handler lists release their held entries with the members.
+}
+
+P<ISystem>* createSystem(P<ISystem>* out) {
+  *out = make<CSystem>();
+  return out;
+}
+
+void CSystem::notImplemented(const char* operation) {
+  throw CMethodNotImplementedError(String("CSystem::") + operation);
+}
+
+int CSystem::timerIntervalFor(int commonInterval) {
+  if (commonInterval == 0) return kNoWorkerInterval;
+  if (commonInterval < kShortestInterval) return kShortestInterval;
+  return commonInterval;
+}
+
+void CSystem::createWindows() {
+  m_messageWindow = make<CMessageWindow>(nullptr);
+  m_timer = make<CWindowTimer>(m_messageWindow->getWindowHandle(), 0);
+  m_timer->addTimerListener(this);
+  m_timer->setInterval(timerIntervalFor(CWorkerManager::getInterval()));
+  m_timer->start();
+}
+
+void CSystem::destroyWindows() {
+  if (m_timer) {
+    m_timer->stop();
+    m_timer->removeTimerListener(this);
+    m_timer = nullptr;
+  }
+  m_messageWindow = nullptr;
+}
+
+void CSystem::freeIdleCallbacks() {
+  while (m_idleCallbacks) {
+    IdleCallback* node = m_idleCallbacks;
+    m_idleCallbacks = node->next;
+    if (node->held && node->object) node->object->release();
+    delete node;
+  }
+}
+
+// --- The facade as worker and worker manager ---
+
+void CSystem::work() {
+  MutexLock lock(m_lock.get());
+  runWorkers();
+  int handled = 0;
+  {
+    LockReleased released(m_lock.get());
+    while (pumpPendingMessage()) ++handled;
+  }
+  handled += runActions();
+  if (handled > 0) callIdleCallbacks();
+}
+
+void CSystem::runWorkers() {
+  // The count is read afresh at every step: workers may remove themselves or others.
+  for (int i = getWorkerCount() - 1; i >= 0; --i) {
+    if (i >= getWorkerCount()) continue;
+    P<IWorker> worker = getWorker(i);
+    if (!worker) continue;
+    LockReleased released(m_lock.get());
+    worker->work();
+  }
+}
+
+int CSystem::runActions() {
+  int count = 0;
+  // An action posted while the pass runs is run by the same pass.
+  while (!m_actions->isEmpty()) {
+    P<IAction> action(dynamic_cast<IAction*>(m_actions->get(0)));
+    m_actions->removeAt(0);
+    if (!action) continue;
+    LockReleased released(m_lock.get());
+    action->execute();
+    ++count;
+  }
+  return count;
+}
+
+void CSystem::callIdleCallbacks() {
+  IdleCallback* node = m_idleCallbacks;
+  while (node) {
+    // The next node is read first: a callback may free its own node.
+    IdleCallback* next = node->next;
+    node->function(node->context);
+    node = next;
+  }
+}
+
+int CSystem::getInterval() {
+  MutexLock lock(m_lock.get());
+  return CWorkerManager::getInterval();
+}
+
+void CSystem::addedTo(IWorkerManager* manager) {
+  MutexLock lock(m_lock.get());
+  CWorkerManager::addedTo(manager);
+}
+
+bool CSystem::removedFrom(IWorkerManager* manager) {
+  MutexLock lock(m_lock.get());
+  return CWorkerManager::removedFrom(manager);
+}
+
+void CSystem::addWorker(IWorker* worker) {
+  MutexLock lock(m_lock.get());
+  CWorkerManager::addWorker(worker);
+}
+
+void CSystem::addHeldWorker(IWorker* worker) {
+  MutexLock lock(m_lock.get());
+  CWorkerManager::addHeldWorker(worker);
+}
+
+void CSystem::removeWorker(IWorker* worker) {
+  MutexLock lock(m_lock.get());
+  CWorkerManager::removeWorker(worker);
+}
+
+void CSystem::workerChanged(IWorker* worker) {
+  MutexLock lock(m_lock.get());
+  CWorkerManager::workerChanged(worker);
+  if (m_timer) m_timer->setInterval(timerIntervalFor(CWorkerManager::getInterval()));
+}
+
+void CSystem::onTimer(CWindowTimer*) { work(); }
+
+int CSystem::getTimerInterval() {
+  MutexLock lock(m_lock.get());
+  return m_timer ? m_timer->getInterval() : 0;
+}
+
+// --- The message pump ---
+
+bool CSystem::offerMessage(MSG& message) {
+  for (int i = m_messageHandlers.count() - 1; i >= 0; --i) {
+    if (i >= m_messageHandlers.count()) continue;
+    P<IWin32SystemMessageHandler> handler = m_messageHandlers.get(i);
+    if (handler && handler->handleMessage(message)) return true;
+  }
+  return false;
+}
+
+void CSystem::addMessageHandler(IWin32SystemMessageHandler* handler) {
+  m_messageHandlers.add(handler);
+}
+
+bool CSystem::removeMessageHandler(IWin32SystemMessageHandler* handler) {
+  return m_messageHandlers.remove(handler);
+}
+
+void CSystem::handleTakenMessage(MSG& message) {
+  TranslateMessage(&message);
+  DispatchMessageW(&message);
+}
+
+void CSystem::pumpNextMessage() {
+  MSG message;
+  const BOOL result = GetMessageW(&message, nullptr, 0, 0);
+  if (result == -1) return;
+  const bool consumed = offerMessage(message);
+  if (!consumed) handleTakenMessage(message);
+  if (result == 0 && !consumed) requestQuit();
+}
+
+bool CSystem::pumpPendingMessage() {
+  MSG message;
+  if (!PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) return false;
+  if (message.message == WM_QUIT) requestQuit();
+  if (!offerMessage(message)) handleTakenMessage(message);
+  return true;
+}
+
+// --- Work-loop operations ---
+
+bool CSystem::hasIdleWork() { return m_idleCallbacks || m_workLoopListeners.count() > 0; }
+
+void CSystem::callWorkLoopListeners() {
+  for (int i = 0; i < m_workLoopListeners.count(); ++i) {
+    P<IWorkLoopListener> listener = m_workLoopListeners.get(i);
+    if (listener) listener->onIdle();
+  }
+}
+
+void CSystem::runWorkLoop() {
+  MutexLock lock(m_lock.get());
+  while (!m_quitRequested.load()) {
+    const bool idleWork = hasIdleWork();
+    LockReleased released(m_lock.get());
+    if (!idleWork) {
+      pumpNextMessage();
+      continue;
+    }
+    if (pumpPendingMessage()) continue;
+    {
+      MutexLock idleLock(m_lock.get());
+      callIdleCallbacks();
+      callWorkLoopListeners();
+    }
+    pumpNextMessage();
+  }
+}
+
+void CSystem::processNextMessage() {
+  // No lock while the thread waits: a quit requested from another thread takes the
+  // lock to post its wake-up message.
+  pumpNextMessage();
+}
+
+bool CSystem::processPendingMessage() {
+  MutexLock lock(m_lock.get());
+  return pumpPendingMessage();
+}
+
+void CSystem::postAction(IAction* action) {
+  MutexLock lock(m_lock.get());
+  m_actions->add(action);
+}
+
+void CSystem::requestQuit() {
+  MutexLock lock(m_lock.get());
+  m_quitRequested.exchange(true);
+  if (m_messageWindow) m_messageWindow->postMessage(kWakeUpMessage, 0, 0);
+}
+
+bool CSystem::isQuitRequested() {
+  MutexLock lock(m_lock.get());
+  return m_quitRequested.load();
+}
+
+void CSystem::setUseMessageWindow(bool use) {
+  MutexLock lock(m_lock.get());
+  destroyWindows();
+  if (use) createWindows();
+}
+
+void CSystem::addWorkLoopListener(IWorkLoopListener* listener) {
+  m_workLoopListeners.add(listener);
+}
+
+void CSystem::addHeldWorkLoopListener(IWorkLoopListener* listener) {
+  m_workLoopListeners.addHeld(listener);
+}
+
+bool CSystem::removeWorkLoopListener(IWorkLoopListener* listener) {
+  return m_workLoopListeners.remove(listener);
+}
+
+IdleCallbackList* CSystem::getIdleCallbacks() { return &m_idleCallbacks; }
+
+// --- Sub-systems and the user value ---
+
+void CSystem::registerSubSystem(const String& type, IBase* object) {
+  MutexLock lock(m_lock.get());
+  m_subSystems->add(type, object);
+}
+
+bool CSystem::unregisterSubSystem(const String& type, IBase* object) {
+  MutexLock lock(m_lock.get());
+  return m_subSystems->remove(type, object);
+}
+
+P<IBase> CSystem::firstSubSystem(const String& type) {
+  MutexLock lock(m_lock.get());
+  P<IEnum> objects;
+  m_subSystems->getEnum(type, objects);
+  P<IBase> first;
+  if (objects && objects->hasNext()) objects->next(first);
+  return first;
+}
+
+P<IBase> CSystem::getSubSystem(const String& type) {
+  P<IBase> object = firstSubSystem(type);
+  if (!object) {
+    throw CNoSuchObjectError(localize(String(kNoSuchSubSystemKey), String(kNoSuchSubSystemText))
+                                 .replace(String("%TYPE%"), type));
+  }
+  return object;
+}
+
+P<IBase> CSystem::findSubSystem(const String& type) { return firstSubSystem(type); }
+
+P<IEnum> CSystem::getSubSystems(const String& type) {
+  MutexLock lock(m_lock.get());
+  P<IEnum> objects;
+  m_subSystems->getEnum(type, objects);
+  return objects;
+}
+
+void CSystem::setIntValue(int value) {
+  MutexLock lock(m_lock.get());
+  m_intValue = value;
+}
+
+int CSystem::getIntValue() {
+  MutexLock lock(m_lock.get());
+  return m_intValue;
+}
+
+String CSystem::getLineSeparator() { return m_lineSeparator; }
+
+}  // namespace win32
+}  // namespace vemo
