@@ -261,3 +261,52 @@ TEST(FacadeNotImplemented, OperationsNotOfferedNameThemselves) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FacadeNames, NamesAndLanguages) {
+  P<ISystem>& system = getSystem();
+  struct Case {
+    const char* name;
+    String value;
+  };
+  const Case cases[] = {
+      {"user language", system->getUserLanguage()},
+      {"system language", system->getSystemLanguage()},
+      {"user", system->getUserName()},
+      {"computer", system->getComputerName()},
+  };
+  for (const Case& c : cases) {
+    ASSERT_FALSE(c.value.isNull()) << c.name;
+    EXPECT_GT(c.value.getLength(), 0) << c.name;
+    EXPECT_NE(0, c.value.charAt(c.value.getLength() - 1)) << c.name << ": no terminating zero";
+  }
+}
+
+TEST(FacadeInformation, ExecutionStateFlags) {
+  struct Case {
+    int flags;
+    EXECUTION_STATE state;
+  };
+  const Case cases[] = {
+      {8 | 2, ES_SYSTEM_REQUIRED | ES_CONTINUOUS},
+      {2, ES_CONTINUOUS},
+      {4, ES_DISPLAY_REQUIRED},
+      {1, 0},
+      {8 | 4 | 2 | 1, ES_SYSTEM_REQUIRED | ES_DISPLAY_REQUIRED | ES_CONTINUOUS},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.state, CSystem::executionStateFor(c.flags)) << "flags " << c.flags;
+  }
+}
+
+TEST(FacadeInformation, DpiAwarenessIsDecidedOnce) {
+  P<ISystem>& system = getSystem();
+  const bool aware = system->isProcessDpiAware();
+  EXPECT_EQ(aware, system->isProcessDpiAware());
+  const int awareness = system->getProcessDpiAwareness();
+  EXPECT_GE(awareness, 0);
+  EXPECT_LE(awareness, 2);
+}
+
+}  // namespace

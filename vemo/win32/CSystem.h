@@ -42,6 +42,10 @@ class CSystem : public CWorkerManager,
   // shorter than 20 ms gives 20 ms.
   static int timerIntervalFor(int commonInterval);
 
+  // The execution state asked of Windows for the facade's flags: 8 keeps the system
+  // awake, 4 the display on, 2 makes the request lasting; other bits are ignored.
+  static EXECUTION_STATE executionStateFor(int flags);
+
   // The message handlers from the last added to the first; true when one consumed it.
   virtual bool offerMessage(MSG& message);
 
@@ -193,6 +197,18 @@ class CSystem : public CWorkerManager,
   void callWorkLoopListeners();
   bool hasIdleWork();
   P<IBase> firstSubSystem(const String& type);
+  // The locale name the query gives, without terminating zeros; CException with the
+  // failure text when there is none.
+  static String localeName(int(WINAPI* query)(wchar_t* name, int length), const char* failureText);
+  // The user name in the form domain\user.
+  String samCompatibleUserName();
+  // Decides once for the process; two threads deciding at once decide the same.
+  static int decideDpiAwareness();
+  // The DLL's version, asked once and kept in the cache.
+  uint32_t cachedDllVersion(uint32_t& cache, const char* dllName);
+  static bool isVersionAtLeast(uint32_t version, int major, int minor);
+  // A new list in shell memory: the bytes followed by a terminator.
+  ITEMIDLIST* listOfBytes(const void* bytes, size_t count);
   void freeIdleCallbacks();
   P<IURI> findApplicationURI();
   // CMethodNotImplementedError naming the operation of the facade.
@@ -223,6 +239,8 @@ class CSystem : public CWorkerManager,
   // holds. Null until the Windows file system class exists; file URIs that need it
   // raise CMethodNotImplementedError meanwhile.
   P<IFileSystem> m_fileSystem;
+  // -1 until decided, then 0 or 1 for the rest of the process.
+  static std::atomic<int> s_dpiAwareness;
 };
 
 // The facade the default creator of getSystem builds.
