@@ -202,8 +202,6 @@ class CSystem : public CWorkerManager,
   static String localeName(int(WINAPI* query)(wchar_t* name, int length), const char* failureText);
   // The user name in the form domain\user.
   String samCompatibleUserName();
-  // Decides once for the process; two threads deciding at once decide the same.
-  static int decideDpiAwareness();
   // The DLL's version, asked once and kept in the cache.
   uint32_t cachedDllVersion(uint32_t& cache, const char* dllName);
   static bool isVersionAtLeast(uint32_t version, int major, int minor);
@@ -239,8 +237,6 @@ class CSystem : public CWorkerManager,
   // holds. Null until the Windows file system class exists; file URIs that need it
   // raise CMethodNotImplementedError meanwhile.
   P<IFileSystem> m_fileSystem;
-  // -1 until decided, then 0 or 1 for the rest of the process.
-  static std::atomic<int> s_dpiAwareness;
 };
 
 // The facade the default creator of getSystem builds.
