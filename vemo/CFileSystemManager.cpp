@@ -6,7 +6,6 @@
 #include "vemo/CFileError.h"
 #include "vemo/CFileNotFoundError.h"
 #include "vemo/CFileTimes.h"
-#include "vemo/CGlobalObjFactory.h"
 #include "vemo/CInvalidArgError.h"
 #include "vemo/CInvalidVolumeIDError.h"
 #include "vemo/CMethodNotImplementedError.h"
@@ -544,12 +543,6 @@ bool CFileSystemManager::copyFolderTree(const IURI* source, const IURI* destinat
 P<IFileSystemManager>* createFileSystemManager(P<IFileSystemManager>* out) {
   *out = make<CFileSystemManager>();
   return out;
-}
-
-P<IFileSystemManager>& getFileSystemManager() {
-  static char tag = 0;
-  P<CGlobalObjFactory> registry = getGlobalObjFactory();
-  return *registry->getOrCreate<IFileSystemManager>(&tag, &createFileSystemManager);
 }
 
 }  // namespace vemo
