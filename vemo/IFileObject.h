@@ -12,11 +12,11 @@ namespace vemo {
 // microseconds since 1900-01-01 00:00 UTC.
 class IFileObject : public virtual IBase {
  public:
-  static const int kKindFile = 0;
-  static const int kKindFolder = 1;
+  static constexpr int kKindFile = 0;
+  static constexpr int kKindFolder = 1;
   // Attribute flags; other bits are ignored when written.
-  static const int kAttributeHidden = 1;
-  static const int kAttributeReadOnly = 2;
+  static constexpr int kAttributeHidden = 1;
+  static constexpr int kAttributeReadOnly = 2;
 
   // kKindFile or kKindFolder.
   virtual int getKind() = 0;

@@ -136,6 +136,12 @@ P<IURI> CPathes::windowsPathToURI(const String& windowsPath) {
   return make<CURI>(String(null), fromWideText(path));
 }
 
+bool CPathes::holdsWildcard(const String& path) {
+  std::wstring text = toWideText(path);
+  std::wstring::size_type from = startsWith(text, L"\\\\?\\") ? 4 : 0;
+  return text.find_first_of(L"*?", from) != std::wstring::npos;
+}
+
 bool CPathes::isRelativePath(const String& path) {
   String text = String::toWCharZ(path);
   return PathIsRelativeW(static_cast<const wchar_t*>(text.getData())) == TRUE;

@@ -12,6 +12,11 @@ class CPathes : public CObject, public IPathes {
   static const int kLongPathLength = 240;
   static const wchar_t kInvalidFileNameCharacters[];
 
+  // A Windows path or name holding "*" or "?" past a long-path prefix names no file:
+  // the directory search and the shell's parser would take it for a pattern and find
+  // some other file.
+  static bool holdsWildcard(const String& path);
+
   String uriToWindowsPath(const IURI* uri, bool passOtherSchemes) override;
   P<IURI> windowsPathToURI(const String& path) override;
   bool isRelativePath(const String& path) override;

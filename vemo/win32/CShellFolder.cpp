@@ -10,6 +10,7 @@
 #include "vemo/CInt.h"
 #include "vemo/UriToPath.h"
 #include "vemo/WideText.h"
+#include "vemo/win32/CPathes.h"
 #include "vemo/win32/CWin32IconHandleURI.h"
 #include "vemo/win32/ShellIdURI.h"
 
@@ -39,6 +40,13 @@ CItemIDList withItem(const CItemIDList& folder, const ITEMIDLIST* item) {
   CItemIDList relative(item, true);
   absolute.appendList(relative);
   return absolute;
+}
+
+CError parseError(const String& name, HRESULT result) {
+  return CError(String(CShellFolder::kParseFailedText)
+                    .append(name)
+                    .append(" result:")
+                    .append(CInt::toString(static_cast<int>(result))));
 }
 
 std::wstring withoutLongPathPrefix(std::wstring name) {
@@ -139,6 +147,8 @@ bool CShellFolder::getIconLocation(const ITEMIDLIST* item, bool open, String& fi
 P<CItemIDList> CShellFolder::parseDisplayName(HWND window, const String& name) {
   std::wstring text = toWideText(name);
   ITEMIDLIST* list = nullptr;
+  // The parser would match a wildcard against the folder and give some other item.
+  if (CPathes::holdsWildcard(name)) throw parseError(name, HRESULT_FROM_WIN32(ERROR_INVALID_NAME));
   HRESULT result =
       m_shellFolder->ParseDisplayName(window, nullptr, &text[0], nullptr, &list, nullptr);
   if (FAILED(result) && text.compare(0, 4, kLongPathPrefix) == 0) {
@@ -146,12 +156,7 @@ P<CItemIDList> CShellFolder::parseDisplayName(HWND window, const String& name) {
     std::wstring plain = withoutLongPathPrefix(text);
     result = m_shellFolder->ParseDisplayName(window, nullptr, &plain[0], nullptr, &list, nullptr);
   }
-  if (FAILED(result) || !list) {
-    throw CError(String(kParseFailedText)
-                     .append(name)
-                     .append(" result:")
-                     .append(CInt::toString(static_cast<int>(result))));
-  }
+  if (FAILED(result) || !list) throw parseError(name, result);
   return make<CItemIDList>(list, false);
 }
 

@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cwchar>
+#include <string>
+
+#include "tests/fileobjects/FileObjectsTestSupport.h"
+#include "vemo/CFileNotFoundError.h"
+#include "vemo/IFileType.h"
+#include "vemo/IFileTypesManager.h"
+#include "vemo/IPathes.h"
+#include "vemo/win32/CFileSystemFileObject.h"
+#include "vemo/win32/WinHandle.h"
+
+using namespace vemo;
+using namespace vemo::win32;
+using namespace fotest;
+
+namespace {
+
+// A Windows file time of 0, 1601-01-01, lies 109207 days before 1900-01-01.
+const int64_t kZeroFileTime = -109207LL * 86400 * 1000000;
+
+// A file type of the test's own, removed afterwards. The classes root is written
+// directly: the shell's association queries here do not read the user's classes.
+class RegisteredType {
+ public:
+  RegisteredType(const wchar_t* extension, const wchar_t* progId, const wchar_t* description)
+      : m_extension(extension), m_progId(progId) {
+    setDefault(m_extension, progId);
+    setDefault(m_progId, description);
+  }
+  ~RegisteredType() {
+    RegDeleteTreeW(HKEY_CLASSES_ROOT, m_extension.c_str());
+    RegDeleteTreeW(HKEY_CLASSES_ROOT, m_progId.c_str());
+  }
+
+ private:
+  static void setDefault(const std::wstring& key, const wchar_t* value) {
+    HKEY handle = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0,
+                                             KEY_ALL_ACCESS, nullptr, &handle, nullptr));
+    RegSetValueExW(handle, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
+                   DWORD((wcslen(value) + 1) * sizeof(wchar_t)));
+    RegCloseKey(handle);
+  }
+
+  std::wstring m_extension;
+  std::wstring m_progId;
+};
+
+class FileSystemFileObjectTest : public ::testing::Test {
+ protected:
+  void SetUp() override { tree.fillCommon(); }
+
+  P<CFileSystemFileObject> object(const std::wstring& relative) {
+    return make<CFileSystemFileObject>(tree.uri(relative).get());
+  }
+
+  TestTree tree;
+};
+
+TEST_F(FileSystemFileObjectTest, ReadsFilesAndFoldersFromTheirPaths) {
+  struct Case {
+    const char* what;
+    P<IURI> uri;
+    std::string name;
+    bool folder;
+    uint64_t size;
+    int attributes;
+  };
+  const Case cases[] = {
+      {"file", tree.uri(L"a.opus"), "a.opus", false, 5, 0},
+      {"hidden file", tree.uri(L"hidden.txt"), "hidden.txt", false, 2,
+       IFileObject::kAttributeHidden},
+      {"read-only file", tree.uri(L"readonly.opus"), "readonly.opus", false, 3,
+       IFileObject::kAttributeReadOnly},
+      {"name beyond ASCII", tree.uri(kNonASCIIName), utf8(kNonASCIIName), false, 7, 0},
+      {"folder", tree.uri(L"sub"), "sub", true, 0, 0},
+      {"folder with its slash", tree.folderURI(L"sub"), "sub", true, 0, 0},
+      {"file written with a trailing slash", tree.folderURI(L"a.opus"), "a.opus", false, 5, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    P<CFileSystemFileObject> file = make<CFileSystemFileObject>(c.uri.get());
+    EXPECT_EQ(c.name, text(file->getName()));
+    EXPECT_EQ(c.folder ? 1 : 0, file->getKind());
+    EXPECT_EQ(!c.folder, file->isFile());
+    EXPECT_EQ(c.folder, file->isFolder());
+    EXPECT_EQ(c.folder, file->isContainer());
+    EXPECT_EQ(c.folder, file->isFileSystemAncestor());
+    if (!c.folder) {
+      EXPECT_EQ(c.size, file->getSize());
+    }
+    EXPECT_EQ(c.attributes, file->getAttributes());
+    // The object keeps a copy of the URI it was made for.
+    EXPECT_EQ(text(c.uri), text(file->getURI()));
+    EXPECT_NE(c.uri.get(), file->getURI().get());
+  }
+}
+
+TEST_F(FileSystemFileObjectTest, ReadsTheTimesOnceWhenMade) {
+  FILETIME a = fileTimeOf(kTimeA);
+  FILETIME b = fileTimeOf(kTimeB);
+  tree.setTimes(L"a.opus", nullptr, &b, &a);
+  P<CFileSystemFileObject> file = object(L"a.opus");
+  EXPECT_EQ(kTimeB.microseconds, file->getLastAccessTime());
+  EXPECT_EQ(kTimeA.microseconds, file->getLastWriteTime());
+  tree.setTimes(L"a.opus", nullptr, &a, &b);
+  EXPECT_EQ(kTimeA.microseconds, file->getLastWriteTime());
+  EXPECT_EQ(kTimeB.microseconds, object(L"a.opus")->getLastWriteTime());
+}
+
+TEST_F(FileSystemFileObjectTest, MissingPathsAndPathsWithWildcardsDoNotExist) {
+  // Without the wildcard guard the directory search would report a.opus or sub for
+  // some of these.
+  const wchar_t* const paths[] = {
+      L"missing.opus", L"missing\\deeper.opus", L"a*", L"?.opus", L"s?b", L"*"};
+  for (const wchar_t* path : paths) {
+    SCOPED_TRACE(utf8(path));
+    P<IURI> uri = tree.uri(path);
+    try {
+      make<CFileSystemFileObject>(uri.get());
+      FAIL() << "an object was made";
+    } catch (const CFileNotFoundError& error) {
+      ASSERT_TRUE(error.getURI());
+      EXPECT_EQ(text(uri), text(error.getURI()));
+    }
+  }
+}
+
+TEST_F(FileSystemFileObjectTest, ADriveRootIsAFolderNamedByItsLabel) {
+  std::wstring drive = tree.path().substr(0, 2);
+  P<IURI> root = vemo::windowsPathToURI(String::fromWChar((drive + L"\\").c_str()));
+  P<CFileSystemFileObject> volume = make<CFileSystemFileObject>(root.get());
+  EXPECT_EQ(1, volume->getKind());
+  EXPECT_TRUE(volume->isContainer());
+
+  wchar_t label[MAX_PATH] = L"";
+  GetVolumeInformationW((drive + L"\\").c_str(), label, MAX_PATH, nullptr, nullptr, nullptr,
+                        nullptr, 0);
+  std::wstring name = label[0] ? std::wstring(label) + L" (" + drive + L")" : drive;
+  EXPECT_EQ(utf8(name), text(volume->getName()));
+
+  // The times come from the volume device; where it gives none they stay 0.
+  WinHandle device(CreateFileW((L"\\\\.\\" + drive).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                               nullptr, OPEN_EXISTING, 0, nullptr));
+  FILETIME creation, access, write;
+  if (!device || !GetFileTime(device.get(), &creation, &access, &write)) {
+    EXPECT_EQ(kZeroFileTime, volume->getCreationTime());
+    EXPECT_EQ(kZeroFileTime, volume->getLastAccessTime());
+    EXPECT_EQ(kZeroFileTime, volume->getLastWriteTime());
+  }
+}
+
+TEST_F(FileSystemFileObjectTest, SettingAttributesChangesOnlyHiddenAndReadOnly) {
+  tree.file(L"flags.txt", "f",
+            FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE |
+                FILE_ATTRIBUTE_SYSTEM);
+  const DWORD kept = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_SYSTEM;
+  ASSERT_EQ(kept, tree.attributes(L"flags.txt") & kept) << "the file system keeps no such bits";
+  P<CFileSystemFileObject> file = object(L"flags.txt");
+  // The object reports only its two flags, whatever else the file carries.
+  EXPECT_EQ(IFileObject::kAttributeHidden | IFileObject::kAttributeReadOnly, file->getAttributes());
+
+  file->setAttributes(0);
+  EXPECT_EQ(0, file->getAttributes());
+  DWORD word = tree.attributes(L"flags.txt");
+  EXPECT_EQ(kept, word & (kept | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY));
+
+  // Bits beyond the two flags are ignored.
+  file->setAttributes(~0);
+  EXPECT_EQ(IFileObject::kAttributeHidden | IFileObject::kAttributeReadOnly, file->getAttributes());
+  word = tree.attributes(L"flags.txt");
+  EXPECT_EQ(kept | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY,
+            word & (kept | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY));
+  EXPECT_EQ(IFileObject::kAttributeHidden | IFileObject::kAttributeReadOnly,
+            object(L"flags.txt")->getAttributes());
+
+  file->setAttributes(IFileObject::kAttributeReadOnly);
+  EXPECT_EQ(IFileObject::kAttributeReadOnly, object(L"flags.txt")->getAttributes());
+}
+
+TEST_F(FileSystemFileObjectTest, ASetCreationTimeReadsBackExactly) {
+  const int64_t times[] = {kTimeA.microseconds, kTimeB.microseconds + 1, 0, -1234567};
+  for (const wchar_t* path : {L"a.opus", L"sub"}) {
+    P<CFileSystemFileObject> file = object(path);
+    for (int64_t time : times) {
+      SCOPED_TRACE(utf8(path) + " at " + std::to_string(time));
+      file->setCreationTime(time);
+      EXPECT_EQ(time, file->getCreationTime());
+    }
+  }
+}
+
+TEST_F(FileSystemFileObjectTest, ChangesOfAVanishedFileRaiseAndKeepTheValues) {
+  tree.file(L"gone.txt", "g", FILE_ATTRIBUTE_HIDDEN);
+  P<CFileSystemFileObject> file = object(L"gone.txt");
+  int64_t creation = file->getCreationTime();
+  ASSERT_TRUE(DeleteFileW(tree.path(L"gone.txt").c_str()));
+  EXPECT_THROW(file->setAttributes(0), CFileNotFoundError);
+  EXPECT_EQ(IFileObject::kAttributeHidden, file->getAttributes());
+  EXPECT_THROW(file->setCreationTime(kTimeA.microseconds), CFileNotFoundError);
+  EXPECT_EQ(creation, file->getCreationTime());
+}
+
+TEST_F(FileSystemFileObjectTest, TheTypeTextIsTheFileTypeOfTheExtension) {
+  RegisteredType registered(L".zebfileobjtest", L"zebfileobjtest.file", L"Zeb File Object Test");
+  tree.file(L"notes.zebfileobjtest", "n");
+  tree.file(L"odd.zqx7unknown", "o");
+  EXPECT_EQ("Zeb File Object Test", text(object(L"notes.zebfileobjtest")->getTypeDescription()));
+  EXPECT_TRUE(object(L"odd.zqx7unknown")->getTypeDescription().isNull());
+}
+
+TEST_F(FileSystemFileObjectTest, IconsAreAskedOnceForEachState) {
+  P<CFileSystemFileObject> folder = object(L"sub");
+  P<IURI> icon = folder->getIconURI(false);
+  ASSERT_TRUE(icon);
+  EXPECT_EQ(icon.get(), folder->getIconURI(false).get());
+  P<IURI> open = folder->getIconURI(true);
+  ASSERT_TRUE(open);
+  EXPECT_EQ(open.get(), folder->getIconURI(true).get());
+  EXPECT_NE(icon.get(), open.get());
+}
+
+TEST_F(FileSystemFileObjectTest, SizesBeyondFourGigabytesKeepTheirHighWord) {
+  const uint64_t size = (6ull << 30) + 7;
+  if (!tree.sparseFile(L"big.bin", size)) GTEST_SKIP() << "the file system refuses large files";
+  EXPECT_EQ(size, object(L"big.bin")->getSize());
+}
+
+}  // namespace

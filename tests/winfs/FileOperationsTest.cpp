@@ -1,0 +1,502 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+
+#include "WinFsTestSupport.h"
+#include "vemo/CError.h"
+#include "vemo/CFileError.h"
+#include "vemo/CInvalidArgError.h"
+#include "vemo/CMethodNotImplementedError.h"
+#include "vemo/CObject.h"
+#include "vemo/CURI.h"
+#include "vemo/ICopyProgressListener.h"
+#include "vemo/win32/CFileSystem.h"
+
+using namespace vemo;
+using namespace winfstest;
+using testsupport::TempFolder;
+using vemo::win32::CFileSystem;
+
+namespace {
+
+const char kNoProgressUnderWine[] =
+    "this system's CopyFileExW never calls the progress routine (as Wine's does not)";
+
+// Answers each report with what the test chose and counts the reports.
+class ProgressListener : public CObject, public ICopyProgressListener {
+ public:
+  explicit ProgressListener(std::function<bool(int64_t, int64_t)> answer)
+      : m_answer(std::move(answer)) {}
+  bool onProgress(int64_t bytesDone, int64_t bytesTotal) override {
+    ++calls;
+    lastDone = bytesDone;
+    lastTotal = bytesTotal;
+    return m_answer(bytesDone, bytesTotal);
+  }
+  int calls = 0;
+  int64_t lastDone = -1;
+  int64_t lastTotal = -1;
+
+ private:
+  std::function<bool(int64_t, int64_t)> m_answer;
+};
+
+std::string filled(size_t size) {
+  std::string bytes(size, '\0');
+  for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 7 + 3);
+  return bytes;
+}
+
+DWORD attributesOf(const std::filesystem::path& path) {
+  return GetFileAttributesW(path.wstring().c_str());
+}
+
+void makeReadOnly(const std::filesystem::path& path) {
+  SetFileAttributesW(path.wstring().c_str(), FILE_ATTRIBUTE_READONLY);
+}
+
+// The folder URI's text followed by more text, parsed anew (so "%3F" stands for "?").
+P<IURI> below(const TempFolder& folder, const std::string& rest) {
+  return uriOf(utf8(folder.uri("")->toString()) + rest);
+}
+
+std::string windowsPath(const TempFolder& folder, const std::string& name) {
+  return utf8(String::fromWChar(folder.path(name).wstring().c_str()));
+}
+
+}  // namespace
+
+// ---- Copying ----
+
+TEST(FileOperations, CopyReplacesAnExistingFileOnlyWhenAskedTo) {
+  TempFolder folder;
+  folder.write("source.txt", "new bytes");
+  folder.write("existing.txt", "old");
+  P<CFileSystem> fs = make<CFileSystem>();
+  P<IURI> source = folder.uri("source.txt");
+  P<IURI> existing = folder.uri("existing.txt");
+
+  fs->copyFile(source, folder.uri("fresh.txt"), false, nullptr);
+  EXPECT_EQ("new bytes", folder.read("fresh.txt"));
+  try {
+    fs->copyFile(source, existing, false, nullptr);
+    ADD_FAILURE() << "an existing file was overwritten";
+  } catch (const CFileError& error) {
+    EXPECT_EQ("Error copying file '" + utf8(source->toString()) + "' to '" +
+                  utf8(existing->toString()) + "' (" + systemMessage(ERROR_FILE_EXISTS) + ").",
+              describe(error));
+    EXPECT_EQ(nullptr, error.getURI().get());
+  }
+  EXPECT_EQ("old", folder.read("existing.txt"));
+  fs->copyFile(source, existing, true, nullptr);
+  EXPECT_EQ("new bytes", folder.read("existing.txt"));
+}
+
+TEST(FileOperations, CopyOfAMissingFileNamesTheSystemsReason) {
+  TempFolder folder;
+  P<CFileSystem> fs = make<CFileSystem>();
+  P<IURI> source = folder.uri("missing.txt");
+  P<IURI> destination = folder.uri("copy.txt");
+  try {
+    fs->copyFile(source, destination, true, nullptr);
+    ADD_FAILURE() << "a missing file was copied";
+  } catch (const CFileError& error) {
+    EXPECT_EQ("Error copying file '" + utf8(source->toString()) + "' to '" +
+                  utf8(destination->toString()) + "' (" + systemMessage(ERROR_FILE_NOT_FOUND) +
+                  ").",
+              describe(error));
+  }
+  EXPECT_FALSE(folder.exists("copy.txt"));
+}
+
+TEST(FileOperations, CopyArgumentsAreCheckedBeforeAnythingIsTouched) {
+  TempFolder folder;
+  folder.write("a1.txt", "one");
+  folder.write("source.txt", "bytes");
+  P<CFileSystem> fs = make<CFileSystem>();
+  enum Expected { kInvalidArgument, kNotImplemented };
+  struct Case {
+    const char* name;
+    P<IURI> source;
+    P<IURI> destination;
+    Expected expected;
+  } cases[] = {
+      {"folder source", folder.uri(""), folder.uri("copy.txt"), kInvalidArgument},
+      {"folder destination", folder.uri("source.txt"), folder.uri("sub/"), kInvalidArgument},
+      {"empty source", make<CURI>(), folder.uri("copy.txt"), kInvalidArgument},
+      {"no source", nullptr, folder.uri("copy.txt"), kInvalidArgument},
+      {"empty destination", folder.uri("source.txt"), make<CURI>(), kInvalidArgument},
+      {"shellid source", uriOf(std::string("shellid:/14001f50e04fd020ea3a6910a2d808002b30309d")),
+       folder.uri("copy.txt"), kNotImplemented},
+      {"http destination", folder.uri("source.txt"), uriOf(std::string("http://host/copy.txt")),
+       kNotImplemented},
+      {"pattern source", below(folder, "a*.txt"), folder.uri("copy.txt"), kInvalidArgument},
+      {"pattern destination", folder.uri("source.txt"), below(folder, "copy%3F.txt"),
+       kInvalidArgument},
+  };
+  for (const Case& c : cases) {
+    try {
+      fs->copyFile(c.source, c.destination, true, nullptr);
+      ADD_FAILURE() << c.name << " was copied";
+    } catch (const CMethodNotImplementedError& error) {
+      EXPECT_EQ(kNotImplemented, c.expected) << c.name;
+      EXPECT_EQ("CFileSystem::copyFile", utf8(error.getMethod())) << c.name;
+    } catch (const CInvalidArgError&) {
+      EXPECT_EQ(kInvalidArgument, c.expected) << c.name;
+    }
+  }
+  EXPECT_FALSE(folder.exists("copy.txt"));
+  EXPECT_FALSE(folder.exists("copy?.txt"));
+}
+
+TEST(FileOperations, CopyWithProgressReportsTheBytesCopied) {
+  TempFolder folder;
+  const std::string bytes = filled(3 * 65536 + 17);
+  folder.write("source.bin", bytes);
+  P<CFileSystem> fs = make<CFileSystem>();
+  P<ProgressListener> listener = make<ProgressListener>([](int64_t, int64_t) { return true; });
+  fs->copyFile(folder.uri("source.bin"), folder.uri("copy.bin"), false, listener);
+  EXPECT_EQ(bytes, folder.read("copy.bin"));
+  // With a listener an existing destination is refused as well.
+  EXPECT_THROW(fs->copyFile(folder.uri("source.bin"), folder.uri("copy.bin"), false, listener),
+               CFileError);
+  if (listener->calls == 0) GTEST_SKIP() << kNoProgressUnderWine;
+  EXPECT_EQ(static_cast<int64_t>(bytes.size()), listener->lastTotal);
+  EXPECT_EQ(static_cast<int64_t>(bytes.size()), listener->lastDone);
+}
+
+TEST(FileOperations, ListenerThatAnswersFalseCancelsTheCopyWithoutAnError) {
+  TempFolder folder;
+  folder.write("source.bin", filled(4 * 65536));
+  P<CFileSystem> fs = make<CFileSystem>();
+  P<ProgressListener> listener = make<ProgressListener>([](int64_t, int64_t) { return false; });
+  EXPECT_NO_THROW(fs->copyFile(folder.uri("source.bin"), folder.uri("copy.bin"), true, listener));
+  if (listener->calls == 0) GTEST_SKIP() << kNoProgressUnderWine;
+  EXPECT_EQ(1, listener->calls);
+  EXPECT_FALSE(folder.exists("copy.bin"));
+}
+
+TEST(FileOperations, ErrorOfTheListenerReachesTheCaller) {
+  TempFolder folder;
+  folder.write("source.bin", filled(4 * 65536));
+  P<CFileSystem> fs = make<CFileSystem>();
+  P<ProgressListener> listener = make<ProgressListener>(
+      [](int64_t, int64_t) -> bool { throw CError(String("listener failed")); });
+  try {
+    fs->copyFile(folder.uri("source.bin"), folder.uri("copy.bin"), true, listener);
+  } catch (const CError& error) {
+    EXPECT_EQ("listener failed", describe(error));
+  }
+  if (listener->calls == 0) GTEST_SKIP() << kNoProgressUnderWine;
+  EXPECT_EQ(1, listener->calls);
+  EXPECT_FALSE(folder.exists("copy.bin"));
+}
+
+// ---- Deleting ----
+
+TEST(FileOperations, DeleteFileAnswersWhetherAFileWasDeleted) {
+  TempFolder folder;
+  folder.write("plain.txt", "x");
+  folder.write("readonly.txt", "x");
+  makeReadOnly(folder.path("readonly.txt"));
+  P<CFileSystem> fs = make<CFileSystem>();
+  struct Case {
+    const char* name;
+    P<IURI> uri;
+    bool deleted;
+  } cases[] = {
+      {"a file", folder.uri("plain.txt"), true},
+      {"a read-only file", folder.uri("readonly.txt"), true},
+      {"a missing file", folder.uri("missing.txt"), false},
+      {"a file in a missing folder", folder.uri("missing/file.txt"), false},
+      {"an empty URI", make<CURI>(), false},
+      {"no URI", nullptr, false},
+      {"another scheme", uriOf(std::string("http://host/plain.txt")), false},
+      {"a shellid URI", uriOf(std::string("shellid:/14001f50e04fd020ea3a6910a2d808002b30309d")),
+       false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.deleted, fs->deleteFile(c.uri, false)) << c.name;
+  EXPECT_FALSE(folder.exists("plain.txt"));
+  EXPECT_FALSE(folder.exists("readonly.txt"));
+}
+
+TEST(FileOperations, FileThatCannotBeDeletedKeepsItsReadOnlyAttribute) {
+  TempFolder folder;
+  folder.write("held.txt", "x");
+  makeReadOnly(folder.path("held.txt"));
+  HANDLE held = CreateFileW(folder.path("held.txt").wstring().c_str(), GENERIC_READ, 0, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, held);
+  P<CFileSystem> fs = make<CFileSystem>();
+  try {
+    fs->deleteFile(folder.uri("held.txt"), false);
+    ADD_FAILURE() << "a file held open without sharing was deleted";
+  } catch (const CError& error) {
+    EXPECT_EQ("Error", utf8(error.getName()));
+    EXPECT_EQ("Error deleting the file '" + windowsPath(folder, "held.txt") + "' (" +
+                  systemMessage(ERROR_SHARING_VIOLATION) + ").",
+              describe(error));
+  }
+  CloseHandle(held);
+  EXPECT_TRUE(attributesOf(folder.path("held.txt")) & FILE_ATTRIBUTE_READONLY);
+  SetFileAttributesW(folder.path("held.txt").wstring().c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST(FileOperations, DeleteFolderRemovesOnlyAnEmptyFolder) {
+  TempFolder folder;
+  std::filesystem::create_directories(folder.path("empty"));
+  std::filesystem::create_directories(folder.path("full"));
+  folder.write("full/item.txt", "x");
+  P<CFileSystem> fs = make<CFileSystem>();
+  EXPECT_TRUE(fs->deleteFolder(folder.uri("empty/"), false));
+  EXPECT_FALSE(folder.exists("empty"));
+  EXPECT_FALSE(fs->deleteFolder(folder.uri("empty/"), false));
+  EXPECT_FALSE(fs->deleteFolder(folder.uri("missing/deeper/"), false));
+  try {
+    fs->deleteFolder(folder.uri("full/"), false);
+    ADD_FAILURE() << "a folder with an entry was removed";
+  } catch (const CError& error) {
+    EXPECT_EQ("Error deleting the folder '" + windowsPath(folder, "full\\") + "' (" +
+                  systemMessage(ERROR_DIR_NOT_EMPTY) + ").",
+              describe(error));
+  }
+  EXPECT_TRUE(folder.exists("full/item.txt"));
+}
+
+TEST(FileOperations, DeleteTreeRemovesNestedFoldersAndReadOnlyFiles) {
+  TempFolder folder;
+  std::filesystem::create_directories(folder.path("tree/one/two"));
+  std::filesystem::create_directories(folder.path("tree/empty"));
+  folder.write("tree/top.txt", "x");
+  folder.write("tree/one/middle.txt", "x");
+  folder.write("tree/one/two/deep.txt", "x");
+  makeReadOnly(folder.path("tree/one/two/deep.txt"));
+  folder.write("beside.txt", "x");
+  P<CFileSystem> fs = make<CFileSystem>();
+  EXPECT_TRUE(fs->deleteFolderTree(folder.uri("tree/"), false));
+  EXPECT_FALSE(folder.exists("tree"));
+  EXPECT_TRUE(folder.exists("beside.txt"));
+  EXPECT_FALSE(fs->deleteFolderTree(folder.uri("tree/"), false));
+  // Without the trailing "/" the search still stays inside the folder.
+  std::filesystem::create_directories(folder.path("bare/inner"));
+  EXPECT_TRUE(fs->deleteFolderTree(folder.uri("bare"), false));
+  EXPECT_FALSE(folder.exists("bare"));
+  EXPECT_TRUE(folder.exists("beside.txt"));
+}
+
+TEST(FileOperations, DeleteTreeStopsAtTheFirstFileThatCannotBeDeleted) {
+  TempFolder folder;
+  std::filesystem::create_directories(folder.path("tree"));
+  folder.write("tree/held.txt", "x");
+  HANDLE held = CreateFileW(folder.path("tree/held.txt").wstring().c_str(), GENERIC_READ, 0,
+                            nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, held);
+  P<CFileSystem> fs = make<CFileSystem>();
+  try {
+    fs->deleteFolderTree(folder.uri("tree/"), false);
+    ADD_FAILURE() << "the tree was deleted with a file held open";
+  } catch (const CError& error) {
+    EXPECT_EQ(0u, describe(error).find("Error deleting the file '")) << describe(error);
+  }
+  CloseHandle(held);
+  EXPECT_TRUE(folder.exists("tree/held.txt"));
+}
+
+// A link inside the tree and a tree that is itself a link: the folder the link points
+// to lies outside and must stay whole. Under Wine a link to a folder cannot be removed
+// by any Windows call, so the deletion may end with the error about the link.
+namespace {
+
+void expectLinkRemovedOrRefused(const std::function<bool()>& deletion,
+                                const std::string& linkPath) {
+  try {
+    EXPECT_TRUE(deletion());
+  } catch (const CError& error) {
+    EXPECT_EQ(0u, describe(error).find("Error deleting the folder '" + linkPath + "' ("))
+        << describe(error);
+  }
+}
+
+}  // namespace
+
+TEST(FileOperations, DeleteTreeRemovesALinkInsideWithoutEnteringIt) {
+  TempFolder folder;
+  std::filesystem::create_directories(folder.path("outside"));
+  folder.write("outside/keep.txt", "kept");
+  std::filesystem::create_directories(folder.path("tree/sub"));
+  folder.write("tree/own.txt", "x");
+  FolderLink link(folder.path("tree/sub/link"), folder.path("outside"));
+  if (!link.made()) {
+    GTEST_SKIP() << "this system makes no folder links here";
+  }
+  P<CFileSystem> fs = make<CFileSystem>();
+  expectLinkRemovedOrRefused([&] { return fs->deleteFolderTree(folder.uri("tree/"), false); },
+                             windowsPath(folder, "tree\\sub\\link"));
+  EXPECT_EQ("kept", folder.read("outside/keep.txt"));
+  EXPECT_FALSE(folder.exists("tree/own.txt"));
+}
+
+TEST(FileOperations, DeleteTreeOfALinkRemovesOnlyTheLink) {
+  TempFolder folder;
+  std::filesystem::create_directories(folder.path("outside/inner"));
+  folder.write("outside/keep.txt", "kept");
+  folder.write("outside/inner/deep.txt", "kept");
+  FolderLink link(folder.path("link"), folder.path("outside"));
+  if (!link.made()) {
+    GTEST_SKIP() << "this system makes no folder links here";
+  }
+  P<CFileSystem> fs = make<CFileSystem>();
+  for (const char* name : {"link/", "link"}) {
+    expectLinkRemovedOrRefused([&] { return fs->deleteFolderTree(folder.uri(name), false); },
+                               windowsPath(folder, "link"));
+    EXPECT_EQ("kept", folder.read("outside/keep.txt")) << name;
+    EXPECT_EQ("kept", folder.read("outside/inner/deep.txt")) << name;
+  }
+}
+
+// ---- The recycle bin ----
+
+TEST(FileOperations, UndoableDeletionsMoveFilesAndFoldersToTheRecycleBin) {
+  TempFolder folder;
+  const std::string tag = std::to_string(GetCurrentProcessId());
+  const std::string file = "recycled_file_" + tag + ".txt";
+  const std::string tree = "recycled_tree_" + tag;
+  folder.write(file, "bytes");
+  std::filesystem::create_directories(folder.path(tree + "/inner"));
+  folder.write(tree + "/inner/item.txt", "x");
+  P<CFileSystem> fs = make<CFileSystem>();
+
+  EXPECT_TRUE(fs->deleteFile(folder.uri(file), true));
+  // A folder URI ends with "/"; the shell is handed the path without the separator.
+  EXPECT_TRUE(fs->deleteFolderTree(folder.uri(tree + "/"), true));
+  EXPECT_FALSE(folder.exists(file));
+  EXPECT_FALSE(folder.exists(tree));
+  for (const std::string& name : {file, tree}) {
+    std::wstring wide(name.begin(), name.end());
+    std::vector<std::wstring> bin = recycleBinNames();
+    EXPECT_NE(bin.end(), std::find(bin.begin(), bin.end(), wide)) << name << " is not in the bin";
+    EXPECT_TRUE(purgeFromRecycleBin(wide)) << name;
+  }
+}
+
+// ---- Paths with wildcards ----
+
+TEST(FileOperations, EveryOperationRefusesAPathWithAWildcard) {
+  TempFolder folder;
+  folder.write("a1.txt", "one");
+  folder.write("a2.txt", "two");
+  std::filesystem::create_directories(folder.path("sub1"));
+  std::filesystem::create_directories(folder.path("sub2"));
+  folder.write("sub1/item.txt", "x");
+  P<CFileSystem> fs = make<CFileSystem>();
+  struct Case {
+    const char* name;
+    std::function<void()> operation;
+  } cases[] = {
+      {"deleteFile *", [&] { fs->deleteFile(below(folder, "a*.txt"), false); }},
+      {"deleteFile ?", [&] { fs->deleteFile(below(folder, "a%3F.txt"), false); }},
+      {"undoable deleteFile *", [&] { fs->deleteFile(below(folder, "a*.txt"), true); }},
+      {"undoable deleteFile ?", [&] { fs->deleteFile(below(folder, "a%3F.txt"), true); }},
+      {"deleteFolder *", [&] { fs->deleteFolder(below(folder, "sub*/"), false); }},
+      {"undoable deleteFolder ?", [&] { fs->deleteFolder(below(folder, "sub%3F/"), true); }},
+      {"deleteFolderTree *", [&] { fs->deleteFolderTree(below(folder, "sub*/"), false); }},
+      {"deleteFolderTree ?", [&] { fs->deleteFolderTree(below(folder, "s%3Fb1/"), false); }},
+      {"undoable deleteFolderTree *", [&] { fs->deleteFolderTree(below(folder, "*"), true); }},
+      {"createFolder *", [&] { fs->createFolder(below(folder, "new*/"), false); }},
+      {"createFolder ?", [&] { fs->createFolder(below(folder, "sub1/n%3Fw/"), false); }},
+      {"copyFile *",
+       [&] { fs->copyFile(below(folder, "a*.txt"), folder.uri("c.txt"), true, nullptr); }},
+  };
+  for (const Case& c : cases) {
+    try {
+      c.operation();
+      ADD_FAILURE() << c.name << " was carried out";
+    } catch (const CInvalidArgError& error) {
+      EXPECT_EQ(0u, utf8(error.getMethod()).find("CFileSystem::")) << c.name;
+    }
+  }
+  for (const char* name : {"a1.txt", "a2.txt", "sub1/item.txt", "sub2"}) {
+    EXPECT_TRUE(folder.exists(name)) << name;
+  }
+  EXPECT_FALSE(folder.exists("c.txt"));
+}
+
+// ---- Creating folders ----
+
+TEST(FileOperations, CreateFolderMakesEveryMissingParent) {
+  TempFolder folder;
+  std::filesystem::create_directories(folder.path("a"));
+  P<CFileSystem> fs = make<CFileSystem>();
+  P<IURI> deep = folder.uri("a/b/c/");
+  EXPECT_TRUE(fs->createFolder(deep, false));
+  EXPECT_TRUE(std::filesystem::is_directory(folder.path("a/b/c")));
+  EXPECT_TRUE(fs->createFolder(deep, false));
+  try {
+    fs->createFolder(deep, true);
+    ADD_FAILURE() << "an existing folder was made again";
+  } catch (const CError& error) {
+    EXPECT_EQ("Error creating the folder '" + utf8(deep->toString()) + "' (" +
+                  systemMessage(ERROR_ALREADY_EXISTS) + ").",
+              describe(error));
+  }
+  // Without the trailing "/" the URI still names the folder.
+  EXPECT_TRUE(fs->createFolder(folder.uri("a/d/e"), true));
+  EXPECT_TRUE(std::filesystem::is_directory(folder.path("a/d/e")));
+}
+
+TEST(FileOperations, CreateFolderWhereAFileStandsIsRefused) {
+  TempFolder folder;
+  folder.write("file.txt", "x");
+  P<CFileSystem> fs = make<CFileSystem>();
+  P<IURI> file = folder.uri("file.txt");
+  try {
+    fs->createFolder(file, false);
+    ADD_FAILURE() << "a folder was made over a file";
+  } catch (const CError& error) {
+    EXPECT_EQ(
+        "Error creating the folder '" + utf8(file->toString()) + "' - given uri is not a folder.",
+        describe(error));
+  }
+  P<IURI> under = folder.uri("file.txt/sub/");
+  try {
+    fs->createFolder(under, false);
+    ADD_FAILURE() << "a folder was made below a file";
+  } catch (const CError& error) {
+    EXPECT_EQ(0u,
+              describe(error).find("Error creating the folder '" + utf8(under->toString()) + "' ("))
+        << describe(error);
+  }
+  EXPECT_EQ("x", folder.read("file.txt"));
+}
+
+TEST(FileOperations, DriveRootsAreNeverMadeAndOtherSchemesHaveNoPath) {
+  P<CFileSystem> fs = make<CFileSystem>();
+  wchar_t windows[MAX_PATH] = {};
+  GetWindowsDirectoryW(windows, MAX_PATH);
+  P<IURI> systemRoot = uriOf(std::filesystem::path(std::wstring(1, windows[0]) + L":\\"));
+  EXPECT_TRUE(fs->createFolder(systemRoot, false));
+  EXPECT_THROW(fs->createFolder(systemRoot, true), CError);
+
+  DWORD drives = GetLogicalDrives();
+  char unused = 0;
+  for (char letter = 'Y'; letter >= 'D' && !unused; --letter) {
+    if (!(drives & (1u << (letter - 'A')))) unused = letter;
+  }
+  if (unused) {
+    EXPECT_FALSE(
+        fs->createFolder(uriOf(std::filesystem::path(std::string(1, unused) + ":\\")), false));
+  }
+
+  P<IURI> web = uriOf(std::string("http://host/folder/"));
+  try {
+    fs->createFolder(web, false);
+    ADD_FAILURE() << "a folder was made for a web URI";
+  } catch (const CError& error) {
+    EXPECT_EQ("Error creating the folder 'http://host/folder/' (" +
+                  systemMessage(ERROR_INVALID_NAME) + ").",
+              describe(error));
+  }
+}

@@ -1,0 +1,63 @@
+#pragma once
+#include <windows.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/TempFolder.h"
+#include "vemo/CException.h"
+#include "vemo/IConstEnum.h"
+#include "vemo/IURI.h"
+#include "vemo/P.h"
+#include "vemo/String.h"
+
+namespace winfstest {
+
+// A string with its own copy of the text.
+vemo::String text(const std::string& utf8Text);
+std::string utf8(const vemo::String& text);
+std::string utf8(const std::wstring& text);
+std::string describe(const vemo::CException& error);
+
+// The URI of a Windows path (a folder URI when the path ends with a backslash).
+vemo::P<vemo::IURI> uriOf(const std::filesystem::path& path);
+vemo::P<vemo::IURI> uriOf(const std::string& text);
+// The texts of the URIs an enumeration delivers.
+std::vector<std::string> uriTexts(vemo::IConstEnum* uris);
+// The Windows path of a URI, as UTF-8.
+std::string pathOf(const vemo::IURI* uri);
+
+// The system's text for a Windows error code, as UTF-8.
+std::string systemMessage(DWORD code);
+
+// True under Wine, whose kernel names the Unix file of a Windows path.
+bool isWine();
+// A symbolic link to a folder, made with "ln -s" on the Unix side under Wine, else with
+// the Windows call, and removed again at the end of its scope (before the temporary
+// folder that holds it, whose removal would follow it). Wine can remove such a link only
+// on the Unix side.
+class FolderLink {
+ public:
+  FolderLink(const std::filesystem::path& link, const std::filesystem::path& target);
+  ~FolderLink();
+  FolderLink(const FolderLink&) = delete;
+  FolderLink& operator=(const FolderLink&) = delete;
+  // False when the system refused to make it.
+  bool made() const { return m_made; }
+
+ private:
+  std::filesystem::path m_link;
+  bool m_made;
+};
+
+// The windows of the message-window class that belong to the calling thread.
+std::vector<HWND> messageWindowsOfThisThread();
+
+// The display names of the items in the recycle bin.
+std::vector<std::wstring> recycleBinNames();
+// Removes the items of that name from the recycle bin for good, so that a test leaves
+// the bin as it found it; true when one was found.
+bool purgeFromRecycleBin(const std::wstring& name);
+
+}  // namespace winfstest

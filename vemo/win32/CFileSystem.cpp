@@ -1,0 +1,628 @@
+#include "vemo/win32/CFileSystem.h"
+
+// clang-format off
+#include <windows.h>
+#include <dbt.h>
+#include <shellapi.h>
+// clang-format on
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "vemo/CError.h"
+#include "vemo/CException.h"
+#include "vemo/CFileError.h"
+#include "vemo/CFileNotFoundError.h"
+#include "vemo/CInvalidArgError.h"
+#include "vemo/CInvalidVolumeIDError.h"
+#include "vemo/CMethodNotImplementedError.h"
+#include "vemo/CURI.h"
+#include "vemo/CURITypeNotSupportedError.h"
+#include "vemo/Cast.h"
+#include "vemo/IConstArray.h"
+#include "vemo/IIconFactory.h"
+#include "vemo/IStringLocalizer.h"
+#include "vemo/ISystem.h"
+#include "vemo/SystemFunctions.h"
+#include "vemo/UriToPath.h"
+#include "vemo/WideText.h"
+#include "vemo/win32/CDesktopFileObject.h"
+#include "vemo/win32/CFileInformation.h"
+#include "vemo/win32/CFileSystemFileObject.h"
+#include "vemo/win32/CFileSystemFolderCursor.h"
+#include "vemo/win32/CFileSystemVolume.h"
+#include "vemo/win32/CItemIDList.h"
+#include "vemo/win32/CPathes.h"
+#include "vemo/win32/CShellFileObject.h"
+#include "vemo/win32/CShellFolder.h"
+#include "vemo/win32/CShellFolderCursor.h"
+#include "vemo/win32/IWin32FileSystemVolume.h"
+#include "vemo/win32/ShellIdURI.h"
+#include "vemo/win32/Win32Error.h"
+#include "vemo/win32/WinHandle.h"
+
+namespace vemo {
+namespace win32 {
+
+const char CFileSystem::kCopyFileFailedKey[] = "vemo.CFileSystem.CopyFileFailed";
+const char CFileSystem::kCopyFileFailedText[] = "Error copying file '%SRC%' to '%DEST%' (%MSG%).";
+const char CFileSystem::kDeleteFileFailedKey[] = "vemo.CFileSystem.DeleteFileFailed";
+const char CFileSystem::kDeleteFileFailedText[] = "Error deleting the file '%FILE%' (%MSG%).";
+const char CFileSystem::kDeleteFolderFailedKey[] = "vemo.CFileSystem.DeleteFolderFailed";
+const char CFileSystem::kDeleteFolderFailedText[] = "Error deleting the folder '%FOLDER%' (%MSG%).";
+const char CFileSystem::kShellDeleteFailedKey[] = "vemo.CFileSystem.shellDeleteUndoable";
+const char CFileSystem::kShellDeleteFailedText[] = "Error deleting the file '%FILE%' (%MSG%).";
+const char CFileSystem::kFolderIsFileKey[] = "vemo.CFileSystem.CreateFolderFailed.FolderIsFile";
+const char CFileSystem::kFolderIsFileText[] =
+    "Error creating the folder '%DIR%' - given uri is not a folder.";
+const char CFileSystem::kFolderExistsKey[] = "vemo.CFileSystem.CreateFolderFailed.FolderExists";
+const char CFileSystem::kFolderExistsText[] = "Error creating the folder '%DIR%' (%MSG%).";
+const char CFileSystem::kCreateFolderFailedKey[] = "vemo.CFileSystem.CreateFolderFailed";
+const char CFileSystem::kCreateFolderFailedText[] = "Error creating the folder '%DIR%' (%MSG%).";
+
+// A drive: a grey case with a blue label and a green lamp.
+// clang-format off
+const uint8_t CFileSystem::kIconPixels[kIconSide * kIconRowBytes] = {
+    0x00,0x00,0x00,0x00, 0x00,0x00,0x00,0x00, 0x00,0x00,0x00,0x00, 0x00,0x00,0x00,0x00,  // row 0
+    0x00,0x00,0x00,0x00, 0x00,0x00,0x00,0x00, 0x00,0x00,0x00,0x00, 0x00,0x00,0x00,0x00,
+    0x00,0x00,0x00,0x00, 0x00,0x00,0x00,0x00, 0x00,0x00,0x00,0x00, 0x00,0x00,0x00,0x00,
+    0x00,0x00,0x00,0x00, 0x00,0x00,0x00,0x00, 0x00,0x00,0x00,0x00, 0x00,0x00,0x00,0x00,
+    0x00,0x00,0x00,0x00, 0x00,0x00,0x00,0x00, 0x00,0x00,0x00,0x00, 0x00,0x00,0x00,0x00,  // row 1
+    0x00,0x00,0x00,0x00, 0x00,0x00,0x00,0x00, 0x00,0x00,0x00,0x00, 0x00,0x00,0x00,0x00,
+    0x00,0x00,0x00,0x00, 0x00,0x00,0x00,0x00, 0x00,0x00,0x00,0x00, 0x00,0x00,0x00,0x00,
+    0x00,0x00,0x00,0x00, 0x00,0x00,0x00,0x00, 0x00,0x00,0x00,0x00, 0x00,0x00,0x00,0x00,
+    0x00,0x00,0x00,0x00, 0x00,0x00,0x00,0x00, 0x00,0x00,0x00,0x00, 0x00,0x00,0x00,0x00,  // row 2
+    0x00,0x00,0x00,0x00, 0x00,0x00,0x00,0x00, 0x00,0x00,0x00,0x00, 0x00,0x00,0x00,0x00,
+    0x00,0x00,0x00,0x00, 0x00,0x00,0x00,0x00, 0x00,0x00,0x00,0x00, 0x00,0x00,0x00,0x00,
+    0x00,0x00,0x00,0x00, 0x00,0x00,0x00,0x00, 0x00,0x00,0x00,0x00, 0x00,0x00,0x00,0x00,
+    0x00,0x00,0x00,0x00, 0x00,0x00,0x00,0x00, 0x40,0x40,0x48,0xFF, 0x40,0x40,0x48,0xFF,  // row 3
+    0x40,0x40,0x48,0xFF, 0x40,0x40,0x48,0xFF, 0x40,0x40,0x48,0xFF, 0x40,0x40,0x48,0xFF,
+    0x40,0x40,0x48,0xFF, 0x40,0x40,0x48,0xFF, 0x40,0x40,0x48,0xFF, 0x40,0x40,0x48,0xFF,
+    0x40,0x40,0x48,0xFF, 0x40,0x40,0x48,0xFF, 0x00,0x00,0x00,0x00, 0x00,0x00,0x00,0x00,
+    0x00,0x00,0x00,0x00, 0x40,0x40,0x48,0xFF, 0xD8,0xD8,0xE0,0xFF, 0xD8,0xD8,0xE0,0xFF,  // row 4
+    0xD8,0xD8,0xE0,0xFF, 0xD8,0xD8,0xE0,0xFF, 0xD8,0xD8,0xE0,0xFF, 0xD8,0xD8,0xE0,0xFF,
+    0xD8,0xD8,0xE0,0xFF, 0xD8,0xD8,0xE0,0xFF, 0xD8,0xD8,0xE0,0xFF, 0xD8,0xD8,0xE0,0xFF,
+    0xD8,0xD8,0xE0,0xFF, 0xD8,0xD8,0xE0,0xFF, 0x40,0x40,0x48,0xFF, 0x00,0x00,0x00,0x00,
+    0x00,0x00,0x00,0x00, 0x40,0x40,0x48,0xFF, 0xD8,0xD8,0xE0,0xFF, 0x4A,0x78,0xC8,0xFF,  // row 5
+    0x4A,0x78,0xC8,0xFF, 0x4A,0x78,0xC8,0xFF, 0x4A,0x78,0xC8,0xFF, 0x4A,0x78,0xC8,0xFF,
+    0x4A,0x78,0xC8,0xFF, 0x4A,0x78,0xC8,0xFF, 0x4A,0x78,0xC8,0xFF, 0x4A,0x78,0xC8,0xFF,
+    0x4A,0x78,0xC8,0xFF, 0xD8,0xD8,0xE0,0xFF, 0x40,0x40,0x48,0xFF, 0x00,0x00,0x00,0x00,
+    0x00,0x00,0x00,0x00, 0x40,0x40,0x48,0xFF, 0xD8,0xD8,0xE0,0xFF, 0x4A,0x78,0xC8,0xFF,  // row 6
+    0x4A,0x78,0xC8,0xFF, 0x4A,0x78,0xC8,0xFF, 0x4A,0x78,0xC8,0xFF, 0x4A,0x78,0xC8,0xFF,
+    0x4A,0x78,0xC8,0xFF, 0x4A,0x78,0xC8,0xFF, 0x4A,0x78,0xC8,0xFF, 0x4A,0x78,0xC8,0xFF,
+    0x4A,0x78,0xC8,0xFF, 0xD8,0xD8,0xE0,0xFF, 0x40,0x40,0x48,0xFF, 0x00,0x00,0x00,0x00,
+    0x00,0x00,0x00,0x00, 0x40,0x40,0x48,0xFF, 0xD8,0xD8,0xE0,0xFF, 0x4A,0x78,0xC8,0xFF,  // row 7
+    0x4A,0x78,0xC8,0xFF, 0x4A,0x78,0xC8,0xFF, 0x4A,0x78,0xC8,0xFF, 0x4A,0x78,0xC8,0xFF,
+    0x4A,0x78,0xC8,0xFF, 0x4A,0x78,0xC8,0xFF, 0x4A,0x78,0xC8,0xFF, 0x4A,0x78,0xC8,0xFF,
+    0x4A,0x78,0xC8,0xFF, 0xD8,0xD8,0xE0,0xFF, 0x40,0x40,0x48,0xFF, 0x00,0x00,0x00,0x00,
+    0x00,0x00,0x00,0x00, 0x40,0x40,0x48,0xFF, 0xD8,0xD8,0xE0,0xFF, 0xD8,0xD8,0xE0,0xFF,  // row 8
+    0xD8,0xD8,0xE0,0xFF, 0xD8,0xD8,0xE0,0xFF, 0xD8,0xD8,0xE0,0xFF, 0xD8,0xD8,0xE0,0xFF,
+    0xD8,0xD8,0xE0,0xFF, 0xD8,0xD8,0xE0,0xFF, 0xD8,0xD8,0xE0,0xFF, 0xD8,0xD8,0xE0,0xFF,
+    0xD8,0xD8,0xE0,0xFF, 0xD8,0xD8,0xE0,0xFF, 0x40,0x40,0x48,0xFF, 0x00,0x00,0x00,0x00,
+    0x00,0x00,0x00,0x00, 0x40,0x40,0x48,0xFF, 0xA0,0xA0,0xA8,0xFF, 0xA0,0xA0,0xA8,0xFF,  // row 9
+    0xA0,0xA0,0xA8,0xFF, 0xA0,0xA0,0xA8,0xFF, 0xA0,0xA0,0xA8,0xFF, 0xA0,0xA0,0xA8,0xFF,
+    0xA0,0xA0,0xA8,0xFF, 0xA0,0xA0,0xA8,0xFF, 0xA0,0xA0,0xA8,0xFF, 0xA0,0xA0,0xA8,0xFF,
+    0xA0,0xA0,0xA8,0xFF, 0xA0,0xA0,0xA8,0xFF, 0x40,0x40,0x48,0xFF, 0x00,0x00,0x00,0x00,
+    0x00,0x00,0x00,0x00, 0x40,0x40,0x48,0xFF, 0xA0,0xA0,0xA8,0xFF, 0xA0,0xA0,0xA8,0xFF,  // row 10
+    0xA0,0xA0,0xA8,0xFF, 0xA0,0xA0,0xA8,0xFF, 0xA0,0xA0,0xA8,0xFF, 0xA0,0xA0,0xA8,0xFF,
+    0xA0,0xA0,0xA8,0xFF, 0xA0,0xA0,0xA8,0xFF, 0xA0,0xA0,0xA8,0xFF, 0x30,0xE0,0x40,0xFF,
+    0xA0,0xA0,0xA8,0xFF, 0xA0,0xA0,0xA8,0xFF, 0x40,0x40,0x48,0xFF, 0x00,0x00,0x00,0x00,
+    0x00,0x00,0x00,0x00, 0x40,0x40,0x48,0xFF, 0xA0,0xA0,0xA8,0xFF, 0xA0,0xA0,0xA8,0xFF,  // row 11
+    0xA0,0xA0,0xA8,0xFF, 0xA0,0xA0,0xA8,0xFF, 0xA0,0xA0,0xA8,0xFF, 0xA0,0xA0,0xA8,0xFF,
+    0xA0,0xA0,0xA8,0xFF, 0xA0,0xA0,0xA8,0xFF, 0xA0,0xA0,0xA8,0xFF, 0xA0,0xA0,0xA8,0xFF,
+    0xA0,0xA0,0xA8,0xFF, 0xA0,0xA0,0xA8,0xFF, 0x40,0x40,0x48,0xFF, 0x00,0x00,0x00,0x00,
+    0x00,0x00,0x00,0x00, 0x00,0x00,0x00,0x00, 0x40,0x40,0x48,0xFF, 0x40,0x40,0x48,0xFF,  // row 12
+    0x40,0x40,0x48,0xFF, 0x40,0x40,0x48,0xFF, 0x40,0x40,0x48,0xFF, 0x40,0x40,0x48,0xFF,
+    0x40,0x40,0x48,0xFF, 0x40,0x40,0x48,0xFF, 0x40,0x40,0x48,0xFF, 0x40,0x40,0x48,0xFF,
+    0x40,0x40,0x48,0xFF, 0x40,0x40,0x48,0xFF, 0x00,0x00,0x00,0x00, 0x00,0x00,0x00,0x00,
+    0x00,0x00,0x00,0x00, 0x00,0x00,0x00,0x00, 0x00,0x00,0x00,0x00, 0x00,0x00,0x00,0x00,  // row 13
+    0x00,0x00,0x00,0x00, 0x00,0x00,0x00,0x00, 0x00,0x00,0x00,0x00, 0x00,0x00,0x00,0x00,
+    0x00,0x00,0x00,0x00, 0x00,0x00,0x00,0x00, 0x00,0x00,0x00,0x00, 0x00,0x00,0x00,0x00,
+    0x00,0x00,0x00,0x00, 0x00,0x00,0x00,0x00, 0x00,0x00,0x00,0x00, 0x00,0x00,0x00,0x00,
+    0x00,0x00,0x00,0x00, 0x00,0x00,0x00,0x00, 0x00,0x00,0x00,0x00, 0x00,0x00,0x00,0x00,  // row 14
+    0x00,0x00,0x00,0x00, 0x00,0x00,0x00,0x00, 0x00,0x00,0x00,0x00, 0x00,0x00,0x00,0x00,
+    0x00,0x00,0x00,0x00, 0x00,0x00,0x00,0x00, 0x00,0x00,0x00,0x00, 0x00,0x00,0x00,0x00,
+    0x00,0x00,0x00,0x00, 0x00,0x00,0x00,0x00, 0x00,0x00,0x00,0x00, 0x00,0x00,0x00,0x00,
+    0x00,0x00,0x00,0x00, 0x00,0x00,0x00,0x00, 0x00,0x00,0x00,0x00, 0x00,0x00,0x00,0x00,  // row 15
+    0x00,0x00,0x00,0x00, 0x00,0x00,0x00,0x00, 0x00,0x00,0x00,0x00, 0x00,0x00,0x00,0x00,
+    0x00,0x00,0x00,0x00, 0x00,0x00,0x00,0x00, 0x00,0x00,0x00,0x00, 0x00,0x00,0x00,0x00,
+    0x00,0x00,0x00,0x00, 0x00,0x00,0x00,0x00, 0x00,0x00,0x00,0x00, 0x00,0x00,0x00,0x00,
+};
+// clang-format on
+
+namespace {
+
+const char kFileScheme[] = "file";
+const char kShellIdScheme[] = "shellid";
+const int kDesktopFolder = 0;
+// The shell deletion: silent, no confirmation, to the recycle bin, no error dialog.
+const FILEOP_FLAGS kShellDeleteFlags =
+    FOF_SILENT | FOF_NOCONFIRMATION | FOF_ALLOWUNDO | FOF_NOERRORUI;
+const char kShellErrorFormat[] = "shell error %d";
+// Drive letters A to Z in the unit mask of a volume broadcast.
+const int kDriveLetterCount = 26;
+
+typedef std::initializer_list<std::pair<const char*, String>> Replacements;
+
+// The localised text with each placeholder replaced, in the order given.
+String messageText(const char* key, const char* defaultText, Replacements replacements) {
+  String text = localize(String(key), String(defaultText));
+  for (const auto& replacement : replacements) {
+    text = text.replace(String(replacement.first), replacement.second);
+  }
+  return text;
+}
+
+String systemMessage(DWORD code) { return getSystemErrorMessage(code); }
+
+bool isSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+bool isMissingItemCode(DWORD code) {
+  return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND;
+}
+
+// The path without its trailing separators; a drive root stays as it is, since it can
+// never be a link.
+std::wstring withoutTrailingSeparators(const std::wstring& path) {
+  size_t end = path.size();
+  while (end > 0 && isSeparator(path[end - 1])) --end;
+  if (end == 0 || path[end - 1] == L':') return path;
+  return path.substr(0, end);
+}
+
+bool isFolderLink(DWORD attributes) {
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
+         (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+}
+
+// The shell takes a folder path with a trailing separator for an empty selection: it
+// reports success and deletes nothing.
+std::wstring shellPath(const String& path) { return withoutTrailingSeparators(toWideText(path)); }
+
+bool isDotEntry(const wchar_t* name) { return !wcscmp(name, L".") || !wcscmp(name, L".."); }
+
+P<IURI> heldURI(const IURI* uri) { return P<IURI>(const_cast<IURI*>(uri)); }
+
+P<IConstEnum> enumOf(std::initializer_list<P<IURI>> items) {
+  P<IConstArray> array;
+  for (const P<IURI>& item : items) array->add(item.get());
+  return array->getConstEnum();
+}
+
+// What the copy's progress routine works with: the listener, and an error it raised,
+// kept until the copy returns, since it must not unwind through the system's frames.
+struct CopyProgress {
+  ICopyProgressListener* listener;
+  std::exception_ptr error;
+};
+
+DWORD CALLBACK copyProgressRoutine(LARGE_INTEGER totalSize, LARGE_INTEGER transferred,
+                                   LARGE_INTEGER, LARGE_INTEGER, DWORD, DWORD, HANDLE, HANDLE,
+                                   LPVOID data) {
+  CopyProgress* progress = static_cast<CopyProgress*>(data);
+  try {
+    P<ICopyProgressListener> listener(progress->listener);
+    return listener->onProgress(transferred.QuadPart, totalSize.QuadPart) ? PROGRESS_CONTINUE
+                                                                          : PROGRESS_CANCEL;
+  } catch (...) {
+    progress->error = std::current_exception();
+    return PROGRESS_CANCEL;
+  }
+}
+
+}  // namespace
+
+// ---- Construction ----
+
+CFileSystem::CFileSystem() : CFileSystem(CVolumeManager::Functions::bind()) {}
+
+CFileSystem::CFileSystem(const CVolumeManager::Functions& functions)
+    : m_volumes(functions), m_paths(make<CPathes>()), m_cancelCopy(FALSE) {}
+
+CFileSystem::~CFileSystem() {
+  m_cancelCopy = TRUE;
+  if (m_messageWindow) m_messageWindow->removeMessageListener(this);
+}
+
+// ---- URIs and volumes ----
+
+bool CFileSystem::supportsURI(const IURI* uri) {
+  return uri && (uri->isScheme(String(kFileScheme)) || uri->isScheme(String(kShellIdScheme)));
+}
+
+bool CFileSystem::ownsVolumeId(const String& id) { return CVolumeManager::isVolumeId(id); }
+
+String CFileSystem::fallbackVolumeRoot(const String& path) {
+  std::wstring text = toWideText(path);
+  std::wstring root;
+  if (text.size() >= 2 && text[0] == L'\\' && text[1] == L'\\') {
+    // The server and the share.
+    size_t afterServer = text.find(L'\\', 3);
+    size_t afterShare =
+        afterServer == std::wstring::npos ? afterServer : text.find(L'\\', afterServer + 1);
+    root = afterShare == std::wstring::npos ? text : text.substr(0, afterShare);
+  } else {
+    if (text.size() < 2 || text[1] != L':') throw CURITypeNotSupportedError();
+    root = text.substr(0, 2);
+  }
+  if (root.empty() || !isSeparator(root.back())) root += L'\\';
+  return fromWideText(root);
+}
+
+P<IFileSystemVolume> CFileSystem::getVolumeForURI(const IURI* uri) {
+  P<IURI> fileURI = shellIdURIToFileURI(heldURI(uri));
+  String path = uriToPath(fileURI, false);
+  String root = m_volumes.getVolumePathName(path);
+  if (root.isNull() || root.isEmpty()) root = fallbackVolumeRoot(path);
+  return make<CFileSystemVolume>(root);
+}
+
+P<IFileSystemVolume> CFileSystem::getVolume(const String& id) {
+  if (!CVolumeManager::isVolumeId(id)) throw CInvalidVolumeIDError(id);
+  return make<CFileSystemVolume>(id);
+}
+
+P<IConstEnum> CFileSystem::getVolumeIds(const String& scheme) {
+  if (!scheme.isNull() && !scheme.equals(kFileScheme)) return P<IConstArray>()->getConstEnum();
+  return m_volumes.getVolumeIds();
+}
+
+int64_t CFileSystem::getFreeSpace(const IURI* uri) {
+  P<IFileSystemVolume> volume = getVolumeForURI(uri);
+  return castOrThrow<IWin32FileSystemVolume>(volume)->getFreeSpace();
+}
+
+P<IConstEnum> CFileSystem::getRootURIs() {
+  return enumOf({specialFolderShellIdURI(kDesktopFolder)});
+}
+
+P<IConstEnum> CFileSystem::getURIChain(const IURI* uri) {
+  P<CItemIDList> list;
+  if (uri->isScheme(String(kFileScheme))) {
+    list = pathToItemIDList(uriToPath(uri, false));
+  } else if (uri->isScheme(String(kShellIdScheme))) {
+    list = uriToItemIDList(uri);
+  } else {
+    throw CURITypeNotSupportedError();
+  }
+  P<IConstArray> chain;
+  chain->add(specialFolderShellIdURI(kDesktopFolder).get());
+  CItemIDList levels;
+  for (const SHITEMID* item = list ? list->getFirstItem() : nullptr; item;
+       item = CItemIDList::getNextItem(item)) {
+    levels.append(item);
+    P<IURI> level = itemIDListToShellIdURI(levels, true);
+    // Items without a file-system path stay shellid URIs.
+    try {
+      level = shellIdURIToFileURI(level);
+    } catch (const CException&) {
+    }
+    chain->add(level.get());
+  }
+  return chain->getConstEnum();
+}
+
+bool CFileSystem::isNonFileURI(const IURI* uri) { return !uri->isScheme(String(kFileScheme)); }
+
+P<IBase> CFileSystem::getEmptyReference(const IBase*) { return nullptr; }
+
+P<IFileInformation> CFileSystem::getFileInformation(const IURI* uri) {
+  return make<CFileInformation>(uri);
+}
+
+P<IURI> CFileSystem::getIconURI() {
+  // The factory takes blue before red.
+  std::vector<uint8_t> pixels(kIconPixels, kIconPixels + sizeof(kIconPixels));
+  for (size_t i = 0; i + 2 < pixels.size(); i += 4) std::swap(pixels[i], pixels[i + 2]);
+  return getIconFactory()->getEmbeddedResourceIconURI(pixels.data(), kIconRowBytes, kIconSide);
+}
+
+// ---- File objects and cursors ----
+
+P<IFileObjectCursor> CFileSystem::getFolderCursor(const IURI* folder, const String& pattern) {
+  P<IURI> fileURI = shellIdURIToFileURI(heldURI(folder));
+  return make<CFileSystemFolderCursor>(fileURI.get(), pattern);
+}
+
+P<IFileObjectCursor> CFileSystem::getShellFolderCursor(const IURI* folder) {
+  return make<CShellFolderCursor>(folder);
+}
+
+P<IFileObject> CFileSystem::getFileObject(const IURI* uri) {
+  if (uri->isScheme(String(kFileScheme))) return make<CFileSystemFileObject>(uri);
+  P<CItemIDList> list = uriToItemIDList(uri);
+  P<CItemIDList> parent;
+  P<CItemIDList> last;
+  list->split(parent, last);
+  if (!parent) return make<CDesktopFileObject>();
+  return make<CShellFileObject>(make<CShellFolder>(*parent), last.get());
+}
+
+// ---- Volume listeners and events ----
+
+void CFileSystem::addVolumeListener(IFileSystemVolumeListener* listener) {
+  addListenerEntry(listener, false);
+}
+
+void CFileSystem::addHeldVolumeListener(IFileSystemVolumeListener* listener) {
+  addListenerEntry(listener, true);
+}
+
+void CFileSystem::addListenerEntry(IFileSystemVolumeListener* listener, bool held) {
+  MutexLock lock(m_mutex);
+  if (held) {
+    m_listeners.addHeld(listener);
+  } else {
+    m_listeners.add(listener);
+  }
+  // The window, and with it every volume event, belongs to this thread.
+  if (!m_messageWindow) {
+    m_messageWindow = make<CMessageWindow>(nullptr);
+    m_messageWindow->addMessageListener(this);
+  }
+}
+
+void CFileSystem::removeVolumeListener(IFileSystemVolumeListener* listener) {
+  MutexLock lock(m_mutex);
+  m_listeners.remove(listener);
+}
+
+void CFileSystem::onMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message != WM_DEVICECHANGE) return;
+  const bool arrived = wParam == DBT_DEVICEARRIVAL;
+  if (!arrived && wParam != DBT_DEVICEREMOVECOMPLETE) return;
+  {
+    MutexLock lock(m_mutex);
+    if (m_listeners.count() == 0) return;
+  }
+  const DEV_BROADCAST_HDR* header = reinterpret_cast<const DEV_BROADCAST_HDR*>(lParam);
+  if (!header || header->dbch_devicetype != DBT_DEVTYP_VOLUME) return;
+  const DWORD units = reinterpret_cast<const DEV_BROADCAST_VOLUME*>(header)->dbcv_unitmask;
+  for (int drive = 0; drive < kDriveLetterCount; ++drive) {
+    if (!(units & (1u << drive))) continue;
+    const wchar_t root[] = {static_cast<wchar_t>(L'A' + drive), L':', L'\\', 0};
+    notifyListeners(String::fromWChar(root), arrived);
+  }
+}
+
+void CFileSystem::notifyListeners(const String& root, bool arrived) {
+  if (root.isNull() || root.isEmpty()) return;
+  P<IURI> uri = windowsPathToURI(root);
+  if (!uri) return;
+  // Called without the mutex: a listener may take locks of its own that are held while
+  // volume listeners are added.
+  std::vector<P<IFileSystemVolumeListener>> listeners;
+  {
+    MutexLock lock(m_mutex);
+    for (int i = m_listeners.count() - 1; i >= 0; --i) {
+      P<IFileSystemVolumeListener> listener = m_listeners.get(i);
+      if (listener) listeners.push_back(listener);
+    }
+  }
+  IFileSystem* self = this;
+  for (const P<IFileSystemVolumeListener>& listener : listeners) {
+    if (arrived) {
+      listener->onVolumeArrived(self, uri);
+    } else {
+      listener->onVolumeRemoved(self, uri);
+    }
+  }
+}
+
+// ---- File operations ----
+
+String CFileSystem::operationPath(const IURI* uri, const char* method) {
+  String path = m_paths->uriToWindowsPath(uri, false);
+  if (CPathes::holdsWildcard(path)) {
+    throw CInvalidArgError(String("uri (a path with \"*\" or \"?\")"), String(method), this);
+  }
+  return path;
+}
+
+void CFileSystem::copyFile(const IURI* source, const IURI* destination, bool overwrite,
+                           ICopyProgressListener* progress) {
+  static const char kMethod[] = "CFileSystem::copyFile";
+  for (const IURI* uri : {source, destination}) {
+    if (!uri || uri->isEmpty() || uri->isFolder()) throw CInvalidArgError();
+  }
+  if (!source->isScheme(String(kFileScheme)) || !destination->isScheme(String(kFileScheme))) {
+    throw CMethodNotImplementedError(String(kMethod), this);
+  }
+  String sourcePath = operationPath(source, kMethod);
+  String destinationPath = operationPath(destination, kMethod);
+  if (sourcePath.isNull() || destinationPath.isNull()) throw CInvalidArgError();
+  std::wstring from = toWideText(sourcePath);
+  std::wstring to = toWideText(destinationPath);
+  BOOL copied;
+  CopyProgress report = {progress, nullptr};
+  if (!progress) {
+    copied = CopyFileW(from.c_str(), to.c_str(), !overwrite);
+  } else {
+    DWORD flags =
+        COPY_FILE_ALLOW_DECRYPTED_DESTINATION | (overwrite ? 0 : COPY_FILE_FAIL_IF_EXISTS);
+    copied =
+        CopyFileExW(from.c_str(), to.c_str(), &copyProgressRoutine, &report, &m_cancelCopy, flags);
+  }
+  if (copied) return;
+  const DWORD code = GetLastError();
+  if (report.error) std::rethrow_exception(report.error);
+  // The listener, or the end of this file system, cancelled the copy.
+  if (progress && code == ERROR_REQUEST_ABORTED) return;
+  throw CFileError(messageText(kCopyFileFailedKey, kCopyFileFailedText,
+                               {{"%SRC%", source->toString()},
+                                {"%DEST%", destination->toString()},
+                                {"%MSG%", systemMessage(code)}}));
+}
+
+bool CFileSystem::isDeletableURI(const IURI* uri) {
+  return uri && !uri->isEmpty() && (!uri->hasScheme() || uri->isScheme(String(kFileScheme)));
+}
+
+template <class PathDeletion>
+bool CFileSystem::deleteByURI(const IURI* uri, bool undoable, const char* method,
+                              PathDeletion deletion) {
+  if (!isDeletableURI(uri)) return false;
+  String path = operationPath(uri, method);
+  if (undoable) return shellDeleteUndoable(uri, path);
+  return (this->*deletion)(path);
+}
+
+bool CFileSystem::deleteFile(const IURI* uri, bool undoable) {
+  return deleteByURI(uri, undoable, "CFileSystem::deleteFile", &CFileSystem::deleteFilePath);
+}
+
+bool CFileSystem::deleteFolder(const IURI* uri, bool undoable) {
+  return deleteByURI(uri, undoable, "CFileSystem::deleteFolder",
+                     &CFileSystem::removeEmptyFolderPath);
+}
+
+bool CFileSystem::deleteFolderTree(const IURI* uri, bool undoable) {
+  return deleteByURI(uri, undoable, "CFileSystem::deleteFolderTree", &CFileSystem::deleteTreePath);
+}
+
+bool CFileSystem::deleteFilePath(const String& path) {
+  std::wstring text = toWideText(path);
+  const DWORD attributes = GetFileAttributesW(text.c_str());
+  const bool readable = attributes != INVALID_FILE_ATTRIBUTES;
+  if (readable) SetFileAttributesW(text.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+  if (DeleteFileW(text.c_str())) return true;
+  const DWORD code = GetLastError();
+  // A file that stays keeps its read-only attribute.
+  if (readable) SetFileAttributesW(text.c_str(), attributes);
+  if (isMissingItemCode(code)) return false;
+  throw CError(messageText(kDeleteFileFailedKey, kDeleteFileFailedText,
+                           {{"%FILE%", path}, {"%MSG%", systemMessage(code)}}));
+}
+
+bool CFileSystem::removeEmptyFolderPath(const String& path) {
+  if (RemoveDirectoryW(toWideText(path).c_str())) return true;
+  const DWORD code = GetLastError();
+  if (isMissingItemCode(code)) return false;
+  throw CError(messageText(kDeleteFolderFailedKey, kDeleteFolderFailedText,
+                           {{"%FOLDER%", path}, {"%MSG%", systemMessage(code)}}));
+}
+
+bool CFileSystem::deleteTreePath(const String& path) {
+  // A folder that is itself a link (a junction or a symbolic link) loses the link only:
+  // the folder it points to belongs to someone else.
+  std::wstring link = withoutTrailingSeparators(toWideText(path));
+  if (isFolderLink(GetFileAttributesW(link.c_str()))) {
+    return removeEmptyFolderPath(fromWideText(link));
+  }
+  String folder = path->endsWith("\\") ? path : path.append("\\");
+  deleteTreeEntries(folder);
+  return removeEmptyFolderPath(folder);
+}
+
+void CFileSystem::deleteTreeEntries(const String& folder) {
+  WIN32_FIND_DATAW entry;
+  WinFindHandle search(FindFirstFileW(toWideText(folder.append("*")).c_str(), &entry));
+  if (!search) return;
+  IFileSystem* self = this;
+  do {
+    String path = folder.append(String::fromWChar(entry.cFileName));
+    if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      if (isDotEntry(entry.cFileName)) continue;
+      if (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+        // Removes the link without entering it.
+        removeEmptyFolderPath(path);
+      } else {
+        deleteTreePath(path.append("\\"));
+      }
+    } else {
+      self->deleteFile(m_paths->windowsPathToURI(path), false);
+    }
+  } while (FindNextFileW(search.get(), &entry));
+}
+
+bool CFileSystem::shellDeleteUndoable(const IURI* uri, const String& path) {
+  int result;
+  if (isWindowsNT()) {
+    // The list of source paths ends with two NULs.
+    std::wstring from = shellPath(path);
+    from.push_back(L'\0');
+    SHFILEOPSTRUCTW operation = {};
+    operation.wFunc = FO_DELETE;
+    operation.pFrom = from.c_str();
+    operation.fFlags = kShellDeleteFlags;
+    result = SHFileOperationW(&operation);
+  } else {
+    String codePagePath = String::toCodePageZ(fromWideText(shellPath(path)));
+    std::string from(static_cast<const char*>(codePagePath.getData()));
+    from.push_back('\0');
+    SHFILEOPSTRUCTA operation = {};
+    operation.wFunc = FO_DELETE;
+    operation.pFrom = from.c_str();
+    operation.fFlags = kShellDeleteFlags;
+    result = SHFileOperationA(&operation);
+  }
+  if (result == 0) return true;
+  // The shell's codes say little; an item that is gone was deleted or never there.
+  P<IFileObject> item;
+  try {
+    item = getFileObject(uri);
+  } catch (const CFileNotFoundError&) {
+    return false;
+  }
+  if (!item) return false;
+  char code[32];
+  snprintf(code, sizeof(code), kShellErrorFormat, result);
+  throw CError(messageText(
+      kShellDeleteFailedKey, kShellDeleteFailedText,
+      {{"%FILE%", m_paths->uriToWindowsPath(uri, true)}, {"%MSG%", String::fromLatin1(code)}}));
+}
+
+bool CFileSystem::createFolder(const IURI* uri, bool failIfExists) {
+  operationPath(uri, "CFileSystem::createFolder");
+  P<ISystem>& system = getSystem();
+  IURI* given = const_cast<IURI*>(uri);
+  if (system->fileExists(given)) {
+    throw CError(messageText(kFolderIsFileKey, kFolderIsFileText, {{"%DIR%", uri->toString()}}));
+  }
+  if (system->folderExists(given)) {
+    if (!failIfExists) return true;
+    throw CError(
+        messageText(kFolderExistsKey, kFolderExistsText,
+                    {{"%DIR%", uri->toString()}, {"%MSG%", systemMessage(ERROR_ALREADY_EXISTS)}}));
+  }
+  String text = uri->toString();
+  if (!text->endsWith("/") && !text->endsWith("\\")) text = text.append("/");
+  P<IURI> folder = make<CURI>(text);
+  return createFolderPath(folder, m_paths->uriToWindowsPath(folder, false), failIfExists);
+}
+
+bool CFileSystem::createFolderPath(const IURI* folder, const String& winPath, bool failIfExists) {
+  auto failure = [folder](DWORD code) {
+    return CError(messageText(kCreateFolderFailedKey, kCreateFolderFailedText,
+                              {{"%DIR%", folder->toString()}, {"%MSG%", systemMessage(code)}}));
+  };
+  std::wstring path = toWideText(winPath);
+  const size_t separators = std::count_if(path.begin(), path.end(), isSeparator);
+  if (separators == 0) throw failure(ERROR_INVALID_NAME);
+  if (separators == 1) {
+    // A drive root: there or not, it cannot be made.
+    if (!getSystem()->folderExists(const_cast<IURI*>(folder))) return false;
+    if (failIfExists) throw failure(ERROR_ALREADY_EXISTS);
+    return true;
+  }
+  while (!path.empty() && isSeparator(path.back())) path.pop_back();
+  // Each parent in turn; those that exist already, and the drive itself, fail harmlessly.
+  for (size_t end = path.find_first_of(L"\\/"); end != std::wstring::npos;
+       end = path.find_first_of(L"\\/", end + 1)) {
+    CreateDirectoryW(path.substr(0, end).c_str(), nullptr);
+  }
+  if (CreateDirectoryW(path.c_str(), nullptr)) return true;
+  const DWORD code = GetLastError();
+  if (code != ERROR_ALREADY_EXISTS) throw failure(code);
+  if (failIfExists) throw failure(ERROR_ALREADY_EXISTS);
+  return true;
+}
+
+}  // namespace win32
+}  // namespace vemo

@@ -1,0 +1,123 @@
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+
+#include "vemo/CObject.h"
+#include "vemo/IFileSystem.h"
+#include "vemo/IPathes.h"
+#include "vemo/Mutex.h"
+#include "vemo/P.h"
+#include "vemo/String.h"
+#include "vemo/TFrailArray.h"
+#include "vemo/win32/CMessageWindow.h"
+#include "vemo/win32/CVolumeManager.h"
+
+namespace vemo {
+namespace win32 {
+
+// The Windows file system: "file" URIs name paths on disk, "shellid" URIs items of the
+// shell namespace. It answers for the "osfs:" volumes, hands out file objects and folder
+// cursors, copies, deletes and creates files and folders, and tells its volume listeners
+// of drives that come and go. Those events arrive through a hidden message window that
+// it makes on the thread that adds its first volume listener; they reach the listeners
+// on that thread, while it pumps messages.
+//
+// Every file operation refuses a path that holds "*" or "?": the shell and the kernel
+// searches would take it for a pattern and act on every match.
+class CFileSystem : public CObject,
+                    public virtual IFileSystem,
+                    public virtual CMessageWindow::IMessageListener {
+ public:
+  // Message keys and their English texts of the file operations.
+  static const char kCopyFileFailedKey[];
+  static const char kCopyFileFailedText[];
+  static const char kDeleteFileFailedKey[];
+  static const char kDeleteFileFailedText[];
+  static const char kDeleteFolderFailedKey[];
+  static const char kDeleteFolderFailedText[];
+  static const char kShellDeleteFailedKey[];
+  static const char kShellDeleteFailedText[];
+  static const char kFolderIsFileKey[];
+  static const char kFolderIsFileText[];
+  static const char kFolderExistsKey[];
+  static const char kFolderExistsText[];
+  static const char kCreateFolderFailedKey[];
+  static const char kCreateFolderFailedText[];
+
+  // The file system's own 16 x 16 icon: rows of 16 pixels, each red, green, blue and
+  // alpha in that order.
+  static const int kIconSide = 16;
+  static const int kIconRowBytes = kIconSide * 4;
+  static const uint8_t kIconPixels[kIconSide * kIconRowBytes];
+
+  CFileSystem();
+  // With a chosen set of kernel functions for the volume questions, as on a system that
+  // lacks some.
+  explicit CFileSystem(const CVolumeManager::Functions& functions);
+  ~CFileSystem() override;
+  CFileSystem(const CFileSystem&) = delete;
+  CFileSystem& operator=(const CFileSystem&) = delete;
+
+  // CMessageWindow::IMessageListener: volume arrivals and removals.
+  void onMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+  // IFileSystem
+  bool supportsURI(const IURI* uri) override;
+  bool ownsVolumeId(const String& id) override;
+  P<IFileSystemVolume> getVolumeForURI(const IURI* uri) override;
+  P<IFileSystemVolume> getVolume(const String& id) override;
+  P<IConstEnum> getVolumeIds(const String& scheme) override;
+  void addVolumeListener(IFileSystemVolumeListener* listener) override;
+  void addHeldVolumeListener(IFileSystemVolumeListener* listener) override;
+  void removeVolumeListener(IFileSystemVolumeListener* listener) override;
+  int64_t getFreeSpace(const IURI* uri) override;
+  P<IConstEnum> getRootURIs() override;
+  P<IConstEnum> getURIChain(const IURI* uri) override;
+  P<IFileObjectCursor> getFolderCursor(const IURI* folder, const String& pattern) override;
+  P<IFileObjectCursor> getShellFolderCursor(const IURI* folder) override;
+  bool isNonFileURI(const IURI* uri) override;
+  P<IFileObject> getFileObject(const IURI* uri) override;
+  P<IURI> getIconURI() override;
+  P<IBase> getEmptyReference(const IBase* argument) override;
+  P<IFileInformation> getFileInformation(const IURI* uri) override;
+  void copyFile(const IURI* source, const IURI* destination, bool overwrite,
+                ICopyProgressListener* progress) override;
+  bool deleteFile(const IURI* uri, bool undoable) override;
+  bool deleteFolder(const IURI* uri, bool undoable) override;
+  bool deleteFolderTree(const IURI* uri, bool undoable) override;
+  bool createFolder(const IURI* uri, bool failIfExists) override;
+
+ private:
+  // The root of the volume that holds the path when Windows cannot name it: the drive
+  // or the UNC server and share, with a trailing backslash.
+  static String fallbackVolumeRoot(const String& path);
+  void addListenerEntry(IFileSystemVolumeListener* listener, bool held);
+  void notifyListeners(const String& root, bool arrived);
+
+  // The Windows path of a "file" (or scheme-less) URI for a file operation; raises
+  // CInvalidArgError for a path with wildcards.
+  String operationPath(const IURI* uri, const char* method);
+  // The deletions: the URI is not empty and of the "file" scheme (or of none).
+  static bool isDeletableURI(const IURI* uri);
+  template <class PathDeletion>
+  bool deleteByURI(const IURI* uri, bool undoable, const char* method, PathDeletion deletion);
+  bool deleteFilePath(const String& path);
+  bool removeEmptyFolderPath(const String& path);
+  bool deleteTreePath(const String& path);
+  void deleteTreeEntries(const String& folder);
+  // Moves the item at the path (the URI's) to the recycle bin.
+  bool shellDeleteUndoable(const IURI* uri, const String& path);
+  bool createFolderPath(const IURI* folder, const String& winPath, bool failIfExists);
+
+  CVolumeManager m_volumes;
+  Mutex m_mutex;
+  TFrailArray<IFileSystemVolumeListener> m_listeners;
+  P<CMessageWindow> m_messageWindow;
+  P<IPathes> m_paths;
+  // Becomes 1 when destruction begins, which ends a copy under way.
+  BOOL m_cancelCopy;
+};
+
+}  // namespace win32
+}  // namespace vemo
