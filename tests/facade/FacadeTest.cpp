@@ -244,10 +244,10 @@ TEST(FacadeInformation, VersionTestsFollowTheSystemVersion) {
 TEST(FacadeNotImplemented, OperationsNotOfferedNameThemselves) {
   P<ISystem>& system = getSystem();
   try {
-    system->getSpecialFolder(0);
+    system->createTempFolder(String("a"), String(".tmp"));
     ADD_FAILURE() << "no error";
   } catch (const CMethodNotImplementedError& e) {
-    EXPECT_EQ("CSystem::getSpecialFolder", text(e.getMethod()));
+    EXPECT_EQ("CSystem::createTempFolder", text(e.getMethod()));
   }
   TempFolder folder;
   folder.write("a.txt", "a");
@@ -307,6 +307,106 @@ TEST(FacadeInformation, DpiAwarenessIsDecidedOnce) {
   const int awareness = system->getProcessDpiAwareness();
   EXPECT_GE(awareness, 0);
   EXPECT_LE(awareness, 2);
+}
+
+}  // namespace
+
+namespace {
+
+std::string uriTextOf(const P<IURI>& uri) { return uri ? text(uri->toString()) : "<null>"; }
+
+TEST(FacadeSpecialFolders, KindsAndTheirFallbacks) {
+  P<ISystem>& system = getSystem();
+  const std::string documents = uriTextOf(system->getSpecialFolder(0));
+  EXPECT_NE("<null>", documents);
+  EXPECT_EQ('/', documents.back()) << documents;
+  EXPECT_EQ(documents, uriTextOf(system->getSpecialFolder(4))) << "kind 4 is the documents too";
+  EXPECT_EQ(documents, uriTextOf(system->getSpecialFolder(12))) << "an unknown kind";
+  EXPECT_EQ(documents, uriTextOf(system->getSpecialFolder(-1))) << "an unknown kind";
+  for (int kind = 0; kind < 12; ++kind) {
+    P<IURI> folder = system->getSpecialFolder(kind);
+    ASSERT_TRUE(folder) << "kind " << kind;
+    EXPECT_EQ('/', uriTextOf(folder).back()) << "kind " << kind << ": " << uriTextOf(folder);
+  }
+  P<IURI> computer = system->getSpecialFolder(11);
+  EXPECT_TRUE(computer->isScheme(String("shellid"))) << "the computer has no path";
+}
+
+TEST(FacadeSpecialFolders, ShellIdsOfKinds) {
+  P<ISystem>& system = getSystem();
+  P<IURI> documents = system->getSpecialFolderShellId(0);
+  ASSERT_TRUE(documents);
+  EXPECT_TRUE(documents->isScheme(String("shellid"))) << uriTextOf(documents);
+  EXPECT_EQ(uriTextOf(documents), uriTextOf(system->getSpecialFolderShellId(4)));
+  for (int kind : {10, 11, 12}) {
+    EXPECT_EQ(uriTextOf(documents), uriTextOf(system->getSpecialFolderShellId(kind)))
+        << "kind " << kind << " falls back to the documents";
+  }
+  EXPECT_TRUE(system->getSpecialFolderShellId(8)) << "the shared music";
+}
+
+TEST(FacadeSpecialFolders, ApplicationDataAndDesktop) {
+  P<ISystem>& system = getSystem();
+  for (const P<IURI>& folder : {system->getApplicationDataFolder(), system->getDesktopFolder()}) {
+    ASSERT_TRUE(folder);
+    EXPECT_TRUE(folder->isScheme(String("file"))) << uriTextOf(folder);
+    EXPECT_EQ('/', uriTextOf(folder).back()) << uriTextOf(folder);
+  }
+}
+
+// A file type of the test's own under HKEY_CLASSES_ROOT, opened by the given program;
+// removed again when the test ends.
+class TestFileType {
+ public:
+  TestFileType(const wchar_t* extension, const wchar_t* command)
+      : m_extension(extension), m_progId(std::wstring(L"zeb2.facadetest") + extension) {
+    setDefault(m_extension, m_progId);
+    setDefault(m_progId + L"\\shell\\open\\command", command);
+  }
+  ~TestFileType() {
+    RegDeleteTreeW(HKEY_CLASSES_ROOT, m_extension.c_str());
+    RegDeleteTreeW(HKEY_CLASSES_ROOT, m_progId.c_str());
+    RegDeleteKeyW(HKEY_CLASSES_ROOT, m_extension.c_str());
+    RegDeleteKeyW(HKEY_CLASSES_ROOT, m_progId.c_str());
+  }
+  TestFileType(const TestFileType&) = delete;
+  TestFileType& operator=(const TestFileType&) = delete;
+
+ private:
+  static void setDefault(const std::wstring& key, const std::wstring& value) {
+    HKEY handle = nullptr;
+    if (RegCreateKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr,
+                        &handle, nullptr) != ERROR_SUCCESS) {
+      return;
+    }
+    RegSetValueExW(handle, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                   static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(handle);
+  }
+
+  std::wstring m_extension;
+  std::wstring m_progId;
+};
+
+bool runsUnderWine() {
+  HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll && GetProcAddress(ntdll, "wine_get_version");
+}
+
+TEST(FacadeSpecialFolders, AssociatedExecutables) {
+  TempFolder folder;
+  folder.write("song.zebfacadeknown", "x");
+  folder.write("song.zebfacadeunknown", "x");
+  TestFileType known(L".zebfacadeknown", L"\"C:\\windows\\system32\\notepad.exe\" \"%1\"");
+  P<ISystem>& system = getSystem();
+  EXPECT_FALSE(system->getAssociatedExecutable(folder.uri("song.zebfacadeunknown").get()))
+      << "no program for an unknown type";
+  P<IURI> editor = system->getAssociatedExecutable(folder.uri("song.zebfacadeknown").get());
+  if (!editor && runsUnderWine()) {
+    GTEST_SKIP() << "Wine's association query finds no type for a document's path";
+  }
+  ASSERT_TRUE(editor);
+  EXPECT_TRUE(endsWith(uriTextOf(editor), "/notepad.exe")) << uriTextOf(editor);
 }
 
 }  // namespace

@@ -209,6 +209,10 @@ class CSystem : public CWorkerManager,
   ITEMIDLIST* listOfBytes(const void* bytes, size_t count);
   void freeIdleCallbacks();
   P<IURI> findApplicationURI();
+  // The folder URI of a path, null for the null path.
+  P<IURI> folderURIOfPath(const String& path);
+  // The root of the first fixed drive from C: on; null when there is none.
+  P<IURI> firstFixedDrive();
   // CMethodNotImplementedError naming the operation of the facade.
   [[noreturn]] static void notImplemented(const char* operation);
   // Where an operation on file URIs goes: the facade's own file system; any other URI

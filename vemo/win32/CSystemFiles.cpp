@@ -1,15 +1,26 @@
 // The facade's path conversions, folders and file operations by URI.
 #include <windows.h>
+// windows.h first: the shell headers build on it.
+#include <shellapi.h>
+#include <shlobj.h>
+#include <shlwapi.h>
 
 #include <string>
 #include <vector>
 
+#include "vemo/CException.h"
+#include "vemo/CFileError.h"
 #include "vemo/CFileNotFoundError.h"
+#include "vemo/CInvalidArgError.h"
+#include "vemo/ICopyProgressListener.h"
 #include "vemo/IFileSystemManager.h"
+#include "vemo/IStringLocalizer.h"
 #include "vemo/WideText.h"
 #include "vemo/win32/CFileInformation.h"
 #include "vemo/win32/CFileTimes.h"
+#include "vemo/win32/CRegistryValueStore.h"
 #include "vemo/win32/CSystem.h"
+#include "vemo/win32/ShellIdURI.h"
 #include "vemo/win32/Win32Error.h"
 #include "vemo/win32/WinHandle.h"
 
@@ -22,6 +33,50 @@ const DWORD kFolderPathBufferLength = 520;
 const DWORD kFirstModulePathBufferLength = 1000;
 const DWORD kFirstTempPathLength = 100;
 const wchar_t kLongPathPrefix[] = L"\\\\?\\";
+const wchar_t kShellFoldersKey[] =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+const DWORD kAssociationLength = 260;
+// Drives C: to Z:, the first fixed one serving where nothing better is known.
+const int kFirstHardDiskDrive = 2;
+const int kLastDrive = 31;
+
+// The shell folder of each folder kind; kinds 10 and 11 have no shell id of their own.
+const int kFolderKindIds[] = {CSIDL_PERSONAL,        CSIDL_MYMUSIC,      CSIDL_MYVIDEO,
+                              CSIDL_MYPICTURES,      CSIDL_PERSONAL,     CSIDL_STARTUP,
+                              CSIDL_COMMON_PICTURES, CSIDL_COMMON_VIDEO, CSIDL_COMMON_MUSIC,
+                              CSIDL_PROFILE,         CSIDL_NETHOOD,      CSIDL_DRIVES};
+const int kFolderKinds = 12;
+const int kShellIdFolderKinds = 10;
+// The documents folder, which kinds 0 and 4 name and every other kind falls back to.
+const int kDocumentsKind = 0;
+const int kSecondDocumentsKind = 4;
+
+const char kMoveFileFailedKey[] = "vemo.CSystem.MoveFileFailed";
+const char kMoveFileFailedText[] = "Error moving file '%SRC%' to '%DEST%'.";
+
+bool isExistsError(DWORD error) {
+  return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+}
+
+String moveFailureText(const char* key, const char* defaultText, IURI* source, IURI* destination) {
+  return localize(String(key), String(defaultText))
+      .replace(String("%SRC%"), source->toString())
+      .replace(String("%DEST%"), destination->toString());
+}
+
+bool isDocumentsKind(int kind) { return kind == kDocumentsKind || kind == kSecondDocumentsKind; }
+
+// The folder path stored under the Explorer's shell folders key; null when the value
+// is missing or the key cannot be read.
+String shellFoldersValue(const char* name) {
+  try {
+    CRegistryValueStore store(HKEY_CURRENT_USER, String(kShellFoldersKey), IValueStore::kModeRead,
+                              false);
+    return store.loadString(String(name), String(null));
+  } catch (const CException&) {
+    return String(null);
+  }
+}
 
 bool isFileURI(const IURI* uri) { return uri && uri->isScheme(String("file")); }
 
@@ -85,6 +140,77 @@ P<IURI> CSystem::findApplicationURI() {
 }
 
 P<IURI> CSystem::getApplicationURI() { return m_applicationURI; }
+
+P<IURI> CSystem::folderURIOfPath(const String& path) {
+  if (path.isNull()) return P<IURI>();
+  return pathToURI(fromWideText(withTrailingBackslash(toWideText(path))));
+}
+
+P<IURI> CSystem::firstFixedDrive() {
+  const DWORD drives = GetLogicalDrives();
+  for (int drive = kFirstHardDiskDrive; drive <= kLastDrive; ++drive) {
+    if (!(drives & (1u << drive))) continue;
+    const char root[] = {static_cast<char>('A' + drive), ':', '\\', '\0'};
+    if (GetDriveTypeA(root) == DRIVE_FIXED) return pathToURI(String(root));
+  }
+  return P<IURI>();
+}
+
+P<IURI> CSystem::getApplicationDataFolder() {
+  P<IURI> shellFolder = getShellFolderURI(CSIDL_LOCAL_APPDATA);
+  if (shellFolder) return shellFolder;
+  String path = shellFoldersValue("Local AppData");
+  if (path.isNull()) path = shellFoldersValue("AppData");
+  if (path.isNull() || path.isEmpty()) return isWindowsNT() ? P<IURI>() : firstFixedDrive();
+  return folderURIOfPath(path);
+}
+
+P<IURI> CSystem::getDesktopFolder() {
+  P<IURI> shellFolder = getShellFolderURI(CSIDL_DESKTOPDIRECTORY);
+  if (shellFolder) return shellFolder;
+  return folderURIOfPath(shellFoldersValue("Desktop"));
+}
+
+P<IURI> CSystem::getSpecialFolder(int folderKind) {
+  if (folderKind >= 0 && folderKind < kFolderKinds) {
+    P<IURI> folder = getShellFolderURI(kFolderKindIds[folderKind]);
+    if (folder) return folder;
+  }
+  if (!isDocumentsKind(folderKind)) {
+    P<IURI> documents = getShellFolderURI(CSIDL_PERSONAL);
+    if (documents) return documents;
+  }
+  P<IURI> stored = folderURIOfPath(shellFoldersValue("Personal"));
+  if (stored) return stored;
+  return isWindowsNT() ? P<IURI>() : firstFixedDrive();
+}
+
+P<IURI> CSystem::getSpecialFolderShellId(int folderKind) {
+  P<IURI> folder;
+  if (folderKind >= 0 && folderKind < kShellIdFolderKinds) {
+    // The shared music folder answers with its path where it has one.
+    folder = folderKind == 8 ? getShellFolderURI(CSIDL_COMMON_MUSIC)
+                             : specialFolderShellIdURI(kFolderKindIds[folderKind]);
+  }
+  if (folder || isDocumentsKind(folderKind)) return folder;
+  return specialFolderShellIdURI(CSIDL_PERSONAL);
+}
+
+P<IURI> CSystem::getAssociatedExecutable(IURI* document) {
+  const std::wstring path = toWideText(uriToWindowsPath(document, false));
+  wchar_t executable[kAssociationLength] = {};
+  DWORD length = kAssociationLength;
+  if (FAILED(AssocQueryStringW(ASSOCF_INIT_DEFAULTTOSTAR, ASSOCSTR_EXECUTABLE, path.c_str(),
+                               L"open", executable, &length))) {
+    return P<IURI>();
+  }
+  return m_pathes->windowsPathToURI(String::fromWChar(executable));
+}
+
+void CSystem::openWithShell(IURI* document) {
+  const std::wstring path = toWideText(uriToPath(document, true));
+  ShellExecuteW(nullptr, L"open", path.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
 
 P<IURI> CSystem::getCurrentFolder() {
   wchar_t current[kFolderPathBufferLength];
@@ -162,8 +288,35 @@ IFileSystem* CSystem::fileSystemFor(bool fileURIs, const char* operation) {
   return m_fileSystem.get();
 }
 
-void CSystem::moveFile(IURI*, IURI*, bool, ICopyProgressListener*) { notImplemented("moveFile"); }
-void CSystem::moveFile(IURI*, IURI*, bool) { notImplemented("moveFile"); }
+void CSystem::moveFile(IURI* source, IURI* destination, bool overwrite,
+                       ICopyProgressListener* progress) {
+  if (!isFileURI(source) || !isFileURI(destination)) {
+    getFileSystemManager()->moveFileWithProgress(source, destination, overwrite, progress);
+    return;
+  }
+  P<ICopyProgressListener> listener(progress);
+  // A missing source is reported before anything moves.
+  const int64_t size = getFileSize(source);
+  const String sourcePath = uriToPath(source, false);
+  const String destinationPath = uriToPath(destination, false);
+  if (sourcePath.isNull() || destinationPath.isNull()) throw CInvalidArgError();
+  if (listener) listener->onProgress(0, size);
+  const std::wstring from = toWideText(sourcePath);
+  const std::wstring to = toWideText(destinationPath);
+  bool moved = MoveFileW(from.c_str(), to.c_str()) != FALSE;
+  if (!moved && overwrite && isExistsError(GetLastError())) {
+    // Replaced in one step: the destination is never lost to a move that fails.
+    moved = MoveFileExW(from.c_str(), to.c_str(),
+                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED) != FALSE;
+  }
+  if (!moved)
+    throw CFileError(moveFailureText(kMoveFileFailedKey, kMoveFileFailedText, source, destination));
+  if (listener) listener->onProgress(size, size);
+}
+
+void CSystem::moveFile(IURI* source, IURI* destination, bool overwrite) {
+  moveFile(source, destination, overwrite, nullptr);
+}
 void CSystem::moveFolder(IURI*, IURI*, bool) { notImplemented("moveFolder"); }
 
 void CSystem::copyFile(IURI* source, IURI* destination, bool overwrite,
@@ -208,29 +361,11 @@ void CSystem::createFolderPath(IURI*, bool) { notImplemented("createFolderPath")
 P<IURI> CSystem::makeLocalCopy(IURI*, IURI*, ICopyProgressListener*) {
   notImplemented("makeLocalCopy");
 }
-P<IURI> CSystem::createTempFile(const String&, const String&) { notImplemented("createTempFile"); }
-void CSystem::deleteTempFiles() { notImplemented("deleteTempFiles"); }
-P<IURI> CSystem::createUniqueFile(IURI*, const String&, const String&) {
-  notImplemented("createUniqueFile");
-}
 P<IURI> CSystem::createTempFolder(const String&, const String&) {
   notImplemented("createTempFolder");
 }
 P<IURI> CSystem::createUniqueFolder(IURI*, const String&, const String&) {
   notImplemented("createUniqueFolder");
 }
-String CSystem::makeValidFileName(const String&, const String&) {
-  notImplemented("makeValidFileName");
-}
-String CSystem::makeValidPath(const String&, const String&, bool) {
-  notImplemented("makeValidPath");
-}
-P<IURI> CSystem::rebaseURI(IURI*, IURI*, IURI*) { notImplemented("rebaseURI"); }
-P<IURI> CSystem::getAssociatedExecutable(IURI*) { notImplemented("getAssociatedExecutable"); }
-P<IURI> CSystem::getApplicationDataFolder() { notImplemented("getApplicationDataFolder"); }
-P<IURI> CSystem::getDesktopFolder() { notImplemented("getDesktopFolder"); }
-P<IURI> CSystem::getSpecialFolder(int) { notImplemented("getSpecialFolder"); }
-P<IURI> CSystem::getSpecialFolderShellId(int) { notImplemented("getSpecialFolderShellId"); }
-void CSystem::openWithShell(IURI*) { notImplemented("openWithShell"); }
 }  // namespace win32
 }  // namespace vemo
