@@ -21,6 +21,7 @@
 #include "vemo/IStringLocalizer.h"
 #include "vemo/Mutex.h"
 #include "vemo/StreamCopyBuffer.h"
+#include "vemo/win32/CFileSystem.h"
 
 namespace vemo {
 
@@ -540,8 +541,11 @@ bool CFileSystemManager::copyFolderTree(const IURI* source, const IURI* destinat
 
 // ---- Singleton ----
 
+// The Windows file system is present before anyone sees the manager.
 P<IFileSystemManager>* createFileSystemManager(P<IFileSystemManager>* out) {
-  *out = make<CFileSystemManager>();
+  P<CFileSystemManager> manager = make<CFileSystemManager>();
+  manager->registerFileSystem(make<win32::CFileSystem>());
+  *out = manager;
   return out;
 }
 
