@@ -202,6 +202,27 @@ TEST(ModuleWiring, TheWholeFoundationAnswersThroughTheModule) {
   EXPECT_EQ("", useFoundation(probe));
 }
 
+bool messageWindowClassRegistered() {
+  WNDCLASSW windowClass = {};
+  // Registered with no instance, the class belongs to the executable.
+  return GetClassInfoW(GetModuleHandleW(nullptr), L"vemo.win32.CMessageWindow.WindowClass",
+                       &windowClass) != 0;
+}
+
+TEST(ModuleWiring, UnloadGivesTheMessageWindowClassBack) {
+  const int kSystem = 4;
+  {
+    host::CPluginModule module(kProbeModule);
+    Probe probe(module);
+    ASSERT_EQ(std::string("system"), probe.name(kSystem));
+    probe.singleton(kSystem);
+    EXPECT_TRUE(messageWindowClassRegistered()) << "the facade's window has its class";
+  }
+  ASSERT_FALSE(isLoaded(kProbeModule));
+  EXPECT_FALSE(messageWindowClassRegistered())
+      << "the class would send a later load's windows to the unloaded window procedure";
+}
+
 // ---- Load, use, unload ----
 
 int threadsOfThisProcess() {
