@@ -6,7 +6,6 @@
 #include "vemo/CFileError.h"
 #include "vemo/CFileNotFoundError.h"
 #include "vemo/CFileTimes.h"
-#include "vemo/CGlobalObjFactory.h"
 #include "vemo/CInvalidArgError.h"
 #include "vemo/CInvalidVolumeIDError.h"
 #include "vemo/CMethodNotImplementedError.h"
@@ -23,6 +22,7 @@
 #include "vemo/IStringLocalizer.h"
 #include "vemo/Mutex.h"
 #include "vemo/StreamCopyBuffer.h"
+#include "vemo/win32/CFileSystem.h"
 
 namespace vemo {
 
@@ -555,15 +555,12 @@ bool CFileSystemManager::copyFolderTree(const IURI* source, const IURI* destinat
 
 // ---- Singleton ----
 
+// The Windows file system is present before anyone sees the manager.
 P<IFileSystemManager>* createFileSystemManager(P<IFileSystemManager>* out) {
-  *out = make<CFileSystemManager>();
+  P<CFileSystemManager> manager = make<CFileSystemManager>();
+  manager->registerFileSystem(make<win32::CFileSystem>());
+  *out = manager;
   return out;
-}
-
-P<IFileSystemManager>& getFileSystemManager() {
-  static char tag = 0;
-  P<CGlobalObjFactory> registry = getGlobalObjFactory();
-  return *registry->getOrCreate<IFileSystemManager>(&tag, &createFileSystemManager);
 }
 
 }  // namespace vemo

@@ -85,4 +85,13 @@ P<CGlobalObjFactory>& getGlobalObjFactory();
 // True once the registry's teardown has begun (for code that runs during unload).
 bool isGlobalObjFactoryDestroyed();
 
+// The body of a singleton's accessor: the object its creator made on first use. Each
+// pair of interface and creator has a tag of its own. An accessor defined apart from
+// its creator calls the creator by name, so a test module can count its calls.
+template <class T, P<T>* (*Creator)(P<T>*)>
+P<T>& singletonOf() {
+  static char tag = 0;
+  return *getGlobalObjFactory()->getOrCreate<T>(&tag, Creator);
+}
+
 }  // namespace vemo

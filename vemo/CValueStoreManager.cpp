@@ -1,7 +1,6 @@
 #include "vemo/CValueStoreManager.h"
 
 #include "vemo/CArray.h"
-#include "vemo/CGlobalObjFactory.h"
 #include "vemo/CJsonValueStoreFactory.h"
 #include "vemo/CXmlValueStoreFactory.h"
 #include "vemo/Cast.h"
@@ -40,11 +39,6 @@ P<IValueStoreManager>* createValueStoreManager(P<IValueStoreManager>* out) {
   manager->registerFactory(make<CJsonValueStoreFactory>());
   *out = manager;
   return out;
-}
-
-P<IValueStoreManager>& getValueStoreManager() {
-  static char tag = 0;
-  return *getGlobalObjFactory()->getOrCreate<IValueStoreManager>(&tag, &createValueStoreManager);
 }
 
 }  // namespace vemo

@@ -5,9 +5,7 @@
 namespace vemo {
 
 P<IFileTypesManager>& getFileTypesManager() {
-  static char tag = 0;
-  P<CGlobalObjFactory> registry = getGlobalObjFactory();
-  return *registry->getOrCreate<IFileTypesManager>(&tag, &createFileTypesManager);
+  return singletonOf<IFileTypesManager, &createFileTypesManager>();
 }
 
 }  // namespace vemo

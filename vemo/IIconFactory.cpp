@@ -4,10 +4,6 @@
 
 namespace vemo {
 
-P<IIconFactory>& getIconFactory() {
-  static char tag = 0;
-  P<CGlobalObjFactory> registry = getGlobalObjFactory();
-  return *registry->getOrCreate<IIconFactory>(&tag, &createIconFactory);
-}
+P<IIconFactory>& getIconFactory() { return singletonOf<IIconFactory, &createIconFactory>(); }
 
 }  // namespace vemo

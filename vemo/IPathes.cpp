@@ -4,11 +4,7 @@
 
 namespace vemo {
 
-P<IPathes>& getPathes() {
-  static char tag = 0;
-  P<CGlobalObjFactory> registry = getGlobalObjFactory();
-  return *registry->getOrCreate<IPathes>(&tag, &createPathes);
-}
+P<IPathes>& getPathes() { return singletonOf<IPathes, &createPathes>(); }
 
 String uriToWindowsPath(const IURI* uri, bool passOtherSchemes) {
   return getPathes()->uriToWindowsPath(uri, passOtherSchemes);

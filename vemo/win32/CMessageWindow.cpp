@@ -30,6 +30,8 @@ void CMessageWindow::registerWindowClass() {
   RegisterClassW(&windowClass);
 }
 
+void CMessageWindow::unregisterWindowClass() { UnregisterClassW(kWindowClassName, nullptr); }
+
 CMessageWindow::CMessageWindow(HWND parent) {
   registerWindowClass();
   HWND window = CreateWindowExW(WS_EX_LEFT, kWindowClassName, L"", WS_POPUP, 0, 0, 0, 0, parent,

@@ -49,6 +49,9 @@ class CMessageWindow : public CObject {
 
   // Registering again is harmless: the result is not checked.
   static void registerWindowClass();
+  // Gives the class back; fails while windows of it exist. The window procedure lives in
+  // this module, so a module that unloads must not leave the class behind.
+  static void unregisterWindowClass();
   static const String& windowClassName();
 
   static const char kCreateWindowErrorKey[];

@@ -1,6 +1,5 @@
 #include "vemo/win32/CSignalFactory.h"
 
-#include "vemo/CGlobalObjFactory.h"
 #include "vemo/win32/CSignalImpl.h"
 
 namespace vemo {
@@ -13,12 +12,6 @@ P<ISignal> CSignalFactory::createSignal() { return make<CSignalImpl>(); }
 P<ISignalFactory>* createSignalFactory(P<ISignalFactory>* out) {
   *out = make<win32::CSignalFactory>();
   return out;
-}
-
-P<ISignalFactory>& getSignalFactory() {
-  static char tag = 0;
-  P<CGlobalObjFactory> registry = getGlobalObjFactory();
-  return *registry->getOrCreate<ISignalFactory>(&tag, &createSignalFactory);
 }
 
 }  // namespace vemo

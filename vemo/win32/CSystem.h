@@ -199,8 +199,6 @@ class CSystem : public CWorkerManager,
   void callWorkLoopListeners();
   bool hasIdleWork();
   P<IBase> firstSubSystem(const String& type);
-  // Decides once for the process; two threads deciding at once decide the same.
-  static int decideDpiAwareness();
   void freeIdleCallbacks();
   // CMethodNotImplementedError naming the operation of the facade.
   [[noreturn]] static void notImplemented(const char* operation);
@@ -226,8 +224,6 @@ class CSystem : public CWorkerManager,
   // The facade's own Windows file system, apart from the one the file system manager
   // holds.
   P<IFileSystem> m_fileSystem;
-  // -1 until decided, then 0 or 1 for the rest of the process.
-  static std::atomic<int> s_dpiAwareness;
 };
 
 // The facade the default creator of getSystem builds.

@@ -5,7 +5,6 @@
 #include <tlhelp32.h>  // needs windows.h first
 // clang-format on
 
-#include "vemo/CGlobalObjFactory.h"
 #include "vemo/win32/CThreadImpl.h"
 #include "vemo/win32/WinHandle.h"
 
@@ -65,12 +64,6 @@ bool CThreadManager::isMainThread() {
 P<IThreadManager>* createThreadManager(P<IThreadManager>* out) {
   *out = make<win32::CThreadManager>();
   return out;
-}
-
-P<IThreadManager>& getThreadManager() {
-  static char tag = 0;
-  P<CGlobalObjFactory> registry = getGlobalObjFactory();
-  return *registry->getOrCreate<IThreadManager>(&tag, &createThreadManager);
 }
 
 }  // namespace vemo

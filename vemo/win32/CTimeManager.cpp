@@ -4,7 +4,6 @@
 
 #include <vector>
 
-#include "vemo/CGlobalObjFactory.h"
 #include "vemo/SystemFunctions.h"
 #include "vemo/win32/FileTimeConversions.h"
 #include "vemo/win32/SystemFunctions.h"
@@ -349,12 +348,6 @@ int CTimeManager::compareTransitionDate(const SYSTEMTIME& time, const SYSTEMTIME
 P<ITimeManager>* createTimeManager(P<ITimeManager>* out) {
   *out = make<win32::CTimeManager>();
   return out;
-}
-
-P<ITimeManager>& getTimeManager() {
-  static char tag = 0;
-  P<CGlobalObjFactory> registry = getGlobalObjFactory();
-  return *registry->getOrCreate<ITimeManager>(&tag, &createTimeManager);
 }
 
 }  // namespace vemo

@@ -10,9 +10,19 @@
 
 namespace {
 
+// The message-window class goes at unload after every other static object and every
+// singleton (the facade's windows among them): a class left registered would send the
+// windows of a later load of the module to where its window procedure used to be.
+struct MessageWindowClassRelease {
+  ~MessageWindowClassRelease() { vemo::win32::CMessageWindow::unregisterWindowClass(); }
+};
+
+void releaseMessageWindowClassLast() { static MessageWindowClassRelease release; }
+
 struct ModuleStatics {
   ModuleStatics() {
-    vemo::initGlobalMutex();  // also makes the mutex factory
+    releaseMessageWindowClassLast();  // made first, so destroyed last
+    vemo::initGlobalMutex();          // also makes the mutex factory
     vemo::initBase64Alphabet();
     zeb2::common::getHostLogAdapters();
     zeb2::common::getHostLogAdaptersMutex();
