@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #include "vemo/CArray.h"
-#include "vemo/CMethodNotImplementedError.h"
 #include "vemo/CNoSuchObjectError.h"
 #include "vemo/IMutexFactory.h"
 #include "vemo/IStringLocalizer.h"
@@ -82,10 +81,6 @@ CSystem::~CSystem() {
 P<ISystem>* createSystem(P<ISystem>* out) {
   *out = make<CSystem>();
   return out;
-}
-
-void CSystem::notImplemented(const char* operation) {
-  throw CMethodNotImplementedError(String("CSystem::") + operation);
 }
 
 int CSystem::timerIntervalFor(int commonInterval) {

@@ -200,8 +200,6 @@ class CSystem : public CWorkerManager,
   bool hasIdleWork();
   P<IBase> firstSubSystem(const String& type);
   void freeIdleCallbacks();
-  // CMethodNotImplementedError naming the operation of the facade.
-  [[noreturn]] static void notImplemented(const char* operation);
   // The file operations over the facade's own file system and the file system manager.
   CFacadeFileOperations fileOperations();
 
