@@ -10,4 +10,6 @@ zeb2_wine_prefix
 zeb2_wine_server
 trap '"$root/tools/wine-stop.sh"' EXIT
 cd "$root/build"
-ctest --output-on-failure -j "$(nproc)" --timeout 600 "$@"
+# A test program that fails is run once more before the run counts it as failed: now and
+# then a Wine thread outlives its program's exit and holds it until the time limit.
+ctest --output-on-failure -j "$(nproc)" --timeout 600 --repeat until-pass:2 "$@"
