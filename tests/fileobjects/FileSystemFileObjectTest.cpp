@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tests/fileobjects/FileObjectsTestSupport.h"
+#include "tests/support/RegisteredFileTypes.h"
 #include "vemo/CFileNotFoundError.h"
 #include "vemo/IFileType.h"
 #include "vemo/IFileTypesManager.h"
@@ -20,34 +21,6 @@ namespace {
 
 // A Windows file time of 0, 1601-01-01, lies 109207 days before 1900-01-01.
 const int64_t kZeroFileTime = -109207LL * 86400 * 1000000;
-
-// A file type of the test's own, removed afterwards. The classes root is written
-// directly: the shell's association queries here do not read the user's classes.
-class RegisteredType {
- public:
-  RegisteredType(const wchar_t* extension, const wchar_t* progId, const wchar_t* description)
-      : m_extension(extension), m_progId(progId) {
-    setDefault(m_extension, progId);
-    setDefault(m_progId, description);
-  }
-  ~RegisteredType() {
-    RegDeleteTreeW(HKEY_CLASSES_ROOT, m_extension.c_str());
-    RegDeleteTreeW(HKEY_CLASSES_ROOT, m_progId.c_str());
-  }
-
- private:
-  static void setDefault(const std::wstring& key, const wchar_t* value) {
-    HKEY handle = nullptr;
-    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0,
-                                             KEY_ALL_ACCESS, nullptr, &handle, nullptr));
-    RegSetValueExW(handle, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
-                   DWORD((wcslen(value) + 1) * sizeof(wchar_t)));
-    RegCloseKey(handle);
-  }
-
-  std::wstring m_extension;
-  std::wstring m_progId;
-};
 
 class FileSystemFileObjectTest : public ::testing::Test {
  protected:
@@ -205,7 +178,8 @@ TEST_F(FileSystemFileObjectTest, ChangesOfAVanishedFileRaiseAndKeepTheValues) {
 }
 
 TEST_F(FileSystemFileObjectTest, TheTypeTextIsTheFileTypeOfTheExtension) {
-  RegisteredType registered(L".zebfileobjtest", L"zebfileobjtest.file", L"Zeb File Object Test");
+  testsupport::RegisteredFileTypes registered;
+  registered.add(L".zebfileobjtest", L"zebfileobjtest.file", L"Zeb File Object Test");
   tree.file(L"notes.zebfileobjtest", "n");
   tree.file(L"odd.zqx7unknown", "o");
   EXPECT_EQ("Zeb File Object Test", text(object(L"notes.zebfileobjtest")->getTypeDescription()));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
+
+#include "tests/support/RegisteredFileTypes.h"
 // clang-format off
 #include <shellapi.h>
 // clang-format on
@@ -21,39 +23,18 @@ using namespace vemo::win32;
 
 namespace {
 
-// Test extensions registered under HKEY_CLASSES_ROOT for the life of one test and removed
-// after it, also when it fails.
+// The test's own file types, removed after each test.
 class RegisteredTestTypes {
  public:
   RegisteredTestTypes() {
-    addType(L".zebtesta", L"zebtest.filea", L"Zeb Test A File", L"\"C:\\zeb\\icons.dll\",-102",
-            L"\"C:\\zeb\\viewer.exe\" \"%1\"");
-    addType(L".zebtestb", L"zebtest.fileb", L"Zeb Test B File", L"'C:\\zeb\\b.ico'", nullptr);
-    addType(L".zebtestc", L"zebtest.filec", L"Zeb Test C File", L"shell32.dll,-2", nullptr);
-  }
-  ~RegisteredTestTypes() {
-    for (const std::wstring& key : m_keys) RegDeleteTreeW(HKEY_CLASSES_ROOT, key.c_str());
+    types.add(L".zebtesta", L"zebtest.filea", L"Zeb Test A File", L"\"C:\\zeb\\icons.dll\",-102",
+              L"\"C:\\zeb\\viewer.exe\" \"%1\"");
+    types.add(L".zebtestb", L"zebtest.fileb", L"Zeb Test B File", L"'C:\\zeb\\b.ico'");
+    types.add(L".zebtestc", L"zebtest.filec", L"Zeb Test C File", L"shell32.dll,-2");
   }
 
  private:
-  void setValue(const std::wstring& key, const wchar_t* value) {
-    HKEY handle = nullptr;
-    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0,
-                                             KEY_ALL_ACCESS, nullptr, &handle, nullptr));
-    RegSetValueExW(handle, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
-                   DWORD((wcslen(value) + 1) * sizeof(wchar_t)));
-    RegCloseKey(handle);
-  }
-  void addType(const wchar_t* extension, const wchar_t* progId, const wchar_t* name,
-               const wchar_t* icon, const wchar_t* command) {
-    m_keys.push_back(extension);
-    m_keys.push_back(progId);
-    setValue(extension, progId);
-    setValue(progId, name);
-    setValue(std::wstring(progId) + L"\\DefaultIcon", icon);
-    if (command) setValue(std::wstring(progId) + L"\\shell\\open\\command", command);
-  }
-  std::vector<std::wstring> m_keys;
+  testsupport::RegisteredFileTypes types;
 };
 
 // Records what an enumeration offers and stops after a given number of calls.
