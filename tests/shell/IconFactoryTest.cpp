@@ -118,6 +118,45 @@ TEST(IconFactoryTest, LoadsIconResourcesOfLoadedModules) {
   FreeLibrary(shell);
 }
 
+// The authority is taken as a module handle only when it is the base of a module loaded
+// in the process: any other number would have the resource loader read memory at it.
+TEST(IconFactoryTest, AModuleHandleThatNamesNoLoadedModuleGivesNoIcon) {
+  HMODULE shell = LoadLibraryW(L"shell32.dll");
+  ASSERT_NE(nullptr, shell);
+  // A block of the heap holding a copy of the whole image: its headers and resources
+  // read as the module's own, but no module is loaded there.
+  const uint8_t* image = reinterpret_cast<const uint8_t*>(shell);
+  const IMAGE_NT_HEADERS* headers = reinterpret_cast<const IMAGE_NT_HEADERS*>(
+      image + reinterpret_cast<const IMAGE_DOS_HEADER*>(image)->e_lfanew);
+  std::vector<uint8_t> copy(headers->OptionalHeader.SizeOfImage + 0x10000);
+  uint8_t* copyBase = copy.data() + (0x10000 - reinterpret_cast<uintptr_t>(copy.data()) % 0x10000);
+  std::copy(image, image + headers->OptionalHeader.SizeOfImage, copyBase);
+  auto moduleResURI = [](uintptr_t handle) {
+    return make<CURI>(String("winModRes://")
+                          .append(CInt64::toString(static_cast<int64_t>(handle)))
+                          .append("/*1"));
+  };
+  struct Case {
+    const char* what;
+    uintptr_t handle;
+  };
+  const Case cases[] = {
+      {"zero", 0x0},
+      {"the first page, never mapped", 0x10},
+      {"inside the module, past its base", reinterpret_cast<uintptr_t>(shell) + 0x1000},
+      {"a heap copy of the module's image", reinterpret_cast<uintptr_t>(copyBase)},
+      {"above the user address space", 0xFFFF0000u},
+      {"negative", uintptr_t(-4096)},
+  };
+  for (const Case& c : cases) {
+    P<IURI> uri = moduleResURI(c.handle);
+    EXPECT_FALSE(getIconFactory()->createIcon(uri.get(), 16, 16)) << c.what;
+  }
+  P<IURI> real = moduleResURI(reinterpret_cast<uintptr_t>(shell));
+  EXPECT_TRUE(getIconFactory()->createIcon(real.get(), 16, 16)) << "the module's own base";
+  FreeLibrary(shell);
+}
+
 TEST(IconFactoryTest, SystemImageListIndicesIgnoreTheSize) {
   P<IIcon> icon = create("winsysicon:3", 48, 48);
   if (icon) {
