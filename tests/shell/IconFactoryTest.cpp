@@ -42,6 +42,10 @@ P<IURI> embeddedURI(const std::vector<uint8_t>& bytes) {
   return make<CURI>(String("embeddedresourceicon"), text->getString());
 }
 
+std::string textOf(const P<IURI>& uri) {
+  return static_cast<const char*>(String::toUTF8Z(uri->toString()).getData());
+}
+
 HICON handleOf(const P<IIcon>& icon) { return cast<IWin32Icon>(icon)->getHandle(); }
 
 std::vector<DWORD> testPixels(int width, int height) {
@@ -201,6 +205,49 @@ TEST(IconFactoryTest, EmbeddedPixelsComeBackAsTheSameIcon) {
   EXPECT_EQ(side, icon->getSize().width);
   EXPECT_EQ(side, icon->getSize().height);
   EXPECT_EQ(pixels, icontest::iconPixels(handleOf(icon), side, side));
+}
+
+// The texts below were written by hand from the bytes (width, height, then the pixels,
+// little-endian): standard Base64 with its "=" padding and nothing after it.
+TEST(IconFactoryTest, EmbeddedIconURIsAreStandardBase64) {
+  struct Case {
+    const char* what;
+    int width;
+    std::vector<DWORD> pixels;
+    const char* uri;
+  };
+  const Case cases[] = {
+      {"no padding", 1, {0xFFFEFDFCu}, "embeddedresourceicon:AQAAAAEAAAD8/f7/"},
+      {"two padding characters",
+       2,
+       {0x11223344u, 0x55667788u},
+       "embeddedresourceicon:AgAAAAEAAABEMyIRiHdmVQ=="},
+      {"one padding character",
+       3,
+       {0xFFFFFFFFu, 0xFBEFBEFBu, 0x00000000u},
+       "embeddedresourceicon:AwAAAAEAAAD/////+77v+wAAAAA="},
+  };
+  P<IIconFactory> factory = getIconFactory();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    P<IURI> uri = factory->getEmbeddedResourceIconURI(c.pixels.data(), c.width * 4, 1);
+    EXPECT_EQ(c.uri, textOf(uri));
+    P<IIcon> icon = create(c.uri);
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(c.pixels, icontest::iconPixels(handleOf(icon), c.width, 1));
+  }
+}
+
+// Icon URIs written before carry unpadded text ended by an escaped zero byte.
+TEST(IconFactoryTest, EmbeddedIconURIsOfTheEarlierFormAreStillRead) {
+  const std::vector<DWORD> pixels = {0x11223344u, 0x55667788u};
+  for (const char* text : {"embeddedresourceicon:AgAAAAEAAABEMyIRiHdmVQ%00",
+                           "embeddedresourceicon:AgAAAAEAAABEMyIRiHdmVQ"}) {
+    SCOPED_TRACE(text);
+    P<IIcon> icon = create(text);
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(pixels, icontest::iconPixels(handleOf(icon), 2, 1));
+  }
 }
 
 TEST(IconFactoryTest, MalformedEmbeddedDataGivesNoIcon) {
