@@ -157,6 +157,35 @@ TEST_F(PeekableInStreamTest, FindEndsThePendingRewindOnEveryPath) {
   }
 }
 
+// Every search reads its whole window ahead, whatever it finds and however short the
+// window, so dropping the look-ahead afterwards always discards the same bytes.
+TEST_F(PeekableInStreamTest, FindReadsItsWindowOnEveryPath) {
+  const struct {
+    const char* what;
+    const char* pattern;
+    int maxBytes;
+    int64_t found;
+  } cases[] = {
+      {"pattern found", "AB", 3, 0},
+      {"pattern not found", "XY", 3, -1},
+      {"window shorter than the pattern", "ABCD", 3, -1},
+      {"empty pattern", "", 3, 0},
+  };
+  for (const auto& row : cases) {
+    SCOPED_TRACE(row.what);
+    over("ABCDEF");
+    EXPECT_EQ(row.found, find(row.pattern, row.maxBytes));
+    EXPECT_EQ(0, stream->getPosition());
+    stream->dropPeekBuffer();
+    EXPECT_EQ(3, stream->getPosition());
+    EXPECT_EQ("DEF", read(10));
+  }
+  over("ABCDEF");
+  EXPECT_EQ(-1, find("AB", 0)) << "an empty window";
+  stream->dropPeekBuffer();
+  EXPECT_EQ("ABCDEF", read(10));
+}
+
 TEST_F(PeekableInStreamTest, SkipAfterPeekCountsFromTheReadPosition) {
   peek(2);
   EXPECT_EQ(4, stream->skip(4));
