@@ -2,7 +2,9 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <exception>
+#include <iterator>
 #include <mutex>
 #include <vector>
 
@@ -14,10 +16,17 @@ namespace host {
 
 namespace {
 
-// Module handles whose unload came while an exception was in flight.
+// A module reference whose unload came while an exception was in flight on a thread.
+// Only that thread can tell when its exceptions are gone; an ended thread has none left.
+struct DeferredUnload {
+  HMODULE module;
+  DWORD threadId;
+  vemo::win32::WinHandle thread;
+};
+
 struct DeferredUnloads {
   std::mutex mutex;
-  std::vector<HMODULE> modules;
+  std::vector<DeferredUnload> unloads;
 };
 
 DeferredUnloads& deferred() {
@@ -25,13 +34,34 @@ DeferredUnloads& deferred() {
   return *unloads;
 }
 
+bool hasEnded(const vemo::win32::WinHandle& thread) {
+  return thread && WaitForSingleObject(thread.get(), 0) == WAIT_OBJECT_0;
+}
+
+void deferUnload(HMODULE module) {
+  DeferredUnload unload{
+      module, GetCurrentThreadId(),
+      vemo::win32::WinHandle(OpenThread(SYNCHRONIZE, FALSE, GetCurrentThreadId()))};
+  std::lock_guard<std::mutex> lock(deferred().mutex);
+  deferred().unloads.push_back(std::move(unload));
+}
+
+// Called with no exception in flight on this thread: frees the references deferred by
+// this thread and by threads that have ended; others stay for their own threads.
 void freeDeferredUnloads() {
-  std::vector<HMODULE> modules;
+  std::vector<DeferredUnload> due;
   {
     std::lock_guard<std::mutex> lock(deferred().mutex);
-    modules.swap(deferred().modules);
+    std::vector<DeferredUnload>& unloads = deferred().unloads;
+    const DWORD self = GetCurrentThreadId();
+    auto waiting =
+        std::stable_partition(unloads.begin(), unloads.end(), [self](const DeferredUnload& unload) {
+          return unload.threadId != self && !hasEnded(unload.thread);
+        });
+    std::move(waiting, unloads.end(), std::back_inserter(due));
+    unloads.erase(waiting, unloads.end());
   }
-  for (HMODULE module : modules) FreeLibrary(module);
+  for (DeferredUnload& unload : due) FreeLibrary(unload.module);
 }
 
 }  // namespace
@@ -59,11 +89,9 @@ CPluginModule::~CPluginModule() { unload(); }
 void CPluginModule::unload() {
   m_create = nullptr;
   if (exceptionInFlight()) {
-    // The exception may come from the module: it is freed by a later unload.
-    if (m_module) {
-      std::lock_guard<std::mutex> lock(deferred().mutex);
-      deferred().modules.push_back(m_module.release());
-    }
+    // The exception may come from the module: it is freed by a later unload once this
+    // thread's exceptions are gone.
+    if (m_module) deferUnload(m_module.release());
     return;
   }
   m_module.reset();
@@ -72,7 +100,7 @@ void CPluginModule::unload() {
 
 size_t CPluginModule::deferredUnloads() {
   std::lock_guard<std::mutex> lock(deferred().mutex);
-  return deferred().modules.size();
+  return deferred().unloads.size();
 }
 
 bool CPluginModule::exceptionInFlight() {

@@ -12,8 +12,9 @@ namespace host {
 // Loads the plug-in module the way a host does and builds plug-in objects through its
 // entry point; unloading frees the module. An exception the module raised has its
 // code, its table of operations and its destructor in the module, so a module unloaded
-// while any exception is in flight or being handled stays loaded until a later unload
-// (of any CPluginModule) finds no exception in flight.
+// while any exception is in flight or being handled stays loaded until that thread's
+// exceptions are gone: a later unload (of any CPluginModule) on the same thread with no
+// exception in flight frees it, and so does any later unload once that thread has ended.
 class CPluginModule {
  public:
   // Throws vemo::CError when the module or its entry point cannot be found.

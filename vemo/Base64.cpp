@@ -18,16 +18,14 @@ void appendCharacters(const int* values, int count, char* out) {
   for (int i = 0; i < count; ++i) out[i] = alphabet.charOf(values[i]);
 }
 
-// The up to three bytes of a group of count (2 to 4) character values of unpadded text;
-// returns count - 1.
+// The one or two bytes of the last group of count (2 or 3) character values of unpadded
+// text; returns count - 1.
 int decodeValues(const uint8_t* values, int count, uint8_t* out) {
   const int a = values[0];
   const int b = values[1];
   const int c = count > 2 ? values[2] : 0;
-  const int d = count > 3 ? values[3] : 0;
   out[0] = static_cast<uint8_t>((a << 2) | (b >> 4));
   if (count > 2) out[1] = static_cast<uint8_t>((b << 4) | (c >> 2));
-  if (count > 3) out[2] = static_cast<uint8_t>((c << 6) | d);
   return count - 1;
 }
 
@@ -124,16 +122,24 @@ int base64UnpaddedDecodedLength(int length) {
   return length > 0 ? static_cast<int>(6LL * length / 8) : 0;
 }
 
-void base64DecodeUnpaddedInto(const char* text, int length, uint8_t* out) {
-  const Base64Alphabet& alphabet = getBase64Alphabet();
-  for (int offset = 0; offset + 1 < length; offset += 4) {
-    const int count = length - offset < 4 ? length - offset : 4;
-    uint8_t values[4];
-    for (int i = 0; i < count; ++i) {
-      values[i] = alphabet.valueOf(static_cast<unsigned char>(text[offset + i]));
-    }
-    out += decodeValues(values, count, out);
+int base64DecodeInto(const char* text, int length, uint8_t* out) {
+  int produced = 0;
+  int offset = 0;
+  for (; offset + 4 <= length; offset += 4) {
+    uint8_t bytes[3];
+    const int count = base64DecodeQuad(text + offset, bytes);
+    std::memcpy(out + produced, bytes, count);
+    produced += count;
   }
+  int rest = length - offset;
+  while (rest > 0 && text[offset + rest - 1] == kPadding) --rest;
+  if (rest < 2) return produced;
+  const Base64Alphabet& alphabet = getBase64Alphabet();
+  uint8_t values[3];
+  for (int i = 0; i < rest; ++i) {
+    values[i] = alphabet.valueOf(static_cast<unsigned char>(text[offset + i]));
+  }
+  return produced + decodeValues(values, rest, out + produced);
 }
 
 String base64Encode(const unsigned char* data, int length) {

@@ -55,10 +55,13 @@ char* base64EncodeTail(const unsigned char* data, int rest, char* out, bool padd
 // are written; those beyond the yield hold the group's leftover bits (zero for
 // well-formed text).
 int base64DecodeQuad(const char* group, uint8_t* out);
-// Bytes of an unpadded text of length characters: floor(6 x length / 8).
+// Bytes of an unpadded text of length characters: floor(6 x length / 8), the most any
+// text of that length decodes to.
 int base64UnpaddedDecodedLength(int length);
-// Decodes an unpadded text, every character counted ("=" is just another character
-// outside the alphabet); writes base64UnpaddedDecodedLength(length) bytes to out.
-void base64DecodeUnpaddedInto(const char* text, int length, uint8_t* out);
+// Decodes padded and unpadded text alike: each group of four characters gives its bytes
+// (fewer at a "=" in its third or fourth place, so joined padded texts decode group by
+// group), and a last group of two or three characters, "=" left out, one or two bytes.
+// Writes at most base64UnpaddedDecodedLength(length) bytes to out; returns how many.
+int base64DecodeInto(const char* text, int length, uint8_t* out);
 
 }  // namespace vemo

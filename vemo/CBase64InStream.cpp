@@ -9,7 +9,8 @@ namespace vemo {
 
 namespace {
 
-// The text ends at its first zero byte, or with the data when there is none.
+// The text ends at its first zero byte, or with the data when there is none: texts of
+// either form, standard padded ones and unpadded ones ended by a zero byte, are read.
 int lengthUpToZero(const char* chars, int size) {
   const void* zero = size > 0 ? std::memchr(chars, 0, size) : nullptr;
   return zero ? static_cast<int>(static_cast<const char*>(zero) - chars) : size;
@@ -76,7 +77,7 @@ void CBase64InStream::fill(int requested) {
   // Decoded straight into the buffer's block; a failed allocation passes out of here.
   P<IMemoryBlock> decodedBlock = m_decoded->getBlock();
   decodedBlock->setSize(base64UnpaddedDecodedLength(textLength));
-  base64DecodeUnpaddedInto(chars, textLength, decodedBlock->getData());
+  decodedBlock->setSize(base64DecodeInto(chars, textLength, decodedBlock->getData()));
   m_decoded->seek(0);
 }
 

@@ -9,11 +9,12 @@
 
 namespace vemo {
 
-// Reads the unpadded Base64 text that CBase64OutStream writes (up to its zero byte, or
-// the whole source without one) and delivers the decoded bytes. The first read or skip
-// drains and decodes the whole source; later ones are served from the decoded bytes.
-// Every character outside the alphabet, "=" included, has the value 128. No shortfall
-// is ever reported: readFully and skipFully are read and skip.
+// Reads Base64 text (up to a zero byte, or the whole source without one) and delivers
+// the decoded bytes: the standard padded text that CBase64OutStream writes, joined texts
+// of several flushes, and the unpadded text ended by a zero byte that it wrote before.
+// The first read or skip drains and decodes the whole source; later ones are served from
+// the decoded bytes. Every character outside the alphabet has the value 128. No
+// shortfall is ever reported: readFully and skipFully are read and skip.
 class CBase64InStream : public CObject, public IInStream {
  public:
   // The size the decoding buffers start with.

@@ -11,7 +11,7 @@ CBase64OutStream::CBase64OutStream(IOutStream* target, IMemoryManager* manager)
     : m_target(target),
       m_blockManager(memoryManagerOrOwn(manager)),
       m_collected(makeEmptyMemoryStream(m_blockManager, kInitialCapacity)),
-      m_encodedCount(-1) {}
+      m_encodedCount(0) {}
 
 CBase64OutStream::~CBase64OutStream() {
   // A destructor must not throw: a target that fails here (typically one closed
@@ -41,21 +41,21 @@ int CBase64OutStream::writeSome(const void* data, int length) {
 void CBase64OutStream::flush() {
   P<IMemoryBlock> block = m_collected->getBlock();
   const int collectedCount = block->getSize();
-  const bool flushedBefore = m_encodedCount >= 0;
-  const int from = flushedBefore ? m_encodedCount : 0;
-  if (!flushedBefore || collectedCount > from) {
-    writeText(block->getData() + from, collectedCount - from);
+  if (collectedCount > m_encodedCount) {
+    writeText(block->getData() + m_encodedCount, collectedCount - m_encodedCount);
   }
   m_encodedCount = collectedCount;
   m_target->flush();
 }
 
+// Standard padded text and nothing after it: a target that holds text (a URI's path)
+// gets nothing but Base64 characters.
 void CBase64OutStream::writeText(const uint8_t* bytes, int count) {
-  const int textLength = base64TextLength(count, false);
-  // The text and its zero byte go out in one write.
-  std::vector<char> text(textLength + 1, '\0');
-  base64EncodeInto(bytes, count, text.data(), false);
-  m_target->write(text.data(), textLength + 1);
+  const int textLength = base64TextLength(count, true);
+  if (textLength == 0) return;
+  std::vector<char> text(textLength);
+  base64EncodeInto(bytes, count, text.data(), true);
+  m_target->write(text.data(), textLength);
 }
 
 }  // namespace vemo

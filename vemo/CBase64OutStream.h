@@ -9,9 +9,9 @@
 
 namespace vemo {
 
-// Collects the bytes written to it and, when flushed, writes their Base64 text to the
-// target: unpadded (a rest of 1 or 2 bytes gives 2 or 3 characters) and followed by a
-// zero byte. The status operations are the target's; closing closes only the target and
+// Collects the bytes written to it and, when flushed, writes their standard Base64 text
+// to the target: padded with "=" to whole groups of four characters, with nothing after
+// it. The status operations are the target's; closing closes only the target and
 // writes nothing, so flush (or destroy) the stream while the target is open.
 class CBase64OutStream : public CObject, public IOutStream {
  public:
@@ -35,19 +35,18 @@ class CBase64OutStream : public CObject, public IOutStream {
   // IOutStream
   void write(const void* data, int length) override;
   int writeSome(const void* data, int length) override;
-  // Writes the text of the bytes collected since the last flush, then its zero byte,
-  // and flushes the target. A flush with nothing new after an earlier one writes no
-  // text, so a text is never written twice.
+  // Writes the text of the bytes collected since the last flush and flushes the target.
+  // A flush with nothing new writes no text, so a text is never written twice.
   void flush() override;
 
  private:
-  // The unpadded text of the bytes and its zero byte, in one write to the target.
+  // The padded text of the bytes, in one write to the target.
   void writeText(const uint8_t* bytes, int count);
 
   P<IOutStream> m_target;
   P<IMemoryManager> m_blockManager;
   P<CMemoryIOStream> m_collected;
-  // How many collected bytes have been written as text; -1 before the first flush.
+  // How many collected bytes have been written as text.
   int32_t m_encodedCount;
 };
 

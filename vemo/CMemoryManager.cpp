@@ -3,6 +3,7 @@
 #include "vemo/Atomic.h"
 #include "vemo/CCachedMemoryBlock.h"
 #include "vemo/CGlobalObjFactory.h"
+#include "vemo/CInvalidArgError.h"
 #include "vemo/CMemoryBlock.h"
 #include "vemo/IMutexFactory.h"
 #include "vemo/Mutex.h"
@@ -43,6 +44,8 @@ CCachedMemoryBlock* CMemoryManager::takeCached(int sizeClass, int size) {
 }
 
 P<IMemoryBlock> CMemoryManager::allocate(int size) {
+  // A negative size would land in the smallest class and read back as given.
+  if (size < 0) throw CInvalidArgError("size", "CMemoryManager::allocate", this);
   int sizeClass = sizeClassOf(size);
   if (sizeClass >= m_classCount) return make<CMemoryBlock>(size);
   if (CCachedMemoryBlock* cached = takeCached(sizeClass, size)) {

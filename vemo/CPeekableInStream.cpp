@@ -59,17 +59,21 @@ int64_t CPeekableInStream::getReadPosition() {
 
 int64_t CPeekableInStream::find(IMemoryBlock* pattern, int maxBytes, ISignal* stop) {
   const int patternLength = pattern ? pattern->getSize() : 0;
-  // Whatever it finds, a search leaves the cursor at the read position.
-  if (patternLength == 0 || maxBytes < patternLength) {
-    applyPendingRewind();
-    // The empty pattern occurs right at the cursor.
-    return patternLength == 0 ? 0 : -1;
+  // Every search takes its whole window into the look-ahead, whatever it finds, so the
+  // look-ahead holds the same bytes afterwards on every path.
+  int64_t result = -1;
+  if (maxBytes > 0) {
+    prepareLookAhead(maxBytes);
+    P<IMemoryBlock> window = m_blockManager->allocate(maxBytes);
+    const int windowLength = peek(window->getData(), maxBytes);
+    if (patternLength > 0 && patternLength <= windowLength) {
+      result =
+          findInWindow(window->getData(), windowLength, pattern->getData(), patternLength, stop);
+    }
   }
-  prepareLookAhead(maxBytes);
-  P<IMemoryBlock> window = m_blockManager->allocate(maxBytes);
-  const int windowLength = peek(window->getData(), maxBytes);
-  const int64_t result =
-      findInWindow(window->getData(), windowLength, pattern->getData(), patternLength, stop);
+  // The empty pattern occurs right at the cursor.
+  if (patternLength == 0) result = 0;
+  // Whatever it finds, a search leaves the cursor at the read position.
   applyPendingRewind();
   return result;
 }

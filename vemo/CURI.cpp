@@ -738,8 +738,10 @@ void CURI::relativize(const IURI& other) {
   // A URI on another host (or port, or user) has no path relative to the other one.
   if (toPresentText(m_rawAuthority) != toPresentText(other.getRawAuthority())) return;
 
-  std::vector<Text> own = pathSegments(toText(m_rawPath));
-  std::vector<Text> theirs = pathSegments(toText(other.getRawPath()));
+  // Segments compared as written would count "." and ".." as folders of their own.
+  std::vector<Text> own = pathSegments(dotRemovalOf(m_scheme, m_host)(toText(m_rawPath)));
+  std::vector<Text> theirs =
+      pathSegments(dotRemovalOf(otherScheme, other.getHost())(toText(other.getRawPath())));
   size_t common = 0;
   while (common < own.size() && common < theirs.size() && own[common] == theirs[common]) {
     ++common;

@@ -62,8 +62,9 @@ struct ParseCase {
 
 TEST(ShellIdURITest, ShellIdTextBecomesItems) {
   const ParseCase cases[] = {
-      {"scheme and digits in capitals, trailing slash", "SHELLID:/1F50/", {{4, {0x1F, 0x50}}}},
-      {"an odd last digit is ignored", "shellid:/1f5", {{3, {0x1F}}}},
+      {"scheme and digits in capitals, trailing slash", "SHELLID:/AB50/", {{4, {0xAB, 0x50}}}},
+      {"an odd last digit is ignored", "shellid:/ab5", {{3, {0xAB}}}},
+      {"an empty authority is no authority", "shellid:///ab", {{3, {0xAB}}}},
       {"an empty segment is an item without data",
        "shellid:/ab//cd",
        {{3, {0xAB}}, {2, {}}, {3, {0xCD}}}},
@@ -100,6 +101,81 @@ TEST(ShellIdURITest, MalformedShellIdURIsAreRefused) {
   }
 }
 
+// Empty items, first or last: the text stays a path without an authority and keeps every
+// item, since the reader drops one trailing "/" and an empty path names the desktop.
+TEST(ShellIdURITest, ListsWithEmptyItemsRoundTrip) {
+  const ToTextCase cases[] = {
+      {"one empty item", {{}}, false, "shellid:/%2F"},
+      {"one empty item as a folder", {{}}, true, "shellid:/%2F"},
+      {"two empty items", {{}, {}}, false, "shellid:/%2F/"},
+      {"an empty first item", {{}, {0xAB}}, false, "shellid:/%2Fab"},
+      {"an empty first item as a folder", {{}, {0xAB}}, true, "shellid:/%2Fab/"},
+      {"an empty last item", {{0xAB}, {}}, false, "shellid:/ab//"},
+      {"an empty last item as a folder", {{0xAB}, {}}, true, "shellid:/ab//"},
+      {"an empty item between two", {{0xAB}, {}, {0xCD}}, false, "shellid:/ab//cd"},
+  };
+  for (const ToTextCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    P<CItemIDList> list = listOf(c.items);
+    P<IURI> written = itemIDListToShellIdURI(*list, c.folder);
+    EXPECT_EQ(text(written), c.text);
+    EXPECT_EQ(itemsOf(*uriToItemIDList(written)), itemsOf(*list));
+    EXPECT_EQ(itemsOf(*uriToItemIDList(uri(c.text))), itemsOf(*list)) << "read from its text";
+  }
+  P<CItemIDList> twoEmpty = uriToItemIDList(uri("shellid:/%2F%2F"));
+  EXPECT_EQ(itemsOf(*twoEmpty), itemsOf(*listOf({{}, {}})));
+  EXPECT_EQ(itemsOf(*uriToItemIDList(itemIDListToShellIdURI(*twoEmpty, false))),
+            itemsOf(*twoEmpty));
+}
+
+TEST(ShellIdURITest, AnAuthorityIsRefused) {
+  for (const char* u :
+       {"shellid://host/ab", "shellid://host", "shellid://user@host:1/ab/", "shellid://ab/cd"}) {
+    EXPECT_THROW(uriToItemIDList(uri(u)), CURIFormatError) << u;
+  }
+}
+
+// Items of the shell's own kinds have a fixed start that the shell reads without looking
+// at the size: a class id after the type 0x1F, a size, time and attributes and then a
+// name after the file-system types 0x30 to 0x3F. Shorter items are refused.
+TEST(ShellIdURITest, ItemsTooShortForTheirKindAreRefused) {
+  const std::string classId =
+      "1f50"
+      "e04fd020ea3a6910a2d808002b30309d";
+  const std::string fileStart =
+      "3100"
+      "00000000"
+      "00000000"
+      "1000";
+  struct Case {
+    const char* what;
+    std::string text;
+    bool whole;
+  };
+  const Case cases[] = {
+      {"a lone root type", "shellid:/1f", false},
+      {"a lone file-system type", "shellid:/31", false},
+      {"a class id one byte short", "shellid:/" + classId.substr(0, classId.size() - 2), false},
+      {"a whole class id", "shellid:/" + classId, true},
+      {"a class id with more after it", "shellid:/" + classId + "00", true},
+      {"a file entry without a name", "shellid:/" + fileStart, false},
+      {"a file entry whose name has no end", "shellid:/" + fileStart + "4142", false},
+      {"a file entry with a name", "shellid:/" + fileStart + "414200", true},
+      {"a Unicode file entry with a name", "shellid:/36" + fileStart.substr(2) + "41000000", true},
+      {"a short item after a whole one", "shellid:/" + classId + "/32", false},
+      {"a short item of another kind", "shellid:/ab", true},
+      {"an empty item", "shellid:/%2F", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.whole) {
+      EXPECT_NO_THROW(uriToItemIDList(uri(c.text)));
+    } else {
+      EXPECT_THROW(uriToItemIDList(uri(c.text)), CURIFormatError);
+    }
+  }
+}
+
 // The size field of an item holds at most 65535 bytes, itself included.
 TEST(ShellIdURITest, AnItemTooLongForItsSizeFieldIsRefused) {
   const std::string largest(2 * 65533, 'e');
@@ -116,7 +192,8 @@ TEST(ShellIdURITest, AnItemTooLongForItsSizeFieldIsRefused) {
 
 TEST(ShellIdURITest, LongListsRoundTripThroughTheirText) {
   Items items;
-  for (int i = 0; i < 40; ++i) items.push_back(Bytes(size_t(500 + i), uint8_t(i * 7)));
+  // Types outside the shell's own item kinds, whose fixed starts these bytes would not fill.
+  for (int i = 0; i < 40; ++i) items.push_back(Bytes(size_t(500 + i), uint8_t(0x40 + i * 3)));
   P<IURI> shellId = itemIDListToShellIdURI(*listOf(items), true);
   P<CItemIDList> back = uriToItemIDList(shellId);
   EXPECT_EQ(itemsOf(*back), itemsOf(*listOf(items)));

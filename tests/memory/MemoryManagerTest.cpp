@@ -8,6 +8,7 @@
 
 #include "vemo/CCachedMemoryBlock.h"
 #include "vemo/CCastError.h"
+#include "vemo/CInvalidArgError.h"
 #include "vemo/CMemoryBlock.h"
 #include "vemo/CMemoryManager.h"
 #include "vemo/Cast.h"
@@ -44,6 +45,20 @@ TEST(MemoryManager, SizeClassesAndCapacities) {
   }
   EXPECT_EQ(29, CMemoryManager::sizeClassOf(1073741823));
   EXPECT_EQ(30, CMemoryManager::sizeClassOf(1073741824));
+}
+
+TEST(MemoryManager, NegativeSizesAreRefused) {
+  P<CMemoryManager> manager = make<CMemoryManager>();
+  for (int size : {-1, -5, -2147483647 - 1}) {
+    try {
+      manager->allocate(size);
+      ADD_FAILURE() << "no error for " << size;
+    } catch (const CInvalidArgError& error) {
+      EXPECT_TRUE(error.getArgument().equals("size")) << size;
+    }
+  }
+  EXPECT_EQ(0u, manager->getCachedSize());
+  EXPECT_EQ(0, manager->allocate(0)->getSize()) << "zero stays a valid size";
 }
 
 TEST(MemoryManager, SizesBeyondTheLastClassGetPlainBlocks) {

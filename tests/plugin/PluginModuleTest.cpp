@@ -3,7 +3,9 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/CPluginModule.h"
@@ -186,6 +188,54 @@ TEST(PluginModule, StaysLoadedUntilItsExceptionIsHandled) {
   { host::CPluginModule later; }
   EXPECT_EQ(host::CPluginModule::deferredUnloads(), 0u);
   EXPECT_FALSE(moduleLoaded()) << "a later unload with nothing in flight frees it";
+  EXPECT_EQ(standIn->memory()->getLiveBlocks(), 0);
+}
+
+// The module's error raised on another thread, with the module object gone while it
+// is on its way to the handler there.
+void raiseModuleErrorWhileUnloading(host::CStandInHost* standIn, const TempOpusFile& file) {
+  host::CPluginModule module;
+  P<common::IZEBPlugin> plugin = module.createPlugin(standIn);
+  common::AudioFormatSettings settings = host::makeFormatSettings(48000, 2, 2);
+  P<common::IFormat> format;
+  plugin->createFormat(format, file.uri().get(), common::kKindFormat, 0, &settings);
+  common::IAudioFormat* writer = vemo::cast<common::IAudioFormat>(format);
+  if (writer) writer->writeAudioChunk(silentChunk(standIn, 4));
+}
+
+// A clean unload on one thread leaves a module whose error another thread is still
+// handling; once that thread is done, a later unload frees it.
+TEST(PluginModule, AnotherThreadsCleanUnloadKeepsAModuleWhoseErrorIsBeingHandled) {
+  P<host::CStandInHost> standIn = vemo::make<host::CStandInHost>();
+  TempOpusFile file(L"zeb2-module-other-thread.opus");
+  std::promise<void> handling, othersDone;
+  std::shared_future<void> othersDoneSignal = othersDone.get_future().share();
+  std::string description;
+  bool loadedWhileHandling = false;
+  std::thread handler([&] {
+    try {
+      raiseModuleErrorWhileUnloading(standIn.get(), file);
+    } catch (const vemo::CException& error) {
+      handling.set_value();
+      othersDoneSignal.wait();
+      // The error's description is the module's code.
+      loadedWhileHandling = moduleLoaded();
+      if (loadedWhileHandling) description = host::toUtf8(error.getDescription());
+    }
+  });
+  handling.get_future().wait();
+  EXPECT_EQ(host::CPluginModule::deferredUnloads(), 1u);
+  { host::CPluginModule other; }
+  EXPECT_TRUE(moduleLoaded()) << "freed while the other thread handles its error";
+  EXPECT_EQ(host::CPluginModule::deferredUnloads(), 1u);
+  othersDone.set_value();
+  handler.join();
+  EXPECT_TRUE(loadedWhileHandling);
+  EXPECT_EQ(description, "COGGFormat: writeAudioChunk failed (format not open)");
+
+  { host::CPluginModule later; }
+  EXPECT_EQ(host::CPluginModule::deferredUnloads(), 0u);
+  EXPECT_FALSE(moduleLoaded()) << "the handling thread has ended";
   EXPECT_EQ(standIn->memory()->getLiveBlocks(), 0);
 }
 

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -37,6 +38,7 @@ const Zone kZones[] = {
     {"Europe/Berlin", "de_DE.UTF-8", 60, 120, 60, "1.7.2021", "13:05"},
     {"Asia/Kolkata", "en_US.UTF-8", 330, 330, 330, "7/1/2021", "1:05 PM"},
     {"America/Los_Angeles", "fr_FR.UTF-8", -480, -420, -480, "01/07/2021", "13:05"},
+    {"Australia/Sydney", "en_US.UTF-8", 600, 600, 660, "7/1/2021", "1:05 PM"},
 };
 
 const Zone* zoneOfThisRun() {
@@ -47,6 +49,115 @@ const Zone* zoneOfThisRun() {
     if (std::strcmp(zone.tz, tz) == 0 && std::strcmp(zone.locale, locale) == 0) return &zone;
   }
   return nullptr;
+}
+
+// Every half hour within three hours of the 2021 changes of each zone: the UTC instant and
+// the local wall clock the zone database gives for it. "repeated" marks the second pass
+// through the hour that the change back to standard time repeats.
+struct ClockChangeRow {
+  const char* tz;
+  const char* utc;
+  const char* local;
+  bool repeated;
+};
+
+const ClockChangeRow kClockChanges[] = {
+    // Europe/Berlin
+    {"Europe/Berlin", "2021-03-27 22:00", "2021-03-27 23:00", false},
+    {"Europe/Berlin", "2021-03-27 22:30", "2021-03-27 23:30", false},
+    {"Europe/Berlin", "2021-03-27 23:00", "2021-03-28 00:00", false},
+    {"Europe/Berlin", "2021-03-27 23:30", "2021-03-28 00:30", false},
+    {"Europe/Berlin", "2021-03-28 00:00", "2021-03-28 01:00", false},
+    {"Europe/Berlin", "2021-03-28 00:30", "2021-03-28 01:30", false},
+    {"Europe/Berlin", "2021-03-28 01:00", "2021-03-28 03:00", false},
+    {"Europe/Berlin", "2021-03-28 01:30", "2021-03-28 03:30", false},
+    {"Europe/Berlin", "2021-03-28 02:00", "2021-03-28 04:00", false},
+    {"Europe/Berlin", "2021-03-28 02:30", "2021-03-28 04:30", false},
+    {"Europe/Berlin", "2021-03-28 03:00", "2021-03-28 05:00", false},
+    {"Europe/Berlin", "2021-03-28 03:30", "2021-03-28 05:30", false},
+    {"Europe/Berlin", "2021-03-28 04:00", "2021-03-28 06:00", false},
+    {"Europe/Berlin", "2021-10-30 22:00", "2021-10-31 00:00", false},
+    {"Europe/Berlin", "2021-10-30 22:30", "2021-10-31 00:30", false},
+    {"Europe/Berlin", "2021-10-30 23:00", "2021-10-31 01:00", false},
+    {"Europe/Berlin", "2021-10-30 23:30", "2021-10-31 01:30", false},
+    {"Europe/Berlin", "2021-10-31 00:00", "2021-10-31 02:00", false},
+    {"Europe/Berlin", "2021-10-31 00:30", "2021-10-31 02:30", false},
+    {"Europe/Berlin", "2021-10-31 01:00", "2021-10-31 02:00", true},
+    {"Europe/Berlin", "2021-10-31 01:30", "2021-10-31 02:30", true},
+    {"Europe/Berlin", "2021-10-31 02:00", "2021-10-31 03:00", false},
+    {"Europe/Berlin", "2021-10-31 02:30", "2021-10-31 03:30", false},
+    {"Europe/Berlin", "2021-10-31 03:00", "2021-10-31 04:00", false},
+    {"Europe/Berlin", "2021-10-31 03:30", "2021-10-31 04:30", false},
+    {"Europe/Berlin", "2021-10-31 04:00", "2021-10-31 05:00", false},
+    // Australia/Sydney
+    {"Australia/Sydney", "2021-04-03 13:00", "2021-04-04 00:00", false},
+    {"Australia/Sydney", "2021-04-03 13:30", "2021-04-04 00:30", false},
+    {"Australia/Sydney", "2021-04-03 14:00", "2021-04-04 01:00", false},
+    {"Australia/Sydney", "2021-04-03 14:30", "2021-04-04 01:30", false},
+    {"Australia/Sydney", "2021-04-03 15:00", "2021-04-04 02:00", false},
+    {"Australia/Sydney", "2021-04-03 15:30", "2021-04-04 02:30", false},
+    {"Australia/Sydney", "2021-04-03 16:00", "2021-04-04 02:00", true},
+    {"Australia/Sydney", "2021-04-03 16:30", "2021-04-04 02:30", true},
+    {"Australia/Sydney", "2021-04-03 17:00", "2021-04-04 03:00", false},
+    {"Australia/Sydney", "2021-04-03 17:30", "2021-04-04 03:30", false},
+    {"Australia/Sydney", "2021-04-03 18:00", "2021-04-04 04:00", false},
+    {"Australia/Sydney", "2021-04-03 18:30", "2021-04-04 04:30", false},
+    {"Australia/Sydney", "2021-04-03 19:00", "2021-04-04 05:00", false},
+    {"Australia/Sydney", "2021-10-02 13:00", "2021-10-02 23:00", false},
+    {"Australia/Sydney", "2021-10-02 13:30", "2021-10-02 23:30", false},
+    {"Australia/Sydney", "2021-10-02 14:00", "2021-10-03 00:00", false},
+    {"Australia/Sydney", "2021-10-02 14:30", "2021-10-03 00:30", false},
+    {"Australia/Sydney", "2021-10-02 15:00", "2021-10-03 01:00", false},
+    {"Australia/Sydney", "2021-10-02 15:30", "2021-10-03 01:30", false},
+    {"Australia/Sydney", "2021-10-02 16:00", "2021-10-03 03:00", false},
+    {"Australia/Sydney", "2021-10-02 16:30", "2021-10-03 03:30", false},
+    {"Australia/Sydney", "2021-10-02 17:00", "2021-10-03 04:00", false},
+    {"Australia/Sydney", "2021-10-02 17:30", "2021-10-03 04:30", false},
+    {"Australia/Sydney", "2021-10-02 18:00", "2021-10-03 05:00", false},
+    {"Australia/Sydney", "2021-10-02 18:30", "2021-10-03 05:30", false},
+    {"Australia/Sydney", "2021-10-02 19:00", "2021-10-03 06:00", false},
+    // America/Los_Angeles
+    {"America/Los_Angeles", "2021-03-14 07:00", "2021-03-13 23:00", false},
+    {"America/Los_Angeles", "2021-03-14 07:30", "2021-03-13 23:30", false},
+    {"America/Los_Angeles", "2021-03-14 08:00", "2021-03-14 00:00", false},
+    {"America/Los_Angeles", "2021-03-14 08:30", "2021-03-14 00:30", false},
+    {"America/Los_Angeles", "2021-03-14 09:00", "2021-03-14 01:00", false},
+    {"America/Los_Angeles", "2021-03-14 09:30", "2021-03-14 01:30", false},
+    {"America/Los_Angeles", "2021-03-14 10:00", "2021-03-14 03:00", false},
+    {"America/Los_Angeles", "2021-03-14 10:30", "2021-03-14 03:30", false},
+    {"America/Los_Angeles", "2021-03-14 11:00", "2021-03-14 04:00", false},
+    {"America/Los_Angeles", "2021-03-14 11:30", "2021-03-14 04:30", false},
+    {"America/Los_Angeles", "2021-03-14 12:00", "2021-03-14 05:00", false},
+    {"America/Los_Angeles", "2021-03-14 12:30", "2021-03-14 05:30", false},
+    {"America/Los_Angeles", "2021-03-14 13:00", "2021-03-14 06:00", false},
+    {"America/Los_Angeles", "2021-11-07 06:00", "2021-11-06 23:00", false},
+    {"America/Los_Angeles", "2021-11-07 06:30", "2021-11-06 23:30", false},
+    {"America/Los_Angeles", "2021-11-07 07:00", "2021-11-07 00:00", false},
+    {"America/Los_Angeles", "2021-11-07 07:30", "2021-11-07 00:30", false},
+    {"America/Los_Angeles", "2021-11-07 08:00", "2021-11-07 01:00", false},
+    {"America/Los_Angeles", "2021-11-07 08:30", "2021-11-07 01:30", false},
+    {"America/Los_Angeles", "2021-11-07 09:00", "2021-11-07 01:00", true},
+    {"America/Los_Angeles", "2021-11-07 09:30", "2021-11-07 01:30", true},
+    {"America/Los_Angeles", "2021-11-07 10:00", "2021-11-07 02:00", false},
+    {"America/Los_Angeles", "2021-11-07 10:30", "2021-11-07 02:30", false},
+    {"America/Los_Angeles", "2021-11-07 11:00", "2021-11-07 03:00", false},
+    {"America/Los_Angeles", "2021-11-07 11:30", "2021-11-07 03:30", false},
+    {"America/Los_Angeles", "2021-11-07 12:00", "2021-11-07 04:00", false},
+};
+
+DateTime recordOf(const char* text) {
+  DateTime record;
+  EXPECT_EQ(5, std::sscanf(text, "%d-%d-%d %d:%d", &record.year, &record.month, &record.day,
+                           &record.hour, &record.minute))
+      << text;
+  return record;
+}
+
+std::string textOf(const DateTime& record) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", record.year, record.month,
+                record.day, record.hour, record.minute);
+  return text;
 }
 
 std::string narrow(const String& text) {
@@ -81,6 +192,35 @@ TEST_F(ZonedTimeTest, LocalRecordsCarryTheirOffsets) {
   EXPECT_EQ(zone->julyMinutes * kMinute, local.utcOffset);
   EXPECT_EQ(zone->standardMinutes * kMinute, local.standardOffset);
   EXPECT_EQ(kJuly2021Noon, times->fromLocalDateTime(local));
+}
+
+// A local record converts back to the instant it shows; in the repeated hour it names the
+// first pass, as the zone's own conversion of local times does.
+TEST_F(ZonedTimeTest, LocalRecordsConvertExactlyAroundClockChanges) {
+  if (zone->julyMinutes == zone->januaryMinutes) GTEST_SKIP() << "a zone without clock changes";
+  int rows = 0;
+  for (const ClockChangeRow& row : kClockChanges) {
+    if (std::strcmp(row.tz, zone->tz) != 0) continue;
+    ++rows;
+    SCOPED_TRACE(std::string(row.utc) + " UTC, local " + row.local);
+    DateTime utcRecord = recordOf(row.utc);
+    const int64_t utc = times->fromUTCDateTime(utcRecord);
+    const int64_t expected = row.repeated ? utc - 60 * kMinute : utc;
+
+    DateTime shown;
+    times->toLocalDateTime(shown, utc);
+    EXPECT_EQ(row.local, textOf(shown));
+    if (!row.repeated) {
+      EXPECT_EQ(utc, times->fromLocalDateTime(shown));
+    }
+
+    DateTime local = recordOf(row.local);
+    EXPECT_EQ(expected, times->fromLocalDateTime(local));
+    local.millisecond = 250;
+    EXPECT_EQ(expected / 1000 + 250, times->fromLocalDateTimeMs(local));
+    EXPECT_EQ(expected, times->localToUTC(times->fromUTCDateTime(local) - 250000));
+  }
+  EXPECT_EQ(26, rows) << "two changes of this zone in the table";
 }
 
 TEST_F(ZonedTimeTest, TheLocalClockReportsTheZonesOffset) {

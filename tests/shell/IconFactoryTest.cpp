@@ -42,6 +42,10 @@ P<IURI> embeddedURI(const std::vector<uint8_t>& bytes) {
   return make<CURI>(String("embeddedresourceicon"), text->getString());
 }
 
+std::string textOf(const P<IURI>& uri) {
+  return static_cast<const char*>(String::toUTF8Z(uri->toString()).getData());
+}
+
 HICON handleOf(const P<IIcon>& icon) { return cast<IWin32Icon>(icon)->getHandle(); }
 
 std::vector<DWORD> testPixels(int width, int height) {
@@ -118,6 +122,45 @@ TEST(IconFactoryTest, LoadsIconResourcesOfLoadedModules) {
   FreeLibrary(shell);
 }
 
+// The authority is taken as a module handle only when it is the base of a module loaded
+// in the process: any other number would have the resource loader read memory at it.
+TEST(IconFactoryTest, AModuleHandleThatNamesNoLoadedModuleGivesNoIcon) {
+  HMODULE shell = LoadLibraryW(L"shell32.dll");
+  ASSERT_NE(nullptr, shell);
+  // A block of the heap holding a copy of the whole image: its headers and resources
+  // read as the module's own, but no module is loaded there.
+  const uint8_t* image = reinterpret_cast<const uint8_t*>(shell);
+  const IMAGE_NT_HEADERS* headers = reinterpret_cast<const IMAGE_NT_HEADERS*>(
+      image + reinterpret_cast<const IMAGE_DOS_HEADER*>(image)->e_lfanew);
+  std::vector<uint8_t> copy(headers->OptionalHeader.SizeOfImage + 0x10000);
+  uint8_t* copyBase = copy.data() + (0x10000 - reinterpret_cast<uintptr_t>(copy.data()) % 0x10000);
+  std::copy(image, image + headers->OptionalHeader.SizeOfImage, copyBase);
+  auto moduleResURI = [](uintptr_t handle) {
+    return make<CURI>(String("winModRes://")
+                          .append(CInt64::toString(static_cast<int64_t>(handle)))
+                          .append("/*1"));
+  };
+  struct Case {
+    const char* what;
+    uintptr_t handle;
+  };
+  const Case cases[] = {
+      {"zero", 0x0},
+      {"the first page, never mapped", 0x10},
+      {"inside the module, past its base", reinterpret_cast<uintptr_t>(shell) + 0x1000},
+      {"a heap copy of the module's image", reinterpret_cast<uintptr_t>(copyBase)},
+      {"above the user address space", 0xFFFF0000u},
+      {"negative", uintptr_t(-4096)},
+  };
+  for (const Case& c : cases) {
+    P<IURI> uri = moduleResURI(c.handle);
+    EXPECT_FALSE(getIconFactory()->createIcon(uri.get(), 16, 16)) << c.what;
+  }
+  P<IURI> real = moduleResURI(reinterpret_cast<uintptr_t>(shell));
+  EXPECT_TRUE(getIconFactory()->createIcon(real.get(), 16, 16)) << "the module's own base";
+  FreeLibrary(shell);
+}
+
 TEST(IconFactoryTest, SystemImageListIndicesIgnoreTheSize) {
   P<IIcon> icon = create("winsysicon:3", 48, 48);
   if (icon) {
@@ -162,6 +205,49 @@ TEST(IconFactoryTest, EmbeddedPixelsComeBackAsTheSameIcon) {
   EXPECT_EQ(side, icon->getSize().width);
   EXPECT_EQ(side, icon->getSize().height);
   EXPECT_EQ(pixels, icontest::iconPixels(handleOf(icon), side, side));
+}
+
+// The texts below were written by hand from the bytes (width, height, then the pixels,
+// little-endian): standard Base64 with its "=" padding and nothing after it.
+TEST(IconFactoryTest, EmbeddedIconURIsAreStandardBase64) {
+  struct Case {
+    const char* what;
+    int width;
+    std::vector<DWORD> pixels;
+    const char* uri;
+  };
+  const Case cases[] = {
+      {"no padding", 1, {0xFFFEFDFCu}, "embeddedresourceicon:AQAAAAEAAAD8/f7/"},
+      {"two padding characters",
+       2,
+       {0x11223344u, 0x55667788u},
+       "embeddedresourceicon:AgAAAAEAAABEMyIRiHdmVQ=="},
+      {"one padding character",
+       3,
+       {0xFFFFFFFFu, 0xFBEFBEFBu, 0x00000000u},
+       "embeddedresourceicon:AwAAAAEAAAD/////+77v+wAAAAA="},
+  };
+  P<IIconFactory> factory = getIconFactory();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    P<IURI> uri = factory->getEmbeddedResourceIconURI(c.pixels.data(), c.width * 4, 1);
+    EXPECT_EQ(c.uri, textOf(uri));
+    P<IIcon> icon = create(c.uri);
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(c.pixels, icontest::iconPixels(handleOf(icon), c.width, 1));
+  }
+}
+
+// Icon URIs written before carry unpadded text ended by an escaped zero byte.
+TEST(IconFactoryTest, EmbeddedIconURIsOfTheEarlierFormAreStillRead) {
+  const std::vector<DWORD> pixels = {0x11223344u, 0x55667788u};
+  for (const char* text : {"embeddedresourceicon:AgAAAAEAAABEMyIRiHdmVQ%00",
+                           "embeddedresourceicon:AgAAAAEAAABEMyIRiHdmVQ"}) {
+    SCOPED_TRACE(text);
+    P<IIcon> icon = create(text);
+    ASSERT_TRUE(icon);
+    EXPECT_EQ(pixels, icontest::iconPixels(handleOf(icon), 2, 1));
+  }
 }
 
 TEST(IconFactoryTest, MalformedEmbeddedDataGivesNoIcon) {

@@ -179,7 +179,7 @@ TEST(Base64CodecTest, AlphabetIsTheStandardOne) {
   EXPECT_EQ(63, getBase64Alphabet().valueOf('/'));
 }
 
-// The stream form: unpadded text followed by a zero byte.
+// The stream form: standard padded text, nothing after it.
 
 namespace {
 
@@ -243,41 +243,53 @@ struct StreamVector {
 };
 
 const StreamVector kStreamVectors[] = {
-    {"nothing written: the zero byte alone", "", std::string("", 1)},
+    {"nothing written: no text", "", ""},
+    {"one full group", "Man", "TWFu"},
+    {"a rest of two bytes gives three characters and one =", "Ma", "TWE="},
+    {"a rest of one byte gives two characters and two =", "M", "TQ=="},
+    {"RFC 4648 foobar", "foobar", "Zm9vYmFy"},
+    {"RFC 4648 fooba", "fooba", "Zm9vYmE="},
+    {"RFC 4648 foob", "foob", "Zm9vYg=="},
+    {"the last characters of the alphabet", "\xfb\xef\xbe\xff", "++++/w=="},
+};
+
+// The text the stream wrote before: unpadded, ended by a zero byte. It is still read.
+const StreamVector kUnpaddedVectors[] = {
+    {"the zero byte alone", "", std::string("", 1)},
     {"one full group", "Man", std::string("TWFu", 5)},
-    {"a rest of two bytes gives three characters", "Ma", std::string("TWE", 4)},
-    {"a rest of one byte gives two characters", "M", std::string("TQ", 3)},
-    {"RFC 4648 foobar without padding", "foobar", std::string("Zm9vYmFy", 9)},
+    {"a rest of two bytes as three characters", "Ma", std::string("TWE", 4)},
+    {"a rest of one byte as two characters", "M", std::string("TQ", 3)},
     {"RFC 4648 fooba without padding", "fooba", std::string("Zm9vYmE", 8)},
 };
 
 }  // namespace
 
-TEST(Base64StreamsTest, FlushWritesUnpaddedTextAndAZeroByte) {
+TEST(Base64StreamsTest, FlushWritesStandardPaddedText) {
   for (const StreamVector& row : kStreamVectors) {
     EXPECT_EQ(row.text, encodeThroughStream(row.bytes)) << row.what;
+    EXPECT_EQ(charsOf(base64Encode(asBytes(row.bytes), static_cast<int>(row.bytes.size()))),
+              row.text)
+        << row.what << ": the text codec's form";
   }
 }
 
-TEST(Base64StreamsTest, InputStreamDecodesUpToTheZeroByte) {
+TEST(Base64StreamsTest, InputStreamReadsPaddedAndUnpaddedText) {
   for (const StreamVector& row : kStreamVectors) {
+    EXPECT_EQ(row.bytes, decodeThroughStream(row.text)) << row.what;
+    EXPECT_EQ(row.bytes, decodeThroughStream(row.text + std::string("\0ignored", 8))) << row.what;
+  }
+  for (const StreamVector& row : kUnpaddedVectors) {
     EXPECT_EQ(row.bytes, decodeThroughStream(row.text + "ignored")) << row.what;
   }
-}
-
-TEST(Base64StreamsTest, InputWithoutZeroByteIsDecodedWhole) {
-  EXPECT_EQ("Ma", decodeThroughStream("TWE"));
-}
-
-TEST(Base64StreamsTest, PaddingCountsAsOrdinaryCharacters) {
-  EXPECT_EQ(std::string("M\x20\x80", 3), decodeThroughStream("TQ=="));
+  EXPECT_EQ("Ma", decodeThroughStream("TWE")) << "unpadded, without a zero byte";
+  EXPECT_EQ("M", decodeThroughStream("TQ=")) << "padding cut short";
 }
 
 TEST(Base64StreamsTest, RoundTripsEveryLengthUpTo64) {
   for (const std::string& bytes : roundTripInputs()) {
     const size_t length = bytes.size();
     std::string text = encodeThroughStream(bytes);
-    EXPECT_EQ((8 * length + 5) / 6 + 1, text.size()) << "length " << length;
+    EXPECT_EQ((length + 2) / 3 * 4, text.size()) << "length " << length;
     EXPECT_EQ(bytes, decodeThroughStream(text, 7)) << "length " << length;
   }
 }
@@ -286,22 +298,23 @@ TEST(Base64StreamsTest, SecondFlushWritesOnlyWhatIsNew) {
   P<CMemoryIOStream> target = make<CMemoryIOStream>();
   {
     P<CBase64OutStream> out = make<CBase64OutStream>(target.get());
-    out->write("Man", 3);
+    out->write("M", 1);
     out->flush();
     out->flush();
-    EXPECT_EQ(std::string("TWFu", 5), contentsOf(target));
-    out->write("Ma", 2);
+    EXPECT_EQ("TQ==", contentsOf(target));
+    out->write("an", 2);
     out->flush();
-    EXPECT_EQ(std::string("TWFu\0TWE", 9), contentsOf(target));
+    EXPECT_EQ("TQ==YW4=", contentsOf(target));
   }
   // The destructor's flush after an explicit one adds nothing either.
-  EXPECT_EQ(std::string("TWFu\0TWE", 9), contentsOf(target));
+  EXPECT_EQ("TQ==YW4=", contentsOf(target));
+  EXPECT_EQ("Man", decodeThroughStream(contentsOf(target))) << "the joined texts read as one";
 }
 
 TEST(Base64StreamsTest, DestructorFlushes) {
   P<CMemoryIOStream> target = make<CMemoryIOStream>();
   make<CBase64OutStream>(target.get())->write("Man", 3);
-  EXPECT_EQ(std::string("TWFu", 5), contentsOf(target));
+  EXPECT_EQ("TWFu", contentsOf(target));
 }
 
 TEST(Base64StreamsTest, ClosingBeforeFlushLeavesTheTargetEmpty) {
@@ -320,8 +333,8 @@ TEST(Base64StreamsTest, OutputStatusIsTheTargets) {
   out->write("Man", 3);
   EXPECT_EQ(0, out->getSize());
   out->flush();
-  EXPECT_EQ(5, out->getSize());
-  EXPECT_EQ(5, out->getPosition());
+  EXPECT_EQ(4, out->getSize());
+  EXPECT_EQ(4, out->getPosition());
   EXPECT_FALSE(out->isClosed());
 }
 

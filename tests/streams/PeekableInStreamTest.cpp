@@ -24,6 +24,14 @@ class CFixedSignal : public CObject, public ISignal {
   bool m_set;
 };
 
+// A search and the offset it reports.
+struct FindCase {
+  const char* what;
+  const char* pattern;
+  int maxBytes;
+  int64_t expected;
+};
+
 P<IMemoryBlock> patternOf(const std::string& bytes) {
   return make<CMemoryBlock>(static_cast<int>(bytes.size()), bytes.data());
 }
@@ -91,13 +99,7 @@ TEST_F(PeekableInStreamTest, ApplyPendingRewindBringsTheCursorBack) {
 }
 
 TEST_F(PeekableInStreamTest, FindReportsTheOffsetAndKeepsThePosition) {
-  struct Case {
-    const char* what;
-    const char* pattern;
-    int maxBytes;
-    int64_t expected;
-  };
-  const Case cases[] = {
+  const FindCase cases[] = {
       {"pattern inside the window", "CD", 6, 2},
       {"pattern at the cursor", "AB", 6, 0},
       {"pattern at the very end", "EF", 6, 4},
@@ -106,7 +108,7 @@ TEST_F(PeekableInStreamTest, FindReportsTheOffsetAndKeepsThePosition) {
       {"first byte occurs but the rest does not follow", "CE", 6, -1},
       {"window larger than the data", "F", 100, 5},
   };
-  for (const Case& row : cases) {
+  for (const FindCase& row : cases) {
     over("ABCDEF");
     EXPECT_EQ(row.expected, find(row.pattern, row.maxBytes)) << row.what;
     EXPECT_EQ(0, stream->getPosition()) << row.what;
@@ -155,6 +157,30 @@ TEST_F(PeekableInStreamTest, FindEndsThePendingRewindOnEveryPath) {
     EXPECT_EQ(2, stream->getReadPosition());
     EXPECT_EQ("ABCDEF", read(10));
   }
+}
+
+// Every search reads its whole window ahead, whatever it finds and however short the
+// window, so dropping the look-ahead afterwards always discards the same bytes.
+TEST_F(PeekableInStreamTest, FindReadsItsWindowOnEveryPath) {
+  const FindCase cases[] = {
+      {"pattern found", "AB", 3, 0},
+      {"pattern not found", "XY", 3, -1},
+      {"window shorter than the pattern", "ABCD", 3, -1},
+      {"empty pattern", "", 3, 0},
+  };
+  for (const FindCase& row : cases) {
+    SCOPED_TRACE(row.what);
+    over("ABCDEF");
+    EXPECT_EQ(row.expected, find(row.pattern, row.maxBytes));
+    EXPECT_EQ(0, stream->getPosition());
+    stream->dropPeekBuffer();
+    EXPECT_EQ(3, stream->getPosition());
+    EXPECT_EQ("DEF", read(10));
+  }
+  over("ABCDEF");
+  EXPECT_EQ(-1, find("AB", 0)) << "an empty window";
+  stream->dropPeekBuffer();
+  EXPECT_EQ("ABCDEF", read(10));
 }
 
 TEST_F(PeekableInStreamTest, SkipAfterPeekCountsFromTheReadPosition) {

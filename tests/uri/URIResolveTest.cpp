@@ -213,6 +213,37 @@ TEST(URIRelativizeTest, Table) {
   }
 }
 
+// Dot segments of either URI are removed before the segments are compared, so the
+// result resolves against the other URI back to the URI itself.
+TEST(URIRelativizeTest, DotSegmentsOfBothURIsAreRemovedFirst) {
+  struct Case {
+    const char* what;
+    const char* uri;
+    const char* other;
+    const char* relative;
+    const char* resolved;
+  };
+  const Case cases[] = {
+      {"the other climbs back out of the URI", "file:///a/b", "file:///a/b/../", "b",
+       "file:///a/b"},
+      {"the other stays in place", "file:///a/b/c.txt", "file:///a/./x/", "../b/c.txt",
+       "file:///a/b/c.txt"},
+      {"the other climbs to the root", "file:///a/b", "file:///a/x/../../", "a/b", "file:///a/b"},
+      {"the URI climbs back", "x://h/a/b/../c/", "x://h/a/", "c/", "x://h/a/c/"},
+      {"the URI stays in place", "x://h/a/./b", "x://h/a/", "b", "x://h/a/b"},
+      {"the same folder written two ways", "x://h/a/b/", "x://h/a/c/../b/", "", "x://h/a/b/"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CURI uri{String(c.uri)};
+    CURI other{String(c.other)};
+    uri.relativize(other);
+    EXPECT_EQ(text(uri.toString()), c.relative);
+    uri.resolve(other);
+    EXPECT_EQ(text(uri.toString()), c.resolved);
+  }
+}
+
 TEST(URIRelativizeTest, ResultDropsAuthorityAndSplitsThePathAgain) {
   CURI uri{String("file:///a/b/c.txt")};
   CURI other{String("file:///a/x/")};

@@ -206,9 +206,13 @@ TEST(WindowsFileSystem, IconIsTheStoredDriveWithRedAndBlueExchanged) {
   P<IURI> icon = fs->getIconURI();
   ASSERT_TRUE(icon);
   EXPECT_TRUE(icon->isScheme(String("embeddedresourceicon")));
-  std::string encoded = utf8(icon->getPath());
-  std::vector<uint8_t> data(base64UnpaddedDecodedLength(static_cast<int>(encoded.size())));
-  base64DecodeUnpaddedInto(encoded.data(), static_cast<int>(encoded.size()), data.data());
+  // Standard Base64: whole groups of four characters, nothing after the text.
+  const std::string encoded = utf8(icon->getPath());
+  EXPECT_EQ(0u, encoded.size() % 4);
+  EXPECT_EQ(std::string::npos, encoded.find('\0'));
+  EXPECT_EQ(std::string::npos, utf8(icon->toString()).find('%'));
+  P<IMemoryBlock> decoded = base64Decode(encoded.data(), static_cast<int>(encoded.size()));
+  const std::vector<uint8_t> data(decoded->getData(), decoded->getData() + decoded->getSize());
   const size_t pixelBytes = sizeof(CFileSystem::kIconPixels);
   ASSERT_EQ(8 + pixelBytes, data.size());
   int32_t side[2];

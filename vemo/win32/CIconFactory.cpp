@@ -188,11 +188,26 @@ HICON embeddedIcon(const IURI* uri) {
   return CreateIconIndirect(&info);
 }
 
+// The module whose base the number is, when one is loaded in the process there; null for
+// any other number, which the resource loader would read as a module's headers.
+HMODULE loadedModuleAt(int64_t handle) {
+  const intptr_t address = static_cast<intptr_t>(handle);
+  if (address == 0 || static_cast<int64_t>(address) != handle) return nullptr;
+  HMODULE found = nullptr;
+  if (!GetModuleHandleExW(
+          GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+          reinterpret_cast<LPCWSTR>(address), &found)) {
+    return nullptr;
+  }
+  return reinterpret_cast<intptr_t>(found) == address ? found : nullptr;
+}
+
 HICON moduleResourceIcon(const IURI* uri) {
   String authority = uri->getAuthority();
   HMODULE module = (!authority.isNull() && !authority.isEmpty())
-                       ? reinterpret_cast<HMODULE>(static_cast<intptr_t>(CInt64::parse(authority)))
+                       ? loadedModuleAt(CInt64::parse(authority))
                        : GetModuleHandleW(nullptr);
+  if (!module) return nullptr;
   String path = uri->getPath();
   if (path.isNull()) return nullptr;
   if (path.charAt(0) == '/') path = path.substring(1);

@@ -282,8 +282,9 @@ int64_t CTimeManager::fromDateTime(DateTime& record, bool local) {
   int64_t time;
   if (!fromSystemTime(calendar, time) || !toSystemTime(time, checked)) return 0;
   record.dayOfWeek = checked.wDayOfWeek;
-  // The local value itself serves as the instant whose offset is looked up.
-  return local ? time - getUTCOffset(time) : time;
+  // Through the zone's own rule for local times: the offset of the UTC instant looked up
+  // with the local value in its place is an hour off around every clock change.
+  return local ? localToUTC(time) : time;
 }
 
 int64_t CTimeManager::utcToLocalInZone(int64_t utc, const TIME_ZONE_INFORMATION& zone) {

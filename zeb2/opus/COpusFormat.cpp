@@ -15,6 +15,7 @@
 #include "vemo/IMemoryBlock.h"
 #include "vemo/IMemoryManager.h"
 #include "vemo/IStreamManager.h"
+#include "vemo/win32/SystemRandom.h"
 #include "zeb2/audio/IAudioChunk.h"
 #include "zeb2/common/CZEBError.h"
 #include "zeb2/opus/COpusHeader.h"
@@ -54,18 +55,6 @@ const int64_t kMaxSliceFrames = 1 << 20;
 // A 60 ms packet without frame data (TOC configuration 3, one frame of 0 bytes), which
 // decoders play as silence. It ends the stream when the encoder fails on the last frame.
 unsigned char silentPacketToc(int channels) { return channels == 2 ? 0x1c : 0x18; }
-
-// The serial numbers come from the C runtime's generator, which keeps its state per
-// thread and starts every thread at the same seed. Each thread that opens a format
-// seeds it once from the millisecond clock, mixed with the process and thread ids so
-// that writers started in the same millisecond still differ.
-void seedSerialNumbers() {
-  thread_local bool seeded = false;
-  if (seeded) return;
-  seeded = true;
-  std::srand(static_cast<unsigned>(GetTickCount()) ^ (GetCurrentProcessId() << 16) ^
-             (GetCurrentThreadId() << 4));
-}
 
 }  // namespace
 
@@ -160,8 +149,10 @@ bool COpusFormat::createEncoder() {
 }
 
 bool COpusFormat::initOggStream() {
-  seedSerialNumbers();
-  if (ogg_stream_init(&m_oggStream, std::rand()) == -1) {
+  // All 32 bits of the serial, drawn afresh in each process: files of one chain, written
+  // by any number of processes, must not share one.
+  const int serial = static_cast<int>(vemo::win32::drawSystemRandom32());
+  if (ogg_stream_init(&m_oggStream, serial) == -1) {
     vemo::CStringFormat line{vemo::String(kOggInitFailed)};
     writeHostLog(m_host.get(), kHostLogProgress, line.doInt(-1).doString(uriText()).getResult());
     return false;
