@@ -5,6 +5,7 @@
 #include "vemo/CObject.h"
 #include "vemo/CVariantArray.h"
 #include "vemo/CVariantMap.h"
+#include "vemo/IOutStream.h"
 #include "vemo/IVariant.h"
 #include "vemo/P.h"
 #include "vemo/String.h"
@@ -13,14 +14,22 @@ namespace vemo {
 
 // Writes a tree of variants as JSON text, compact (no white space) or pretty (one
 // entry per line, indented by tabs). Map entries come in key order; no line break
-// follows the last bracket. A printer prints one tree at a time.
+// follows the last bracket. A printer prints one tree at a time, straight into UTF-8
+// bytes.
 class CJsonPrinter : public CObject {
  public:
   explicit CJsonPrinter(bool pretty);
 
   // The JSON text of the value and everything below it; an empty text for no value or
-  // a value of no known kind.
+  // a value of no known kind. A UTF-8 string, or a UTF-16 one when a text holds a lone
+  // surrogate (UTF-8 has no form for it).
   String print(const P<IVariant>& value);
+  // The JSON text as UTF-8 bytes, as a file holds it. A lone surrogate stands only
+  // inside a string there, so it is written as its u escape, which reads back as the
+  // same unit; everything else is as print gives it.
+  std::string printUTF8(const P<IVariant>& value);
+  // The bytes printUTF8 gives, written to the stream in pieces as they are printed.
+  void printTo(const P<IVariant>& value, IOutStream* stream);
 
   // The text with backslash, quote, backspace, form feed, line break, carriage return
   // and tab escaped, and a zero unit as a u escape (it would end the text when read);
@@ -28,7 +37,17 @@ class CJsonPrinter : public CObject {
   static String escapeString(const String& text);
 
  private:
+  // What a lone surrogate becomes in the bytes: its u escape, or its three-byte form
+  // (the generalised UTF-8 that print turns back into UTF-16 units).
+  enum class LoneSurrogates { kEscaped, kThreeBytes };
+
+  void printRoot(IVariant* value, LoneSurrogates loneSurrogates, IOutStream* stream);
+  // Hands the bytes printed so far to the stream once there are enough of them.
+  void passOnPrinted();
   void printValue(IVariant* value);
+  // The kinds a parsed or stored tree is made of, told by their exact class; false for
+  // any other class.
+  bool printExactKind(IVariant* value);
   void printObject(CVariantMap* map);
   void printArray(CVariantArray* array);
   void printString(const String& text);
@@ -37,15 +56,19 @@ class CJsonPrinter : public CObject {
   void printBoolean(bool value);
   void printNull();
   // Opens a container: its bracket and, pretty, a line break and one more tab.
-  void openContainer(wchar_t bracket);
+  void openContainer(char bracket);
   // Starts entry number index of the open container.
   void startEntry(int index);
-  void closeContainer(wchar_t bracket);
-  void append(const char* text);
+  void closeContainer(char bracket);
+  void appendEscaped(const String& text);
+  void appendEscaped(IString* wide);
 
   bool m_pretty;
-  std::wstring m_indent;
-  std::wstring m_out;
+  LoneSurrogates m_loneSurrogates = LoneSurrogates::kEscaped;
+  bool m_sawLoneSurrogate = false;
+  IOutStream* m_stream = nullptr;
+  std::string m_indent;
+  std::string m_out;
 };
 
 // Prints the value with a printer of its own.
