@@ -1,5 +1,6 @@
 #include "vemo/CJsonPrinter.h"
 
+#include <cstring>
 #include <typeinfo>
 
 #include "vemo/CString.h"
@@ -87,11 +88,11 @@ char* writeUnicodeEscape(char* out, unsigned unit) {
 
 // The UTF-16 units of bytes this printer wrote: UTF-8, lone surrogates in their
 // three-byte form.
-String wideOf(const std::string& bytes) {
+String wideOf(const char* bytes, size_t size) {
   std::wstring units;
-  units.reserve(bytes.size());
-  const unsigned char* next = reinterpret_cast<const unsigned char*>(bytes.data());
-  const unsigned char* const end = next + bytes.size();
+  units.reserve(size);
+  const unsigned char* next = reinterpret_cast<const unsigned char*>(bytes);
+  const unsigned char* const end = next + size;
   while (next < end) {
     const unsigned lead = *next++;
     if (lead < 0x80) {
@@ -117,14 +118,36 @@ String wideOf(const std::string& bytes) {
 
 // A UTF-8 string of well-formed bytes, its characters counted here rather than by
 // decoding them one at a time.
-String utf8StringOf(const std::string& bytes) {
+String utf8StringOf(const char* bytes, size_t size) {
   int characters = 0;
-  for (const char byte : bytes) characters += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
-  return String(make<CUTF8String>(reinterpret_cast<const unsigned char*>(bytes.data()),
-                                  static_cast<int>(bytes.size()), characters, CString::kCopy));
+  for (size_t i = 0; i < size; ++i)
+    characters += (static_cast<unsigned char>(bytes[i]) & 0xC0) != 0x80;
+  return String(make<CUTF8String>(reinterpret_cast<const unsigned char*>(bytes),
+                                  static_cast<int>(size), characters, CString::kCopy));
 }
 
 }  // namespace
+
+void CJsonPrinter::Bytes::put(const char* text, size_t count) {
+  std::memcpy(room(count), text, count);
+  m_size += count;
+}
+
+void CJsonPrinter::Bytes::grow(size_t count) {
+  // At least doubling, so that the filling of the new room costs little in all.
+  const size_t kSmallest = 4096;
+  size_t room = m_buffer.size() < kSmallest ? kSmallest : 2 * m_buffer.size();
+  if (room - m_size < count) room = m_size + count;
+  m_buffer.resize(room);
+}
+
+std::string CJsonPrinter::Bytes::take() {
+  m_buffer.resize(m_size);
+  std::string bytes;
+  bytes.swap(m_buffer);
+  m_size = 0;
+  return bytes;
+}
 
 CJsonPrinter::CJsonPrinter(bool pretty) : m_pretty(pretty) {}
 
@@ -140,17 +163,15 @@ void CJsonPrinter::printRoot(IVariant* value, LoneSurrogates loneSurrogates, IOu
 
 String CJsonPrinter::print(const P<IVariant>& value) {
   printRoot(value, LoneSurrogates::kThreeBytes, nullptr);
-  String text = m_sawLoneSurrogate ? wideOf(m_out) : utf8StringOf(m_out);
-  m_out.clear();
-  m_out.shrink_to_fit();
+  String text = m_sawLoneSurrogate ? wideOf(m_out.data(), m_out.size())
+                                   : utf8StringOf(m_out.data(), m_out.size());
+  m_out.take();
   return text;
 }
 
 std::string CJsonPrinter::printUTF8(const P<IVariant>& value) {
   printRoot(value, LoneSurrogates::kEscaped, nullptr);
-  std::string bytes;
-  bytes.swap(m_out);
-  return bytes;
+  return m_out.take();
 }
 
 void CJsonPrinter::printTo(const P<IVariant>& value, IOutStream* stream) {
@@ -171,7 +192,7 @@ String CJsonPrinter::escapeString(const String& text) {
   CJsonPrinter printer(false);
   printer.m_loneSurrogates = LoneSurrogates::kThreeBytes;
   printer.appendEscaped(text);
-  return wideOf(printer.m_out);
+  return wideOf(printer.m_out.data(), printer.m_out.size());
 }
 
 void CJsonPrinter::appendEscaped(const String& text) {
@@ -181,20 +202,13 @@ void CJsonPrinter::appendEscaped(const String& text) {
   appendEscaped(wide.get());
 }
 
-// Writes the UTF-16 units as UTF-8 with the JSON escapes applied, through a buffer on
-// the stack that is handed on in pieces.
+// Writes the UTF-16 units as UTF-8 with the JSON escapes applied.
 void CJsonPrinter::appendEscaped(IString* wide) {
   const wchar_t* const units = static_cast<const wchar_t*>(wide->getData());
-  const int count = wide->getByteLength() / 2;
-  const int kLongestForm = 6;  // a u escape
-  char chunk[1024];
-  char* out = chunk;
-  char* const full = chunk + sizeof(chunk) - kLongestForm;
-  for (int i = 0; i < count; ++i) {
-    if (out >= full) {
-      m_out.append(chunk, out - chunk);
-      out = chunk;
-    }
+  const size_t count = wide->getByteLength() / 2;
+  const size_t kLongestForm = 6;  // a u escape
+  char* out = m_out.room(count * kLongestForm);
+  for (size_t i = 0; i < count; ++i) {
     const unsigned unit = units[i];
     if (unit < 0x80) {
       if (unit >= 0x20 && unit != '"' && unit != '\\') {
@@ -213,7 +227,7 @@ void CJsonPrinter::appendEscaped(IString* wide) {
                                                          : writeMultiByte(out, unit);
     }
   }
-  m_out.append(chunk, out - chunk);
+  m_out.used(out);
 }
 
 void CJsonPrinter::printValue(IVariant* value) {
@@ -261,25 +275,28 @@ bool CJsonPrinter::printExactKind(IVariant* value) {
 }
 
 void CJsonPrinter::openContainer(char bracket) {
-  m_out += bracket;
+  m_out.put(bracket);
   if (m_pretty) {
-    m_out += '\n';
+    m_out.put('\n');
     m_indent += '\t';
   }
 }
 
 void CJsonPrinter::startEntry(int index) {
-  if (index > 0) m_out += m_pretty ? ",\n" : ",";
-  if (m_pretty) m_out += m_indent;
+  if (index > 0) {
+    m_out.put(',');
+    if (m_pretty) m_out.put('\n');
+  }
+  if (m_pretty) m_out.put(m_indent.data(), m_indent.size());
 }
 
 void CJsonPrinter::closeContainer(char bracket) {
   if (m_pretty) {
     m_indent.pop_back();
-    m_out += '\n';
-    m_out += m_indent;
+    m_out.put('\n');
+    m_out.put(m_indent.data(), m_indent.size());
   }
-  m_out += bracket;
+  m_out.put(bracket);
 }
 
 void CJsonPrinter::printObject(CVariantMap* map) {
@@ -287,9 +304,9 @@ void CJsonPrinter::printObject(CVariantMap* map) {
   const int count = map->getCount();
   for (int i = 0; i < count; ++i) {
     startEntry(i);
-    m_out += '"';
+    m_out.put('"');
     appendEscaped(map->getKeyAt(i));
-    m_out += m_pretty ? "\": " : "\":";
+    m_out.put("\": ", m_pretty ? 3 : 2);
     printValue(map->getValueAt(i));
     passOnPrinted();
   }
@@ -308,9 +325,9 @@ void CJsonPrinter::printArray(CVariantArray* array) {
 }
 
 void CJsonPrinter::printString(const String& text) {
-  m_out += '"';
+  m_out.put('"');
   appendEscaped(text);
-  m_out += '"';
+  m_out.put('"');
 }
 
 void CJsonPrinter::printNumber(int64_t value) {
@@ -333,17 +350,37 @@ void CJsonPrinter::printNumber(int64_t value) {
     high /= 10;
   } while (high);
   if (value < 0) *--next = '-';
-  m_out.append(next, end);
+  m_out.put(next, end - next);
 }
 
 void CJsonPrinter::printNumber(double value) {
-  char text[kRoundTripDoubleChars];
-  m_out.append(text, formatRoundTripDouble(value, text));
+  uint64_t bits;
+  std::memcpy(&bits, &value, sizeof(bits));
+  RecentDouble& recent = recentDouble(bits);
+  if (recent.length == 0 || recent.bits != bits) {
+    recent.bits = bits;
+    recent.length = formatRoundTripDouble(value, recent.text);
+  }
+  m_out.put(recent.text, recent.length);
 }
 
-void CJsonPrinter::printBoolean(bool value) { m_out += value ? "true" : "false"; }
+CJsonPrinter::RecentDouble& CJsonPrinter::recentDouble(uint64_t bits) {
+  // Round values differ in their high bits only: fold them all into the index.
+  uint32_t folded = static_cast<uint32_t>(bits >> 32) ^ static_cast<uint32_t>(bits);
+  folded ^= folded >> 16;
+  folded ^= folded >> 8;
+  return m_recentDoubles[(folded ^ (folded >> 4)) % kRecentDoubles];
+}
 
-void CJsonPrinter::printNull() { m_out += "null"; }
+void CJsonPrinter::printBoolean(bool value) {
+  if (value) {
+    m_out.put("true", 4);
+  } else {
+    m_out.put("false", 5);
+  }
+}
+
+void CJsonPrinter::printNull() { m_out.put("null", 4); }
 
 String printJson(const P<IVariant>& value, bool pretty) {
   P<CJsonPrinter> printer = make<CJsonPrinter>(pretty);

@@ -1,10 +1,12 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "vemo/CObject.h"
 #include "vemo/CVariantArray.h"
 #include "vemo/CVariantMap.h"
+#include "vemo/DoubleText.h"
 #include "vemo/IOutStream.h"
 #include "vemo/IVariant.h"
 #include "vemo/P.h"
@@ -63,12 +65,48 @@ class CJsonPrinter : public CObject {
   void appendEscaped(const String& text);
   void appendEscaped(IString* wide);
 
+  // The bytes printed so far, written through a pointer into room made beforehand.
+  class Bytes {
+   public:
+    // Room for count more bytes; what is written there counts once passed to used.
+    char* room(size_t count) {
+      if (m_buffer.size() - m_size < count) grow(count);
+      return &m_buffer[m_size];
+    }
+    void used(const char* end) { m_size = end - m_buffer.data(); }
+    void put(char c) { *room(1) = c, ++m_size; }
+    void put(const char* text, size_t count);
+    const char* data() const { return m_buffer.data(); }
+    size_t size() const { return m_size; }
+    void clear() { m_size = 0; }
+    // The bytes as a string of their own; the buffer is left empty.
+    std::string take();
+
+   private:
+    void grow(size_t count);
+
+    std::string m_buffer;  // its size is the room there is
+    size_t m_size = 0;
+  };
+
+  // The text of a double printed before. Documents repeat their values (0.5, 1.0), and
+  // the shortest text that reads back is dear to find on 32-bit machines.
+  struct RecentDouble {
+    uint64_t bits = 0;
+    size_t length = 0;  // 0: no double yet
+    char text[kRoundTripDoubleChars];
+  };
+  static const size_t kRecentDoubles = 16;
+  // The entry where the double's text is or will be kept.
+  RecentDouble& recentDouble(uint64_t bits);
+
   bool m_pretty;
   LoneSurrogates m_loneSurrogates = LoneSurrogates::kEscaped;
   bool m_sawLoneSurrogate = false;
   IOutStream* m_stream = nullptr;
   std::string m_indent;
-  std::string m_out;
+  Bytes m_out;
+  RecentDouble m_recentDoubles[kRecentDoubles];
 };
 
 // Prints the value with a printer of its own.

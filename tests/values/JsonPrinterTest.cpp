@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "ValuesTestSupport.h"
 #include "vemo/CJsonPrinter.h"
@@ -13,6 +15,7 @@
 #include "vemo/CVariantMap.h"
 #include "vemo/CVariantNull.h"
 #include "vemo/CVariantString.h"
+#include "vemo/DoubleText.h"
 #include "vemo/ICharEncoding.h"
 
 using namespace vemo;
@@ -62,6 +65,25 @@ TEST(JsonPrinterTest, ArrayLayoutAndScalars) {
   pair->add(make<CVariantInt64>(1));
   pair->add(make<CVariantString>(String("x")));
   EXPECT_EQ(L"[\n\t1,\n\t\"x\"\n]", wide(printJson(pair, true)));
+}
+
+// Doubles that repeat, among many others that share the printer's places for recent
+// texts, each print as their own shortest text.
+TEST(JsonPrinterTest, RepeatedDoublesPrintTheirOwnText) {
+  std::vector<double> values = {0.0, -0.0, 1.0, -1.0, 0.1, 1e300, -2.5e-300, 5e-324};
+  for (int i = 0; i < 200; ++i) values.push_back(i * 0.25);
+  for (int i = 0; i < 200; ++i) values.push_back(i / 7.0);
+  P<CVariantArray> array = make<CVariantArray>();
+  std::string expected = "[";
+  for (int round = 0; round < 3; ++round) {
+    for (const double value : values) {
+      array->add(make<CVariantDouble>(value));
+      char text[kRoundTripDoubleChars];
+      if (expected.size() > 1) expected += ',';
+      expected.append(text, formatRoundTripDouble(value, text));
+    }
+  }
+  EXPECT_EQ(expected + "]", make<CJsonPrinter>(false)->printUTF8(array));
 }
 
 struct EscapeCase {
