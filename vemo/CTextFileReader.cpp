@@ -1,5 +1,6 @@
 #include "vemo/CTextFileReader.h"
 
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -7,9 +8,12 @@
 #include <vector>
 
 #include "vemo/CException.h"
+#include "vemo/CMemoryBlock.h"
 #include "vemo/CMemoryIOStream.h"
 #include "vemo/CString.h"
 #include "vemo/CUTF8String.h"
+#include "vemo/Cast.h"
+#include "vemo/ISeekableStream.h"
 #include "vemo/IStreamManager.h"
 #include "vemo/WellFormedUTF8.h"
 
@@ -149,6 +153,14 @@ String decode(uint8_t* data, int size, Decoding decoding, int encoding) {
   return decodeByArgument(data, size, encoding);
 }
 
+// The bytes from the stream's position to its end when it knows its size, else 0.
+int bytesLeftIn(IInStream* stream) {
+  ISeekableStream* seekable = cast<ISeekableStream>(stream);
+  if (!seekable) return 0;
+  const int64_t left = seekable->getSize() - seekable->getPosition();
+  return left > 0 && left < INT_MAX ? static_cast<int>(left) : 0;
+}
+
 }  // namespace
 
 const char CTextFileReader::kNoMoreLinesText[] = "Error readline. No more lines to read";
@@ -199,7 +211,11 @@ int CTextFileReader::getLineCount() {
 String CTextFileReader::getText() { return m_text; }
 
 void CTextFileReader::readAll(int encoding) {
-  P<CMemoryIOStream> bytes = make<CMemoryIOStream>();
+  // Room for all of a file at once, and one byte more: a write that fills the room
+  // exactly makes a memory stream grow.
+  P<IMemoryBlock> room = make<CMemoryBlock>();
+  room->reserve(bytesLeftIn(m_input) + 1);
+  P<CMemoryIOStream> bytes = make<CMemoryIOStream>(room.get());
   bytes->copyFrom(m_input, nullptr, kCopyBufferSize, nullptr);
   P<IMemoryBlock> block = bytes->getBlock();
   const int size = block->getSize();
