@@ -19,7 +19,6 @@
 #include "vemo/CVariantString.h"
 #include "vemo/Cast.h"
 #include "vemo/FileReplacement.h"
-#include "vemo/ICharEncoding.h"
 #include "vemo/IStreamManager.h"
 #include "vemo/ISystem.h"
 
@@ -52,33 +51,6 @@ P<IConstEnum> keysWhere(const CVariantMap* map, Test test) {
 
 bool isMap(const P<IVariant>& value) { return cast<CVariantMap>(value) != nullptr; }
 
-// UTF-8 has no form for a lone surrogate, so converting the printed text would drop it
-// and a key or text holding one (a file name may) would come back changed. It stands
-// only inside a string there, where its u escape reads back as the same unit.
-String withLoneSurrogatesEscaped(const String& printed) {
-  if (printed->isEncoding(kUTF8EncodingId)) return printed;
-  const String wide = String::toWChar(printed);
-  const wchar_t* units = static_cast<const wchar_t*>(wide.getData());
-  const int count = wide.getByteLength() / 2;
-  const char kHexDigits[] = "0123456789abcdef";
-  std::wstring out;
-  out.reserve(count);
-  for (int i = 0; i < count; ++i) {
-    const wchar_t unit = units[i];
-    const bool high = unit >= 0xD800 && unit < 0xDC00;
-    if (high && i + 1 < count && units[i + 1] >= 0xDC00 && units[i + 1] < 0xE000) {
-      out += unit;
-      out += units[++i];
-    } else if (unit >= 0xD800 && unit < 0xE000) {
-      out += L"\\u";
-      for (int shift = 12; shift >= 0; shift -= 4) out += kHexDigits[(unit >> shift) & 0xF];
-    } else {
-      out += unit;
-    }
-  }
-  return String::fromWChar(out.data(), static_cast<int>(out.size()));
-}
-
 }  // namespace
 
 CJsonValueStore::CJsonValueStore(const P<IURI>& uri, int mode)
@@ -109,8 +81,7 @@ void CJsonValueStore::load(IInStream* stream) {
 }
 
 void CJsonValueStore::store(IOutStream* stream) {
-  const String text = String::toUTF8(withLoneSurrogatesEscaped(printJson(m_map, m_pretty)));
-  stream->write(text.getData(), text.getByteLength());
+  make<CJsonPrinter>(m_pretty)->printTo(m_map, stream);
   stream->flush();
 }
 

@@ -6,6 +6,7 @@
 #include "vemo/CParseError.h"
 #include "vemo/CStringFormat.h"
 #include "vemo/ICharEncoding.h"
+#include "vemo/WellFormedUTF8.h"
 
 namespace vemo {
 
@@ -19,8 +20,6 @@ const char CParserBase::kNotANumber[] = "not a number value";
 namespace {
 
 String unitText(wchar_t unit) { return String::fromWChar(&unit, 1); }
-
-inline bool isContinuation(unsigned char byte) { return (byte & 0xC0) == 0x80; }
 
 // Decodes well-formed UTF-8 up to its first zero byte into UTF-16 units. False at the
 // first ill-formed sequence: such text goes through the string classes' own decoder,
@@ -39,26 +38,8 @@ bool decodeWellFormedUtf8(const unsigned char* bytes, int count, std::vector<wch
       continue;
     }
     unsigned codePoint;
-    int length;
-    unsigned minimum;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2, codePoint = lead & 0x1F, minimum = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3, codePoint = lead & 0x0F, minimum = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4, codePoint = lead & 0x07, minimum = 0x10000;
-    } else {
-      return false;
-    }
-    if (i + length > count) return false;
-    for (int k = 1; k < length; ++k) {
-      if (!isContinuation(bytes[i + k])) return false;
-      codePoint = (codePoint << 6) | (bytes[i + k] & 0x3F);
-    }
-    if (codePoint < minimum || codePoint > 0x10FFFF ||
-        (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
-      return false;
-    }
+    const int length = wellFormedUTF8Sequence(bytes + i, count - i, &codePoint);
+    if (length == 0) return false;
     if (codePoint >= 0x10000) {
       codePoint -= 0x10000;
       *out++ = static_cast<wchar_t>(0xD800 + (codePoint >> 10));

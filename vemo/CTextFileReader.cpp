@@ -1,5 +1,6 @@
 #include "vemo/CTextFileReader.h"
 
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -7,8 +8,14 @@
 #include <vector>
 
 #include "vemo/CException.h"
+#include "vemo/CMemoryBlock.h"
 #include "vemo/CMemoryIOStream.h"
+#include "vemo/CString.h"
+#include "vemo/CUTF8String.h"
+#include "vemo/Cast.h"
+#include "vemo/ISeekableStream.h"
 #include "vemo/IStreamManager.h"
+#include "vemo/WellFormedUTF8.h"
 
 namespace vemo {
 
@@ -16,7 +23,8 @@ namespace {
 
 // Readers may share the file with others that read and write it.
 const int kShareReadWrite = 2;
-const int kCopyBufferSize = 1024;
+// Whole settings files in a few reads: every read of a file costs a call to the system.
+const int kCopyBufferSize = 64 * 1024;
 
 enum class Decoding { kByArgument, kUTF8, kUTF16BE, kUTF16LE, kUTF32BE, kUTF32LE };
 
@@ -76,13 +84,45 @@ String decodeUTF32LE(const uint8_t* data, int size) {
   return String::toWChar(String::fromUTF32(units.data(), static_cast<int>(length)));
 }
 
+// Whether the four bytes are all ASCII and none is zero.
+inline bool isPlainAsciiWord(uint32_t word) {
+  return ((word | ((word - 0x01010101u) & ~word)) & 0x80808080u) == 0;
+}
+
+// Well-formed UTF-8 is kept as it is, up to its first zero byte: a UTF-8 string (the
+// parsers read those fastest) whose characters are counted on the way. Other bytes go
+// through the string classes' own decoder.
+String decodeUTF8(const uint8_t* data, int size) {
+  int characters = 0;
+  int i = 0;
+  while (i < size) {
+    if (size - i >= 4) {
+      uint32_t word;
+      std::memcpy(&word, data + i, 4);
+      if (isPlainAsciiWord(word)) {
+        i += 4;
+        characters += 4;
+        continue;
+      }
+    }
+    if (data[i] == 0) break;
+    int length = 1;
+    unsigned codePoint;
+    if (data[i] >= 0x80) length = wellFormedUTF8Sequence(data + i, size - i, &codePoint);
+    if (length == 0) return String::fromUTF8(data, size);
+    i += length;
+    ++characters;
+  }
+  return String(make<CUTF8String>(data, i, characters, CString::kCopy));
+}
+
 String decodeByArgument(const uint8_t* data, int size, int encoding) {
   const char* text = reinterpret_cast<const char*>(data);
   switch (encoding) {
     case CTextFileReader::kLatin1:
       return String::fromLatin1(text, size);
     case CTextFileReader::kUTF8:
-      return String::fromUTF8(data, size);
+      return decodeUTF8(data, size);
     case CTextFileReader::kUTF16LE:
       return String::fromUTF16(data, size & ~1);
     case CTextFileReader::kUTF32LE:
@@ -96,7 +136,7 @@ String decodeByArgument(const uint8_t* data, int size, int encoding) {
 String decode(uint8_t* data, int size, Decoding decoding, int encoding) {
   switch (decoding) {
     case Decoding::kUTF8:
-      return String::fromUTF8(data, size);
+      return decodeUTF8(data, size);
     case Decoding::kUTF16BE:
       swapUnits(data, size, 2);
       return String::fromUTF16(data, size & ~1);
@@ -111,6 +151,14 @@ String decode(uint8_t* data, int size, Decoding decoding, int encoding) {
       break;
   }
   return decodeByArgument(data, size, encoding);
+}
+
+// The bytes from the stream's position to its end when it knows its size, else 0.
+int bytesLeftIn(IInStream* stream) {
+  ISeekableStream* seekable = cast<ISeekableStream>(stream);
+  if (!seekable) return 0;
+  const int64_t left = seekable->getSize() - seekable->getPosition();
+  return left > 0 && left < INT_MAX ? static_cast<int>(left) : 0;
 }
 
 }  // namespace
@@ -128,18 +176,24 @@ CTextFileReader::CTextFileReader(IInStream* stream, int encoding) : m_input(stre
 
 CTextFileReader::~CTextFileReader() {}
 
-bool CTextFileReader::hasMoreLines() { return m_lines->hasNext(); }
+CStringLineTokenizerEnum* CTextFileReader::lines() {
+  // Made on first use: splitting copies the whole text, and most readers want it whole.
+  if (!m_lines) reset();
+  return m_lines;
+}
+
+bool CTextFileReader::hasMoreLines() { return lines()->hasNext(); }
 
 void CTextFileReader::reset() { m_lines = make<CStringLineTokenizerEnum>(m_text); }
 
 String CTextFileReader::readLine() {
-  if (!m_lines->hasNext()) throw CException(String(kNoMoreLinesText), String("Error"));
+  if (!lines()->hasNext()) throw CException(String(kNoMoreLinesText), String("Error"));
   return m_lines->next();
 }
 
 String CTextFileReader::readToEnd() {
   std::wstring joined;
-  while (m_lines->hasNext()) {
+  while (lines()->hasNext()) {
     String line = String::toWChar(m_lines->next());
     if (!joined.empty()) joined += L'\n';
     joined.append(static_cast<const wchar_t*>(line.getData()), line.getByteLength() / 2);
@@ -157,7 +211,11 @@ int CTextFileReader::getLineCount() {
 String CTextFileReader::getText() { return m_text; }
 
 void CTextFileReader::readAll(int encoding) {
-  P<CMemoryIOStream> bytes = make<CMemoryIOStream>();
+  // Room for all of a file at once, and one byte more: a write that fills the room
+  // exactly makes a memory stream grow.
+  P<IMemoryBlock> room = make<CMemoryBlock>();
+  room->reserve(bytesLeftIn(m_input) + 1);
+  P<CMemoryIOStream> bytes = make<CMemoryIOStream>(room.get());
   bytes->copyFrom(m_input, nullptr, kCopyBufferSize, nullptr);
   P<IMemoryBlock> block = bytes->getBlock();
   const int size = block->getSize();
@@ -166,7 +224,6 @@ void CTextFileReader::readAll(int encoding) {
   uint8_t* data = size > 0 ? block->getData() : noBytes;
   const ByteOrderMark& mark = detectByteOrderMark(data, size);
   m_text = decode(data + mark.length, size - mark.length, mark.decoding, encoding);
-  m_lines = make<CStringLineTokenizerEnum>(m_text);
 }
 
 }  // namespace vemo

@@ -12,7 +12,8 @@ namespace vemo {
 // Reads a whole text file (or the rest of a stream) at construction and decodes it by
 // its byte-order mark: UTF-8, UTF-16 and UTF-32 in either byte order; for the other
 // recognised marks the mark is skipped and the rest read as UTF-8. Data without a mark
-// is decoded by the encoding argument. The stream is kept, never closed.
+// is decoded by the encoding argument; well-formed UTF-8 is kept as a UTF-8 string. The
+// stream is kept, never closed.
 class CTextFileReader : public CObject, public ITextFileReader {
  public:
   // How data without a byte-order mark is read; any other value means kCodePage.
@@ -38,6 +39,7 @@ class CTextFileReader : public CObject, public ITextFileReader {
 
  private:
   void readAll(int encoding);
+  CStringLineTokenizerEnum* lines();
 
   String m_text;
   P<IInStream> m_input;

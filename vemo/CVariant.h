@@ -11,6 +11,9 @@ class CVariant : public CObject, public virtual IVariant {
   explicit CVariant(const T& value) : m_value(value) {}
   using IVariant::toString;
   virtual T get() const { return m_value; }
+  // The value as this class holds it, without a copy; a subclass may give another
+  // through get.
+  const T& held() const { return m_value; }
 
  protected:
   T m_value;

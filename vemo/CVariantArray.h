@@ -20,7 +20,7 @@ class CVariantArray : public CObject, public virtual IVariant {
   void addAll(std::vector<P<IVariant>>& items);
   int getCount() const { return static_cast<int>(m_items.size()); }
   // The item at index; indexes are not checked.
-  P<IVariant> get(int index) const { return m_items[index]; }
+  const P<IVariant>& get(int index) const { return m_items[index]; }
 
  private:
   std::vector<P<IVariant>> m_items;

@@ -122,6 +122,40 @@ TEST(TextFileReaderTest, DecodesByByteOrderMarkOrEncoding) {
   }
 }
 
+// UTF-8 data, with or without its mark, reads as the string classes decode it: the
+// same characters and the same count of them, well-formed or not.
+TEST(TextFileReaderTest, Utf8ReadsAsTheStringClassesDecodeIt) {
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"ASCII, longer than a word and not a whole number of words", "abcdefghijklm"},
+      {"sequences of every length between ASCII runs",
+       "ab\xC3\xA9"
+       "cdefg\xE2\x82\xAC\xF0\x9F\x98\x80hij\xF4\x8F\xBF\xBF"},
+      {"sequence at the very end", "abcd\xE2\x82\xAC"},
+      {"zero byte inside a word", std::string("abcdefg\0hijkl", 13)},
+      {"zero byte after a sequence", std::string("\xC3\xA9\0\xC3\xA9", 5)},
+      {"overlong form", "abcd\xC0\xAFxyz"},
+      {"encoded surrogate", "abcd\xED\xA0\x80xyz"},
+      {"above the last code point", "\xF5\x80\x80\x80"},
+      {"sequence cut short by the end", "abcdefg\xE2\x82"},
+      {"continuation byte alone", "abcdefgh\x80"},
+      {"ill-formed byte after a zero byte", std::string("ab\0\xFF", 4)},
+  };
+  for (const auto& row : cases) {
+    const String expected = String::fromUTF8(row.bytes.data(), static_cast<int>(row.bytes.size()));
+    for (const std::string& mark : {std::string(), std::string("\xEF\xBB\xBF")}) {
+      P<CTextFileReader> reader = readerOver(mark + row.bytes, CTextFileReader::kUTF8);
+      const String text = reader->getText();
+      EXPECT_EQ(wideOf(expected), wideOf(text)) << row.what;
+      EXPECT_EQ(expected.getLength(), text.getLength()) << row.what;
+      EXPECT_EQ(expected.charAt(expected.getLength() - 1), text.charAt(text.getLength() - 1))
+          << row.what;
+    }
+  }
+}
+
 TEST(TextFileReaderTest, LinesDropEveryCarriageReturn) {
   P<CTextFileReader> reader = readerOver("a\rb\r\nc\r\n");
   EXPECT_EQ((Lines{L"ab", L"c"}), linesOf(reader.get()));

@@ -128,7 +128,7 @@ const DocumentCase kDocuments[] = {
      L"Expected char ']' not found at postion 10 - found '-'"},
     {"plus sign in front", L"[+1]", kJsonError, L"unknown object for parse value"},
     {"huge exponent", L"[1e999999999999]", kJsonError, L"number out of range"},
-    {"negative huge exponent", L"[1e-999999999999]", kValue, L"[0]"},
+    {"negative huge exponent", L"[1e-999999999999]", kValue, L"[0.0]"},
     {"huge mantissa", L"[1" + std::wstring(400, L'0') + L"]", kJsonError, L"number out of range"},
 };
 

@@ -2,9 +2,12 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "ValuesTestSupport.h"
 #include "vemo/CJsonPrinter.h"
+#include "vemo/CMemoryIOStream.h"
 #include "vemo/CVariantArray.h"
 #include "vemo/CVariantBoolean.h"
 #include "vemo/CVariantDouble.h"
@@ -12,6 +15,8 @@
 #include "vemo/CVariantMap.h"
 #include "vemo/CVariantNull.h"
 #include "vemo/CVariantString.h"
+#include "vemo/DoubleText.h"
+#include "vemo/ICharEncoding.h"
 
 using namespace vemo;
 using valuestest::fromWide;
@@ -53,12 +58,32 @@ TEST(JsonPrinterTest, ArrayLayoutAndScalars) {
   array->add(make<CVariantDouble>(1e20));
   array->add(make<CVariantDouble>(3.14159265));
   array->add(make<CVariantDouble>(-1.5e-7));
-  EXPECT_EQ(L"[null,false,-9223372036854775808,9223372036854775807,2,0.1,1e+20,3.14159,-1.5e-07]",
-            wide(printJson(array, false)));
+  EXPECT_EQ(
+      L"[null,false,-9223372036854775808,9223372036854775807,2.0,0.1,1e+20,3.14159265,-1.5e-07]",
+      wide(printJson(array, false)));
   P<CVariantArray> pair = make<CVariantArray>();
   pair->add(make<CVariantInt64>(1));
   pair->add(make<CVariantString>(String("x")));
   EXPECT_EQ(L"[\n\t1,\n\t\"x\"\n]", wide(printJson(pair, true)));
+}
+
+// Doubles that repeat, among many others that share the printer's places for recent
+// texts, each print as their own shortest text.
+TEST(JsonPrinterTest, RepeatedDoublesPrintTheirOwnText) {
+  std::vector<double> values = {0.0, -0.0, 1.0, -1.0, 0.1, 1e300, -2.5e-300, 5e-324};
+  for (int i = 0; i < 200; ++i) values.push_back(i * 0.25);
+  for (int i = 0; i < 200; ++i) values.push_back(i / 7.0);
+  P<CVariantArray> array = make<CVariantArray>();
+  std::string expected = "[";
+  for (int round = 0; round < 3; ++round) {
+    for (const double value : values) {
+      array->add(make<CVariantDouble>(value));
+      char text[kRoundTripDoubleChars];
+      if (expected.size() > 1) expected += ',';
+      expected.append(text, formatRoundTripDouble(value, text));
+    }
+  }
+  EXPECT_EQ(expected + "]", make<CJsonPrinter>(false)->printUTF8(array));
 }
 
 struct EscapeCase {
@@ -87,11 +112,106 @@ TEST(JsonPrinterTest, StringEscapes) {
 }
 
 TEST(JsonPrinterTest, LoneSurrogatesArePrintedAsTheyAre) {
-  for (const wchar_t* text : {L"a\xD800", L"\xDC00b", L"\xDC00\xD800"}) {
+  for (const wchar_t* text : {L"a\xD800",
+                              L"\xDC00"
+                              L"b",
+                              L"\xDC00\xD800"}) {
     P<CVariantArray> array = make<CVariantArray>();
     array->add(make<CVariantString>(fromWide(text)));
     EXPECT_EQ(L"[\"" + std::wstring(text) + L"\"]", wide(printJson(array, false)));
   }
+}
+
+// The bytes of a file: UTF-8 throughout, a lone surrogate as its u escape.
+struct BytesCase {
+  const char* what;
+  std::wstring text;
+  std::string printed;
+};
+
+const BytesCase kBytes[] = {
+    {"escapes", std::wstring(L"q\"\\\b\f\n\r\t\0/", 10), "\"q\\\"\\\\\\b\\f\\n\\r\\t\\u0000/\""},
+    {"other control characters stay", L"\x01\x1f", "\"\x01\x1f\""},
+    {"two, three and four bytes", L"\u00e9\u07ff\u0800\u20ac\uffff\U0001F600\U0010FFFF",
+     "\"\xc3\xa9\xdf\xbf\xe0\xa0\x80\xe2\x82\xac\xef\xbf\xbf\xf0\x9f\x98\x80\xf4\x8f\xbf\xbf\""},
+    {"lone high surrogate", L"a\xD800", "\"a\\ud800\""},
+    {"lone low surrogate",
+     L"\xDFFF"
+     L"b",
+     "\"\\udfffb\""},
+    {"low before high", L"\xDC00\xD800", "\"\\udc00\\ud800\""},
+    {"high surrogate at the end after a pair", L"\U0001F600\xDBFF", "\"\xf0\x9f\x98\x80\\udbff\""},
+};
+
+TEST(JsonPrinterTest, PrintsFileBytes) {
+  for (const BytesCase& c : kBytes) {
+    P<CVariantArray> array = make<CVariantArray>();
+    array->add(make<CVariantString>(fromWide(c.text)));
+    EXPECT_EQ("[" + c.printed + "]", make<CJsonPrinter>(false)->printUTF8(array)) << c.what;
+  }
+  EXPECT_EQ("{\n\t\"a\": 1,\n\t\"b\": {\n\t\t\"c\": true\n\t},\n\t\"d\": [\n\n\t]\n}",
+            make<CJsonPrinter>(true)->printUTF8(sampleTree()));
+  EXPECT_EQ("", make<CJsonPrinter>(true)->printUTF8(nullptr));
+}
+
+// Texts far longer than any buffer the printer writes through, with escapes and
+// sequences of every length at every offset.
+TEST(JsonPrinterTest, LongTextsPrintWhole) {
+  std::wstring text;
+  std::string bytes;
+  std::wstring units;
+  for (int i = 0; i < 3000; ++i) {
+    text += L"\"\u00e9\U0001F600\u20ac";
+    bytes += "\\\"\xc3\xa9\xf0\x9f\x98\x80\xe2\x82\xac";
+    units += L"\\\"\u00e9\U0001F600\u20ac";
+    if (i % 7 == 0) {
+      text += L'x';
+      bytes += 'x';
+      units += L'x';
+    }
+  }
+  text += L'\xD800';
+  P<CVariantMap> map = make<CVariantMap>();
+  map->setString(fromWide(text), fromWide(text));
+  const std::string key = "\"" + bytes;
+  EXPECT_EQ("{" + key + "\\ud800\":" + key + "\\ud800\"}",
+            make<CJsonPrinter>(false)->printUTF8(map));
+  const std::wstring wideKey = L"\"" + units + L"\xD800\"";
+  EXPECT_EQ(L"{" + wideKey + L":" + wideKey + L"}", wide(printJson(map, false)));
+}
+
+// A stream gets the bytes in pieces as they are printed, together the same bytes.
+TEST(JsonPrinterTest, PrintToAStreamWritesTheSameBytes) {
+  P<CVariantArray> records = make<CVariantArray>();
+  for (int i = 0; i < 20000; ++i) {
+    P<CVariantMap> record = make<CVariantMap>();
+    record->setInt64(String("id"), i);
+    record->setString(String("name"), fromWide(L"caf\u00e9 \"" + std::to_wstring(i) + L"\""));
+    records->add(record);
+  }
+  for (const bool pretty : {false, true}) {
+    const std::string bytes = make<CJsonPrinter>(pretty)->printUTF8(records);
+    ASSERT_GT(bytes.size(), 400000u);
+    P<CMemoryIOStream> stream = make<CMemoryIOStream>();
+    make<CJsonPrinter>(pretty)->printTo(records, stream);
+    P<IMemoryBlock> block = stream->getBlock();
+    EXPECT_EQ(bytes, std::string(reinterpret_cast<const char*>(block->getData()),
+                                 static_cast<size_t>(block->getSize())));
+  }
+}
+
+// The text that print gives is UTF-8 exactly when it can be, with the same characters
+// as the bytes.
+TEST(JsonPrinterTest, PrintGivesUTF8UnlessALoneSurrogateStands) {
+  P<CVariantArray> array = make<CVariantArray>();
+  array->add(make<CVariantString>(fromWide(L"\u00e9\U0001F600")));
+  const String text = printJson(array, false);
+  EXPECT_TRUE(text->isEncoding(kUTF8EncodingId));
+  EXPECT_EQ(make<CJsonPrinter>(false)->printUTF8(array),
+            std::string(static_cast<const char*>(text.getData()), text.getByteLength()));
+  EXPECT_EQ(6, text.getLength());
+  array->add(make<CVariantString>(fromWide(L"\xD800")));
+  EXPECT_TRUE(printJson(array, false)->isEncoding(kUTF16EncodingId));
 }
 
 TEST(JsonPrinterTest, KeysAreEscapedLikeValues) {
