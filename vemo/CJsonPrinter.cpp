@@ -7,6 +7,7 @@
 #include "vemo/CVariantInt64.h"
 #include "vemo/CVariantNull.h"
 #include "vemo/CVariantString.h"
+#include "vemo/DoubleText.h"
 #include "vemo/RuntimePrint.h"
 
 namespace vemo {
@@ -198,9 +199,8 @@ void CJsonPrinter::printNumber(int64_t value) {
 }
 
 void CJsonPrinter::printNumber(double value) {
-  wchar_t text[32];
-  const int length = runtimePrint(text, 32, L"%g", value);
-  if (length > 0) m_out.append(text, length < 32 ? length : 31);
+  wchar_t text[kRoundTripDoubleChars];
+  m_out.append(text, formatRoundTripDouble(value, text));
 }
 
 void CJsonPrinter::printBoolean(bool value) { append(value ? "true" : "false"); }

@@ -50,6 +50,20 @@ P<IConstEnum> keysWhere(const CVariantMap* map, Test test) {
   return keys->getConstEnum();
 }
 
+// A double entry, or an integer one: a double without fraction was written as an integer
+// before doubles kept their point, and such files keep their values.
+bool doubleOf(const P<IVariant>& entry, double& value) {
+  if (const CVariantDouble* real = cast<CVariantDouble>(entry)) {
+    value = real->get();
+    return true;
+  }
+  if (const CVariantInt64* integer = cast<CVariantInt64>(entry)) {
+    value = static_cast<double>(integer->get());
+    return true;
+  }
+  return false;
+}
+
 bool isMap(const P<IVariant>& value) { return cast<CVariantMap>(value) != nullptr; }
 
 // UTF-8 has no form for a lone surrogate, so converting the printed text would drop it
@@ -185,9 +199,10 @@ bool CJsonValueStore::loadBool(const String& key, bool defaultValue, bool* found
 
 double CJsonValueStore::loadDouble(const String& key, double defaultValue, bool* found) {
   requireRead();
-  const CVariantDouble* entry = entryOf<CVariantDouble>(m_map, key);
-  setFound(found, entry != nullptr);
-  return entry ? entry->get() : defaultValue;
+  double value = defaultValue;
+  const bool read = doubleOf(m_map->get(key), value);
+  setFound(found, read);
+  return value;
 }
 
 P<IMemoryBlock> CJsonValueStore::loadBinary(const String& /*key*/, IMemoryBlock* /*defaultValue*/,

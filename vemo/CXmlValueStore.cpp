@@ -2,16 +2,21 @@
 
 #include <tinyxml.h>
 
+#include <charconv>
+#include <cmath>
 #include <cstring>
+#include <system_error>
 #include <vector>
 
 #include "vemo/Base64.h"
 #include "vemo/CDouble.h"
 #include "vemo/CInt.h"
 #include "vemo/CInt64.h"
+#include "vemo/CInvalidArgError.h"
 #include "vemo/CInvalidObjectStateError.h"
 #include "vemo/CMethodNotImplementedError.h"
 #include "vemo/CParseError.h"
+#include "vemo/DoubleText.h"
 #include "vemo/FileReplacement.h"
 #include "vemo/IArray.h"
 #include "vemo/IPathes.h"
@@ -98,6 +103,26 @@ std::string toUtf8(const String& s) {
 String fromUtf8(const char* text) { return String::fromUTF8(text, -1); }
 
 std::string encodedKey(const String& name) { return toUtf8(CXmlValueStore::encodeName(name)); }
+
+// The shortest text that reads back as the same double, always with a point or an
+// exponent.
+String doubleText(double value) {
+  char text[kRoundTripDoubleChars];
+  const size_t length = formatRoundTripDouble(value, text);
+  return String::fromUTF8(text, static_cast<int>(length));
+}
+
+// The double of a text, correctly rounded; a text in another form (a locale's decimal
+// comma, written by an older store) goes to the number parser, which also raises
+// CParseError for a text that is no number.
+double parseDouble(const String& text) {
+  const std::string ascii = toUtf8(text);
+  double value = 0;
+  const char* end = ascii.data() + ascii.size();
+  const std::from_chars_result result = std::from_chars(ascii.data(), end, value);
+  if (result.ec == std::errc() && result.ptr == end) return value;
+  return CDouble::parse(text);
+}
 
 void setFound(bool* found, bool value) {
   if (found) *found = value;
@@ -243,8 +268,13 @@ void CXmlValueStore::storeBool(const String& key, bool value) {
   storeString(key, String(value ? "true" : "false"));
 }
 
+// NaN and the infinities have no text that loadDouble reads back: CInvalidArgError.
 void CXmlValueStore::storeDouble(const String& key, double value) {
-  storeString(key, CDouble::toString(value));
+  if (!std::isfinite(value)) {
+    throw CInvalidArgError(String("value (not a finite number)"),
+                           String("CXmlValueStore::storeDouble"), this);
+  }
+  storeString(key, doubleText(value));
 }
 
 // Blocks are kept as Base64 text like the other binary form, so stores that copy
@@ -278,8 +308,12 @@ bool CXmlValueStore::loadBool(const String& key, bool defaultValue, bool* found)
 }
 
 double CXmlValueStore::loadDouble(const String& key, double defaultValue, bool* found) {
-  String text = loadString(key, CDouble::toString(defaultValue), found);
-  return text.isEmpty() ? 0 : CDouble::parse(text);
+  if (!hasValue(key)) {
+    setFound(found, false);
+    return defaultValue;
+  }
+  String text = loadString(key, String(), found);
+  return text.isEmpty() ? 0 : parseDouble(text);
 }
 
 P<IMemoryBlock> CXmlValueStore::loadBinary(const String& key, IMemoryBlock* defaultValue,

@@ -53,8 +53,10 @@ TEST(JsonPrinterTest, ArrayLayoutAndScalars) {
   array->add(make<CVariantDouble>(1e20));
   array->add(make<CVariantDouble>(3.14159265));
   array->add(make<CVariantDouble>(-1.5e-7));
-  EXPECT_EQ(L"[null,false,-9223372036854775808,9223372036854775807,2,0.1,1e+20,3.14159,-1.5e-07]",
-            wide(printJson(array, false)));
+  // Doubles in their shortest exact form, always with a point or an exponent.
+  EXPECT_EQ(
+      L"[null,false,-9223372036854775808,9223372036854775807,2.0,0.1,1e+20,3.14159265,-1.5e-07]",
+      wide(printJson(array, false)));
   P<CVariantArray> pair = make<CVariantArray>();
   pair->add(make<CVariantInt64>(1));
   pair->add(make<CVariantString>(String("x")));
@@ -87,7 +89,10 @@ TEST(JsonPrinterTest, StringEscapes) {
 }
 
 TEST(JsonPrinterTest, LoneSurrogatesArePrintedAsTheyAre) {
-  for (const wchar_t* text : {L"a\xD800", L"\xDC00b", L"\xDC00\xD800"}) {
+  for (const wchar_t* text : {L"a\xD800",
+                              L"\xDC00"
+                              L"b",
+                              L"\xDC00\xD800"}) {
     P<CVariantArray> array = make<CVariantArray>();
     array->add(make<CVariantString>(fromWide(text)));
     EXPECT_EQ(L"[\"" + std::wstring(text) + L"\"]", wide(printJson(array, false)));

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "ValuesTestSupport.h"
+#include "tests/support/DoubleCases.h"
 #include "tests/support/TempFolder.h"
 #include "vemo/CError.h"
 #include "vemo/CException.h"
@@ -86,14 +87,37 @@ TEST(JsonValueStoreTest, EveryTypeSurvivesACommit) {
   EXPECT_NE('\xef', bytes[0]);
 }
 
-TEST(JsonValueStoreTest, IntegralDoubleReadsBackAsAnInteger) {
+// Each double comes back after a commit as the very double stored, still a double.
+TEST(JsonValueStoreTest, DoublesReadBackAfterACommit) {
   TempFolder folder;
+  for (const testsupport::DoubleCase& c : testsupport::kStoredDoubles) {
+    P<CJsonValueStore> store = openStore(folder, kRW);
+    store->setPretty(false);
+    store->storeDouble(String("d"), c.value);
+    store->commit();
+    EXPECT_EQ(std::string("{\"d\":") + c.text + "}", folder.read("s.json")) << c.what;
+    store->refresh();
+    bool found = false;
+    EXPECT_EQ(testsupport::bitsOf(c.value),
+              testsupport::bitsOf(store->loadDouble(String("d"), 9.5, &found)))
+        << c.what;
+    EXPECT_TRUE(found) << c.what;
+    EXPECT_EQ(0, store->loadInt64(String("d"), 0, nullptr)) << c.what;
+  }
+}
+
+// Files written while whole doubles were printed as integers keep their values.
+TEST(JsonValueStoreTest, IntegerEntryReadsAsADouble) {
+  TempFolder folder;
+  folder.write("s.json", "{\"d\": 2, \"big\": 9007199254740993, \"t\": \"2.5\"}");
   P<CJsonValueStore> store = openStore(folder, kRW);
-  store->storeDouble(String("d"), 2.0);
-  store->commit();
-  store->refresh();
-  EXPECT_EQ(9.5, store->loadDouble(String("d"), 9.5, nullptr));
+  bool found = false;
+  EXPECT_EQ(2.0, store->loadDouble(String("d"), 9.5, &found));
+  EXPECT_TRUE(found);
   EXPECT_EQ(2, store->loadInt64(String("d"), 0, nullptr));
+  EXPECT_EQ(9007199254740992.0, store->loadDouble(String("big"), 9.5, nullptr));
+  EXPECT_EQ(9.5, store->loadDouble(String("t"), 9.5, &found));
+  EXPECT_FALSE(found);
 }
 
 struct IntCase {

@@ -6,9 +6,11 @@
 #include <cmath>
 #include <filesystem>
 
+#include "../support/DoubleCases.h"
 #include "../support/TempFolder.h"
 #include "ValueStoresTestSupport.h"
 #include "vemo/CFileError.h"
+#include "vemo/CInvalidArgError.h"
 #include "vemo/CInvalidObjectStateError.h"
 #include "vemo/CMemoryBlock.h"
 #include "vemo/CMemoryIOStream.h"
@@ -74,7 +76,8 @@ TEST_F(XmlValueStore, FileLayoutOfValuesAndChildStores) {
 }
 
 TEST_F(XmlValueStore, EveryTypeRoundTripsThroughTheFile) {
-  const std::string awkward = "  <a & \"b\"   'c'>\n\ttab \r \xC3\xA9\xE6\x97\xA5 \xF0\x9F\x98\x80 end ";
+  const std::string awkward =
+      "  <a & \"b\"   'c'>\n\ttab \r \xC3\xA9\xE6\x97\xA5 \xF0\x9F\x98\x80 end ";
   const uint8_t bytes[] = {0, 1, 2, 0x80, 0xFE, 0xFF, 0x3D};
   {
     P<IValueStore> store = open();
@@ -101,8 +104,8 @@ TEST_F(XmlValueStore, EveryTypeRoundTripsThroughTheFile) {
   EXPECT_EQ(store->loadInt64(String("int64"), 0), INT64_C(-9223372036854775807) - 1);
   EXPECT_TRUE(store->loadBool(String("yes"), false));
   EXPECT_FALSE(store->loadBool(String("no"), true));
-  EXPECT_EQ(text(store->loadString(String("double"), String())), "3.14159");
-  EXPECT_DOUBLE_EQ(store->loadDouble(String("double"), 0), 3.14159);
+  EXPECT_EQ(text(store->loadString(String("double"), String())), "3.14159265");
+  EXPECT_EQ(store->loadDouble(String("double"), 0), 3.14159265);
   P<IMemoryBlock> binary = store->loadBinary(String("binary"), nullptr);
   ASSERT_FALSE(binary.isNull());
   EXPECT_EQ(std::vector<uint8_t>(binary->getData(), binary->getData() + binary->getSize()),
@@ -128,7 +131,8 @@ TEST_F(XmlValueStore, LoadRulesOfTheTextForms) {
   EXPECT_TRUE(found);
   EXPECT_EQ(store->loadInt64(String("empty"), 5), 0);
   EXPECT_FALSE(store->loadBool(String("upper"), true));
-  EXPECT_DOUBLE_EQ(store->loadDouble(String("missing"), 0.123456789, &found), 0.123457);
+  // The default comes back as it was given.
+  EXPECT_EQ(store->loadDouble(String("missing"), 0.123456789, &found), 0.123456789);
   EXPECT_FALSE(found);
   EXPECT_EQ(store->loadInt(String("missing"), -9), -9);
   EXPECT_TRUE(store->loadBool(String("missing"), true));
@@ -369,4 +373,33 @@ TEST_F(XmlValueStore, StreamsWithoutNameAndClosedStreams) {
   out->close();
   store->writeTo(out, true);
   EXPECT_EQ(target->getSize(), 21);
+}
+
+// Each double is written in its shortest exact form and reads back as the same double.
+TEST_F(XmlValueStore, DoublesReadBackAsStored) {
+  for (const testsupport::DoubleCase& c : testsupport::kStoredDoubles) {
+    open()->storeDouble(String("d"), c.value);
+    P<IValueStore> store = open();
+    EXPECT_EQ(text(store->loadString(String("d"), String())), c.text) << c.what;
+    EXPECT_EQ(testsupport::bitsOf(store->loadDouble(String("d"), 9.5)),
+              testsupport::bitsOf(c.value))
+        << c.what;
+  }
+  // Texts of older files, integers and the six-digit forms, keep their values.
+  folder.write("old.xml", kBom + "<valuestore i=\"2\" g=\"1e+20\" s=\"3.14159\" />\n");
+  P<IValueStore> old = open("old.xml");
+  EXPECT_EQ(old->loadDouble(String("i"), 0), 2.0);
+  EXPECT_EQ(old->loadDouble(String("g"), 0), 1e20);
+  EXPECT_EQ(old->loadDouble(String("s"), 0), 3.14159);
+}
+
+// NaN and the infinities have no text that reads back: they are refused and nothing is
+// written.
+TEST_F(XmlValueStore, NonFiniteDoublesAreRefused) {
+  P<IValueStore> store = open();
+  for (double value : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+    EXPECT_THROW(store->storeDouble(String("d"), value), CInvalidArgError);
+  }
+  EXPECT_FALSE(store->hasValue(String("d")));
+  EXPECT_FALSE(folder.exists("settings.xml"));
 }
