@@ -14,6 +14,7 @@
 #include "vemo/CException.h"
 #include "vemo/CFileAccessDeniedError.h"
 #include "vemo/CInvalidArgError.h"
+#include "vemo/CJsonParser.h"
 #include "vemo/CJsonParserError.h"
 #include "vemo/CJsonValueStore.h"
 #include "vemo/CMethodNotImplementedError.h"
@@ -604,3 +605,31 @@ TEST(JsonValueStoreTest, LoneSurrogatesSurviveACommit) {
 }
 
 }  // namespace
+
+// A child store deeper than the parser reads is refused before anything changes, so
+// the file a commit writes always opens again.
+TEST(JsonValueStoreTest, ChildStoresStopAtTheParsersDepth) {
+  TempFolder folder;
+  P<CJsonValueStore> store = openStore(folder, kRW);
+  P<IValueStore> level = store;
+  int depth = 1;
+  for (;; ++depth) {
+    P<IValueStore> child;
+    try {
+      child = level->openStore(String("n"), kRW);
+    } catch (const CInvalidArgError&) {
+      break;
+    }
+    ASSERT_FALSE(child.isNull());
+    level = child;
+    ASSERT_LE(depth, 600);
+  }
+  EXPECT_EQ(static_cast<int>(CJsonParser::kMaxDepth), depth);
+  EXPECT_FALSE(level->hasValue(String("n")));
+  level->storeInt(String("deepest"), 7);
+  store->commit();
+  P<IValueStore> reopened = openStore(folder, kRW);
+  for (int i = 1; i < depth; ++i) reopened = reopened->openStore(String("n"), kR);
+  ASSERT_FALSE(reopened.isNull());
+  EXPECT_EQ(7, reopened->loadInt(String("deepest"), 0, nullptr));
+}

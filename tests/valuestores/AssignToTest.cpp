@@ -4,6 +4,7 @@
 
 #include "../support/TempFolder.h"
 #include "ValueStoresTestSupport.h"
+#include "vemo/CInvalidArgError.h"
 #include "vemo/CMemoryBlock.h"
 #include "vemo/CURI.h"
 #include "vemo/IValueStoreManager.h"
@@ -214,5 +215,66 @@ TEST(AssignTo, CopyingAgainFillsTheChildStoresThatExist) {
     from->assignTo(json);
     from->assignTo(json);
     expectNested(json);
+  }
+}
+
+namespace {
+
+// A store of each kind holding a value and the children a and a/b.
+struct OwnTreeStores {
+  RegistryTestKey key;
+  TempFolder folder;
+  std::vector<std::pair<std::string, P<IValueStore>>> all() {
+    std::vector<std::pair<std::string, P<IValueStore>>> stores = {
+        {"registry", openUri(key.uri())},
+        {"json", openFile(folder, "s.json")},
+        {"xml", openFile(folder, "s.xml")},
+    };
+    for (auto& store : stores) {
+      store.second->storeInt(String("v"), 1);
+      store.second->openStore(String("a"), 3)->openStore(String("b"), 3)->storeInt(String("w"), 2);
+      store.second->commit();
+    }
+    return stores;
+  }
+};
+
+// The names of every child store below the store, "/" between the levels.
+void collectTree(IValueStore* store, const std::string& path, std::vector<std::string>& out) {
+  for (const std::string& name : namesOf(store->getStoreNames())) {
+    out.push_back(path + name);
+    collectTree(store->openStore(utf8(name), 1), path + name + "/", out);
+  }
+}
+
+std::vector<std::string> treeOf(IValueStore* store) {
+  std::vector<std::string> tree;
+  collectTree(store, "", tree);
+  return tree;
+}
+
+}  // namespace
+
+// A copy into the store itself or into one of its own child stores would copy what it
+// adds without end: it is refused before anything is written.
+TEST(AssignTo, IntoItsOwnTreeIsRefused) {
+  OwnTreeStores fixture;
+  for (auto& [kind, store] : fixture.all()) {
+    const std::vector<std::string> before = treeOf(store);
+    const std::string xmlBefore = fixture.folder.read("s.xml");
+    P<IValueStore> a = store->openStore(String("a"), 3);
+    P<IValueStore> b = a->openStore(String("b"), 3);
+    for (IValueStore* target : {store.get(), a.get(), b.get()}) {
+      EXPECT_THROW(store->assignTo(target), CInvalidArgError) << kind;
+    }
+    EXPECT_THROW(a->assignTo(b), CInvalidArgError) << kind;
+    // Another store object over the same child is the same target.
+    EXPECT_THROW(a->assignTo(store->openStore(String("a"), 3)), CInvalidArgError) << kind;
+    EXPECT_EQ(treeOf(store), before) << kind;
+    EXPECT_FALSE(b->hasValue(String("v"))) << kind;
+    EXPECT_EQ(fixture.folder.read("s.xml"), xmlBefore) << kind;
+    // A child copied into its parent is no copy into its own tree.
+    b->assignTo(store);
+    EXPECT_EQ(store->loadInt(String("w"), 0), 2) << kind;
   }
 }

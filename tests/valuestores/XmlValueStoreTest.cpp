@@ -9,6 +9,7 @@
 #include "../support/DoubleCases.h"
 #include "../support/TempFolder.h"
 #include "ValueStoresTestSupport.h"
+#include "XmlStoreFixture.h"
 #include "vemo/CFileError.h"
 #include "vemo/CInvalidArgError.h"
 #include "vemo/CInvalidObjectStateError.h"
@@ -27,24 +28,7 @@ using testsupport::TempFolder;
 
 namespace {
 
-const std::string kBom = "\xEF\xBB\xBF";
-
-class XmlValueStore : public ::testing::Test {
- protected:
-  P<IValueStore> open(const std::string& name = "settings.xml", int mode = 3) {
-    return make<CXmlValueStoreFactory>()->createValueStore(folder.uri(name), mode);
-  }
-  // The error text of opening the file, "<no error>" when it opens.
-  std::string openError(const std::string& name) {
-    try {
-      open(name);
-    } catch (const CParseError& e) {
-      return text(e.getDescription());
-    }
-    return "<no error>";
-  }
-  TempFolder folder;
-};
+class XmlValueStore : public XmlStoreFixture {};
 
 std::vector<std::string> sorted(std::vector<std::string> names) {
   std::sort(names.begin(), names.end());
