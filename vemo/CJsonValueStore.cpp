@@ -294,6 +294,8 @@ void CJsonValueStore::commit() {
     discardFile(replacement);
     throw;
   }
+  // What commits killed midway left behind goes with the next one that succeeds.
+  removeStaleReplacementFiles(m_uri);
 }
 
 void CJsonValueStore::refresh() {

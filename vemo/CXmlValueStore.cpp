@@ -613,6 +613,8 @@ void CXmlValueStore::commit() {
   if (!m_modified || m_uri.isEmpty()) return;
   replaceFileContents(&m_uri, [this](IOutStream* stream) { writeTo(stream, true); });
   m_modified = false;
+  // What commits killed midway left behind goes with the next one that succeeds.
+  removeStaleReplacementFiles(&m_uri);
 }
 
 // A document that fails to parse leaves the store with the one it had.

@@ -381,3 +381,17 @@ TEST(AssignTo, IntoItsOwnTreeIsRefused) {
     EXPECT_EQ(store->loadInt(String("w"), 0), 2) << kind;
   }
 }
+
+// A copy that fails midway leaves the XML target writing its file on every change again.
+TEST(AssignTo, FailedCopyIntoXmlLeavesItWritingAgain) {
+  TempFolder folder;
+  P<IValueStore> json = openFile(folder, "deep.json");
+  P<IValueStore> level = json;
+  for (int depth = 2; depth <= 512; ++depth) level = level->openStore(String("n"), 3);
+  level->storeInt(String("leaf"), 1);
+  P<IValueStore> xml = openFile(folder, "copy.xml");
+  // Below a child of the XML root, the deepest level of the copy is one too deep.
+  EXPECT_THROW(json->assignTo(xml->openStore(String("holder"), 3)), CInvalidArgError);
+  xml->storeInt(String("after"), 1);
+  EXPECT_EQ(openFile(folder, "copy.xml")->loadInt(String("after"), 0), 1);
+}
