@@ -12,6 +12,7 @@
 #include "vemo/CParseError.h"
 #include "vemo/CXmlValueStore.h"
 #include "vemo/CXmlValueStoreFactory.h"
+#include "vemo/IValueStoreManager.h"
 #include "vemo/XmlNesting.h"
 
 using namespace vemo;
@@ -73,8 +74,7 @@ TEST_F(XmlNesting, DeepFileIsRefusedWithAParseError) {
   EXPECT_EQ(openError("deep.xml"),
             "XML Parse Error in file 'deep.xml': elements nested more than 512 levels deep.");
   // The value-store manager passes the error on.
-  EXPECT_THROW(make<CXmlValueStoreFactory>()->createValueStore(folder.uri("deep.xml"), 1),
-               CParseError);
+  EXPECT_THROW(getValueStoreManager()->createValueStore(folder.uri("deep.xml"), 1), CParseError);
 }
 
 TEST_F(XmlNesting, LimitIsTheJsonParsersLimit) {
