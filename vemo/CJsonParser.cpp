@@ -1,8 +1,11 @@
 #include "vemo/CJsonParser.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
+#include <system_error>
 
 #include "vemo/CEndOfStreamError.h"
 #include "vemo/CJsonParserError.h"
@@ -328,11 +331,52 @@ namespace {
 const int kExponentCap = 100000;
 const uint64_t kInt64Magnitude = uint64_t(1) << 63;
 
-// Scales by ten once per exponent step, stopping once the value no longer changes
-// (zero or infinity), so a huge exponent costs a few hundred steps at most.
-double scaleByTen(double value, int exponent, bool negative) {
-  for (int i = 0; i < exponent && value != 0.0 && std::isfinite(value); ++i) {
-    value = negative ? value / 10.0 : value * 10.0;
+// The digits of a number text as they were read: the integer and fraction digits and
+// the exponent, with their signs.
+struct NumberDigits {
+  bool negative = false;
+  const wchar_t* integer = nullptr;
+  const wchar_t* integerEnd = nullptr;
+  const wchar_t* fraction = nullptr;
+  const wchar_t* fractionEnd = nullptr;
+  int exponent = 0;
+  bool exponentNegative = false;
+};
+
+// The decimal exponent of the number's leading digit, roughly: above 0 the number is at
+// least 1, far below it tiny. It tells an overflow from an underflow.
+int leadingExponent(const NumberDigits& n) {
+  const int scale = n.exponentNegative ? -n.exponent : n.exponent;
+  const wchar_t* digit = n.integer;
+  while (digit != n.integerEnd && *digit == L'0') ++digit;
+  if (digit != n.integerEnd) return static_cast<int>(n.integerEnd - digit) + scale;
+  int zeros = 0;
+  for (digit = n.fraction; digit != n.fractionEnd && *digit == L'0'; ++digit) ++zeros;
+  return scale - zeros;
+}
+
+// The double nearest to the number, correctly rounded, so that a double printed in its
+// shortest form reads back as the very same double. Too large a number raises; one too
+// small for a double becomes a zero of its sign.
+double nearestDouble(const NumberDigits& n) {
+  std::string text;
+  text.reserve((n.integerEnd - n.integer) + (n.fractionEnd - n.fraction) + 16);
+  if (n.negative) text += '-';
+  if (n.integer == n.integerEnd) text += '0';
+  for (const wchar_t* d = n.integer; d != n.integerEnd; ++d) text += static_cast<char>(*d);
+  if (n.fraction != n.fractionEnd) {
+    text += '.';
+    for (const wchar_t* d = n.fraction; d != n.fractionEnd; ++d) text += static_cast<char>(*d);
+  }
+  text += 'e';
+  if (n.exponentNegative) text += '-';
+  text += std::to_string(n.exponent);
+  double value = 0.0;
+  const std::from_chars_result result =
+      std::from_chars(text.data(), text.data() + text.size(), value);
+  if (result.ec == std::errc::result_out_of_range) {
+    if (leadingExponent(n) > 0) throw CJsonParserError(String(CJsonParser::kOutOfRange));
+    return n.negative ? -0.0 : 0.0;
   }
   return value;
 }
@@ -341,12 +385,13 @@ double scaleByTen(double value, int exponent, bool negative) {
 
 P<IVariant> CJsonParser::parseNumber() {
   const wchar_t* const start = m_next;
-  const bool negative = isDigit() ? false : (*m_next == L'-' ? (++m_next, true) : false);
+  NumberDigits n;
+  n.negative = isDigit() ? false : (*m_next == L'-' ? (++m_next, true) : false);
 
-  // The integer part: exact while it fits 64 bits, then carried on as a double.
+  // The integer part: exact while it fits 64 bits.
   uint64_t magnitude = 0;
-  double large = 0.0;
   bool exact = true;
+  n.integer = m_next;
   if (isZero()) {
     ++m_next;
   } else if (isDigit1to9()) {
@@ -355,39 +400,33 @@ P<IVariant> CJsonParser::parseNumber() {
       if (exact && magnitude <= (std::numeric_limits<uint64_t>::max() - digit) / 10) {
         magnitude = magnitude * 10 + digit;
       } else {
-        if (exact) large = static_cast<double>(magnitude);
         exact = false;
-        large = large * 10.0 + digit;
       }
     }
   }
+  n.integerEnd = m_next;
 
-  double fraction = 0.0;
   bool hasFraction = false;
   if (hasMore() && *m_next == L'.') {
     ++m_next;
     hasFraction = true;
-    double divisor = 1.0;
-    while (isDigit()) {
-      divisor *= 10.0;
-      fraction += (*m_next++ - L'0') / divisor;
-    }
+    n.fraction = m_next;
+    while (isDigit()) ++m_next;
+    n.fractionEnd = m_next;
   }
 
-  int exponent = 0;
-  bool exponentNegative = false;
   bool hasExponent = false;
   if (hasMore() && (*m_next == L'e' || *m_next == L'E')) {
     ++m_next;
     hasExponent = true;
     if (hasMore() && *m_next == L'-') {
       ++m_next;
-      exponentNegative = true;
+      n.exponentNegative = true;
     }
     if (hasMore() && *m_next == L'+') ++m_next;
     while (isDigit()) {
       const int digit = *m_next++ - L'0';
-      exponent = exponent >= kExponentCap ? kExponentCap : exponent * 10 + digit;
+      n.exponent = n.exponent >= kExponentCap ? kExponentCap : n.exponent * 10 + digit;
     }
   }
 
@@ -395,25 +434,17 @@ P<IVariant> CJsonParser::parseNumber() {
   // nearest double.
   const bool plainInteger = !hasFraction && !hasExponent;
   if (plainInteger && exact) {
-    if (!negative && magnitude < kInt64Magnitude) {
+    if (!n.negative && magnitude < kInt64Magnitude) {
       return sharedInteger(static_cast<int64_t>(magnitude));
     }
-    if (negative && magnitude <= kInt64Magnitude) {
+    if (n.negative && magnitude <= kInt64Magnitude) {
       return sharedInteger(static_cast<int64_t>(0 - magnitude));
     }
   }
 
-  double value = (exact ? static_cast<double>(magnitude) : large) + fraction;
-  if (negative) value = -value;
-  value = scaleByTen(value, exponent, exponentNegative);
-  // A number too large for a double would print as text no parser reads back.
-  if (!std::isfinite(value)) throw CJsonParserError(String(kOutOfRange));
-  // Small fractions and exponents up to 1 read as integers, when the value fits.
-  const double kInt64Limit = 9223372036854775808.0;
-  if (!plainInteger && std::fabs(fraction) < 0.00001 && exponent <= 1 && value >= -kInt64Limit &&
-      value < kInt64Limit) {
-    return sharedInteger(static_cast<int64_t>(value));
-  }
+  // A number written with a point or an exponent is a double, whole or not: that is
+  // how doubles are printed, so each reads back as the double it was.
+  const double value = nearestDouble(n);
   return sharedDouble(value, start, m_next);
 }
 

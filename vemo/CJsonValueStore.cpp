@@ -21,6 +21,7 @@
 #include "vemo/FileReplacement.h"
 #include "vemo/IStreamManager.h"
 #include "vemo/ISystem.h"
+#include "vemo/ValueStoreCopying.h"
 
 namespace vemo {
 
@@ -49,16 +50,44 @@ P<IConstEnum> keysWhere(const CVariantMap* map, Test test) {
   return keys->getConstEnum();
 }
 
+// A double entry, or an integer one: a double without fraction was written as an integer
+// before doubles kept their point, and such files keep their values.
+bool doubleOf(const P<IVariant>& entry, double& value) {
+  if (const CVariantDouble* real = cast<CVariantDouble>(entry)) {
+    value = real->get();
+    return true;
+  }
+  if (const CVariantInt64* integer = cast<CVariantInt64>(entry)) {
+    value = static_cast<double>(integer->get());
+    return true;
+  }
+  return false;
+}
+
 bool isMap(const P<IVariant>& value) { return cast<CVariantMap>(value) != nullptr; }
+
+// Whether the map is the tree's own map or a child store's map somewhere below it.
+bool holdsMap(const CVariantMap* tree, const CVariantMap* map) {
+  if (tree == map) return true;
+  for (int i = 0; i < tree->getCount(); ++i) {
+    const CVariantMap* child = cast<CVariantMap>(tree->getValueAt(i));
+    if (child && holdsMap(child, map)) return true;
+  }
+  return false;
+}
 
 }  // namespace
 
 CJsonValueStore::CJsonValueStore(const P<IURI>& uri, int mode)
-    : m_mode(mode), m_uri(uri ? P<IURI>(uri->clone()) : nullptr), m_map(make<CVariantMap>()) {
+    : m_mode(mode),
+      m_depth(1),
+      m_uri(uri ? P<IURI>(uri->clone()) : nullptr),
+      m_map(make<CVariantMap>()) {
   refresh();
 }
 
-CJsonValueStore::CJsonValueStore(const P<CVariantMap>& map, int mode) : m_mode(mode), m_map(map) {}
+CJsonValueStore::CJsonValueStore(const P<CVariantMap>& map, int mode, int depth)
+    : m_mode(mode), m_depth(depth), m_map(map) {}
 
 void CJsonValueStore::requireRead() const {
   if (!(m_mode & kModeRead)) throw CFileAccessDeniedError(String(kNoReadAccess), m_uri);
@@ -66,6 +95,21 @@ void CJsonValueStore::requireRead() const {
 
 void CJsonValueStore::requireWrite() const {
   if (!(m_mode & kModeWrite)) throw CFileAccessDeniedError(String(kNoWriteAccess), m_uri);
+}
+
+void CJsonValueStore::requireRoomForChild(const String& name) const {
+  if (m_depth >= CJsonParser::kMaxDepth) {
+    throw CInvalidArgError(name + String(" (a child store nested deeper than the file can hold)"),
+                           String("CJsonValueStore::openStore"), this);
+  }
+}
+
+void CJsonValueStore::requireTargetOutside(IValueStore* target) const {
+  const CJsonValueStore* json = cast<CJsonValueStore>(target);
+  if (json && holdsMap(m_map, json->m_map)) {
+    throw CInvalidArgError(String("target (this store or one of its child stores)"),
+                           String("CJsonValueStore::assignTo"), this);
+  }
 }
 
 void CJsonValueStore::takeContent(const P<IVariant>& document) {
@@ -156,9 +200,10 @@ bool CJsonValueStore::loadBool(const String& key, bool defaultValue, bool* found
 
 double CJsonValueStore::loadDouble(const String& key, double defaultValue, bool* found) {
   requireRead();
-  const CVariantDouble* entry = entryOf<CVariantDouble>(m_map, key);
-  setFound(found, entry != nullptr);
-  return entry ? entry->get() : defaultValue;
+  double value = defaultValue;
+  const bool read = doubleOf(m_map->get(key), value);
+  setFound(found, read);
+  return value;
 }
 
 P<IMemoryBlock> CJsonValueStore::loadBinary(const String& /*key*/, IMemoryBlock* /*defaultValue*/,
@@ -171,13 +216,14 @@ P<IValueStore> CJsonValueStore::openStore(const String& name, int mode) {
   P<CVariantMap> child = m_map->getMap(name, nullptr);
   if (child) {
     if (!(mode & kModeRead)) throw CFileAccessDeniedError(String(kNoReadAccess), m_uri);
-    return make<CJsonValueStore>(child, mode);
+    return make<CJsonValueStore>(child, mode, m_depth + 1);
   }
   if (!(mode & kModeWrite)) return nullptr;
   requireWrite();
+  requireRoomForChild(name);
   child = make<CVariantMap>();
   m_map->set(name, child);
-  return make<CJsonValueStore>(child, mode);
+  return make<CJsonValueStore>(child, mode, m_depth + 1);
 }
 
 bool CJsonValueStore::hasValue(const String& key) { return m_map->contains(key); }
@@ -219,6 +265,8 @@ void CJsonValueStore::commit() {
     discardFile(replacement);
     throw;
   }
+  // What commits killed midway left behind goes with the next one that succeeds.
+  removeStaleReplacementFiles(m_uri);
 }
 
 void CJsonValueStore::refresh() {
@@ -232,7 +280,9 @@ void CJsonValueStore::refresh() {
 }
 
 void CJsonValueStore::assignTo(IValueStore* target) {
-  // A snapshot of the entries: the target may be this very tree.
+  // A copy into its own tree would copy what it adds, without end.
+  requireTargetOutside(target);
+  CopyFilling filling(target);
   std::vector<std::pair<String, P<IVariant>>> entries;
   for (int i = 0; i < m_map->getCount(); ++i) {
     entries.emplace_back(m_map->getKeyAt(i), m_map->getValueAt(i));
@@ -254,6 +304,7 @@ void CJsonValueStore::assignTo(IValueStore* target) {
       if (source && copy) source->assignTo(copy);
     }
   }
+  filling.finish();
 }
 
 }  // namespace vemo

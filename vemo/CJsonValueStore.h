@@ -21,8 +21,9 @@ class CJsonValueStore : public CObject, public virtual IValueStore {
 
   // A root store over a copy of the URI; reads the file when the mode allows reading.
   CJsonValueStore(const P<IURI>& uri, int mode);
-  // A child store over a nested map.
-  CJsonValueStore(const P<CVariantMap>& map, int mode);
+  // A child store over a nested map, depth levels below the top of the file (the root
+  // store's map is level 1).
+  CJsonValueStore(const P<CVariantMap>& map, int mode, int depth = 2);
 
   void load(IInStream* stream) override;
   void store(IOutStream* stream) override;
@@ -67,11 +68,16 @@ class CJsonValueStore : public CObject, public virtual IValueStore {
  private:
   void requireRead() const;
   void requireWrite() const;
+  // A new child store would nest deeper than the parser reads: CInvalidArgError.
+  void requireRoomForChild(const String& name) const;
+  // The target is this store's tree or lies inside it: CInvalidArgError.
+  void requireTargetOutside(IValueStore* target) const;
   // The document as the new content: its map, or an empty map for anything else.
   void takeContent(const P<IVariant>& document);
 
   bool m_pretty = true;
   int m_mode;
+  int m_depth;
   P<IURI> m_uri;
   P<CVariantMap> m_map;
 };

@@ -1,5 +1,7 @@
 #include "vemo/CVariantArray.h"
 
+#include "vemo/CInvalidArgError.h"
+
 namespace vemo {
 
 CVariantArray::CVariantArray() {}
@@ -17,6 +19,13 @@ P<IVariant> CVariantArray::clone() const {
   P<CVariantArray> copy = make<CVariantArray>();
   for (const P<IVariant>& item : m_items) copy->add(item->clone());
   return copy;
+}
+
+const P<IVariant>& CVariantArray::get(int index) const {
+  if (index < 0 || index >= getCount()) {
+    throw CInvalidArgError(String("index (out of range)"), String("CVariantArray::get"), this);
+  }
+  return m_items[index];
 }
 
 void CVariantArray::add(const P<IVariant>& item) { m_items.push_back(item); }

@@ -19,8 +19,8 @@ class CVariantArray : public CObject, public virtual IVariant {
   // Moves every item of the list to the end of the array, in its order.
   void addAll(std::vector<P<IVariant>>& items);
   int getCount() const { return static_cast<int>(m_items.size()); }
-  // The item at index; indexes are not checked.
-  const P<IVariant>& get(int index) const { return m_items[index]; }
+  // The item at index; an index outside 0 to count - 1 raises CInvalidArgError.
+  const P<IVariant>& get(int index) const;
 
  private:
   std::vector<P<IVariant>> m_items;

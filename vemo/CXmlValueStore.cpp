@@ -2,16 +2,24 @@
 
 #include <tinyxml.h>
 
+#include <charconv>
+#include <cmath>
 #include <cstring>
+#include <set>
+#include <system_error>
 #include <vector>
 
 #include "vemo/Base64.h"
 #include "vemo/CDouble.h"
 #include "vemo/CInt.h"
 #include "vemo/CInt64.h"
+#include "vemo/CInvalidArgError.h"
 #include "vemo/CInvalidObjectStateError.h"
+#include "vemo/CJsonParser.h"
 #include "vemo/CMethodNotImplementedError.h"
 #include "vemo/CParseError.h"
+#include "vemo/Cast.h"
+#include "vemo/DoubleText.h"
 #include "vemo/FileReplacement.h"
 #include "vemo/IArray.h"
 #include "vemo/IPathes.h"
@@ -19,12 +27,17 @@
 #include "vemo/IStringLocalizer.h"
 #include "vemo/ValueStoreCopying.h"
 #include "vemo/WideText.h"
+#include "vemo/XmlNesting.h"
 
 namespace vemo {
 
 const char CXmlValueStore::kRootElementName[] = "valuestore";
 const char CXmlValueStore::kParseErrorKey[] = "vemo.gui.CGUIBuilder.XMLParseError";
 const char CXmlValueStore::kParseErrorDefault[] = "XML Parse Error in file '%FILE%', line %LINE%.";
+const char CXmlValueStore::kTooDeepKey[] = "vemo.CXmlValueStore.tooDeep";
+const char CXmlValueStore::kTooDeepDefault[] =
+    "XML Parse Error in file '%FILE%': elements nested more than %LIMIT% levels deep.";
+const int CXmlValueStore::kMaxDepth = CJsonParser::kMaxDepth;
 
 namespace {
 
@@ -97,19 +110,159 @@ std::string toUtf8(const String& s) {
 
 String fromUtf8(const char* text) { return String::fromUTF8(text, -1); }
 
+bool isSurrogate(uint32_t unit) { return unit >= 0xD800 && unit < 0xE000; }
+
+void appendUtf8(std::string& out, uint32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// A value's text as the document holds it: UTF-8, where a lone surrogate takes the
+// three bytes of its code point and U+0000 a zero byte, which the printer writes as a
+// character reference. So every text reads back whole, as the JSON store keeps it.
+std::string storedText(const String& value) {
+  const std::wstring units = toWideText(value);
+  bool plain = true;
+  for (wchar_t unit : units)
+    plain = plain && unit != 0 && !isSurrogate(static_cast<char16_t>(unit));
+  if (plain) return toUtf8(value);
+  std::string out;
+  for (size_t i = 0; i < units.size(); ++i) {
+    uint32_t c = static_cast<char16_t>(units[i]);
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < units.size()) {
+      const uint32_t low = static_cast<char16_t>(units[i + 1]);
+      if (low >= 0xDC00 && low < 0xE000) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+        ++i;
+      }
+    }
+    appendUtf8(out, c);
+  }
+  return out;
+}
+
+// The length of the UTF-8 sequence at the text's position (a surrogate's three bytes
+// included), or 0 when none starts there; its code point in c.
+size_t sequenceAt(const std::string& text, size_t at, uint32_t& c) {
+  const unsigned char lead = static_cast<unsigned char>(text[at]);
+  const size_t length = lead < 0x80                   ? 1
+                        : lead >= 0xC2 && lead < 0xE0 ? 2
+                        : lead >= 0xE0 && lead < 0xF0 ? 3
+                        : lead >= 0xF0 && lead < 0xF5 ? 4
+                                                      : 0;
+  if (length == 0 || at + length > text.size()) return 0;
+  c = length == 1 ? lead : lead & (0x7F >> length);
+  for (size_t i = 1; i < length; ++i) {
+    const unsigned char next = static_cast<unsigned char>(text[at + i]);
+    if ((next & 0xC0) != 0x80) return 0;
+    c = (c << 6) | (next & 0x3F);
+  }
+  const uint32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+  return c >= smallest[length] && c <= 0x10FFFF ? length : 0;
+}
+
+// The text of a stored value; see storedText.
+String textOfStored(const std::string& text) {
+  bool plain = text.find('\0') == std::string::npos;
+  for (size_t i = 0; plain && i + 1 < text.size(); ++i) {
+    // The lead byte of a surrogate's code point.
+    plain = !(static_cast<unsigned char>(text[i]) == 0xED &&
+              static_cast<unsigned char>(text[i + 1]) >= 0xA0);
+  }
+  if (plain) return String::fromUTF8(text.data(), static_cast<int>(text.size()));
+  std::wstring units;
+  for (size_t i = 0; i < text.size();) {
+    uint32_t c = 0;
+    const size_t length = sequenceAt(text, i, c);
+    if (length == 0) {
+      units += L'\xFFFD';
+      ++i;
+      continue;
+    }
+    if (c >= 0x10000) {
+      units += static_cast<wchar_t>(0xD800 + ((c - 0x10000) >> 10));
+      units += static_cast<wchar_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      units += static_cast<wchar_t>(c);
+    }
+    i += length;
+  }
+  return fromWideText(units);
+}
+
 std::string encodedKey(const String& name) { return toUtf8(CXmlValueStore::encodeName(name)); }
+
+// The shortest text that reads back as the same double, always with a point or an
+// exponent.
+String doubleText(double value) {
+  char text[kRoundTripDoubleChars];
+  const size_t length = formatRoundTripDouble(value, text);
+  return String::fromUTF8(text, static_cast<int>(length));
+}
+
+// Eight bytes of binary data as Base64 text (twelve characters, the last "="): a double
+// as the registry keeps one, copied here as binary. No number text has an "=".
+bool doubleOfBinaryText(const std::string& text, double& value) {
+  if (text.size() != 12 || text[11] != '=') return false;
+  for (size_t i = 0; i < 11; ++i) {
+    const char c = text[i];
+    const bool inAlphabet = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                            (c >= '0' && c <= '9') || c == '+' || c == '/';
+    if (!inAlphabet) return false;
+  }
+  P<IMemoryBlock> bytes = base64Decode(text.data(), static_cast<int>(text.size()));
+  if (!bytes || bytes->getSize() != sizeof(double)) return false;
+  std::memcpy(&value, bytes->getData(), sizeof(double));
+  return true;
+}
+
+// The double of a text, correctly rounded; a text in another form (a locale's decimal
+// comma, written by an older store) goes to the number parser, which also raises
+// CParseError for a text that is no number.
+double parseDouble(const String& text) {
+  const std::string ascii = toUtf8(text);
+  double value = 0;
+  const char* end = ascii.data() + ascii.size();
+  const std::from_chars_result result = std::from_chars(ascii.data(), end, value);
+  if (result.ec == std::errc() && result.ptr == end) return value;
+  if (doubleOfBinaryText(ascii, value)) return value;
+  return CDouble::parse(text);
+}
 
 void setFound(bool* found, bool value) {
   if (found) *found = value;
+}
+
+String withFileName(const String& description, IURI* uri) {
+  bool named = uri && !uri->isEmpty();
+  return description.replace(String("%FILE%"), named ? uri->getFileName() : String("?"));
 }
 
 [[noreturn]] void throwParseError(int row, IURI* uri) {
   String description =
       localize(String(CXmlValueStore::kParseErrorKey), String(CXmlValueStore::kParseErrorDefault));
   description = description.replace(String("%LINE%"), row == 0 ? String("?") : CInt::toString(row));
-  bool named = uri && !uri->isEmpty();
-  description = description.replace(String("%FILE%"), named ? uri->getFileName() : String("?"));
-  throw CParseError(description);
+  throw CParseError(withFileName(description, uri));
+}
+
+[[noreturn]] void throwTooDeep(IURI* uri) {
+  String description =
+      localize(String(CXmlValueStore::kTooDeepKey), String(CXmlValueStore::kTooDeepDefault));
+  description = description.replace(String("%LIMIT%"), CInt::toString(CXmlValueStore::kMaxDepth));
+  throw CParseError(withFileName(description, uri));
 }
 
 }  // namespace
@@ -148,14 +301,75 @@ String CXmlValueStore::decodeName(const String& encoded) {
   return fromCodePoints(out);
 }
 
+String CXmlValueStore::keyOfName(const String& name) {
+  const String decoded = decodeName(name);
+  if (encodeName(decoded) == name) return decoded;
+  return name.replace(String("__L__"), String("")).replace(String("__32__"), String(" "));
+}
+
+namespace {
+
+// Puts every attribute and child element below the element under the name of its key
+// in the current encoding, so that the listings, the loads and the stores agree on one
+// name for each. A name already taken keeps its holder: an attribute under an older
+// name then goes (the current one holds the later value), an element stays as it is.
+void renameToCurrentEncoding(TiXmlElement* element) {
+  std::vector<TiXmlElement*> pending{element};
+  while (!pending.empty()) {
+    TiXmlElement* current = pending.back();
+    pending.pop_back();
+    for (TiXmlAttribute* a = current->FirstAttribute(); a;) {
+      TiXmlAttribute* next = a->Next();
+      const std::string name = encodedKey(CXmlValueStore::keyOfName(fromUtf8(a->Name())));
+      if (name != a->NameTStr()) {
+        if (current->Attribute(name)) {
+          current->RemoveAttribute(a->NameTStr());
+        } else {
+          a->SetName(name);
+        }
+      }
+      a = next;
+    }
+    for (TiXmlElement* child = current->FirstChildElement(); child;
+         child = child->NextSiblingElement()) {
+      const std::string name = encodedKey(CXmlValueStore::keyOfName(fromUtf8(child->Value())));
+      if (name != child->ValueStr() && !current->FirstChildElement(name.c_str())) {
+        child->SetValue(name);
+      }
+      pending.push_back(child);
+    }
+  }
+}
+
+// The names of the nodes in document order, each once.
+class NameList {
+ public:
+  NameList() : m_names(10) {}
+  void add(const char* encoded) {
+    const String key = CXmlValueStore::keyOfName(fromUtf8(encoded));
+    if (m_seen.insert(toUtf8(key)).second) m_names->add(key.get());
+  }
+  P<IConstEnum> getConstEnum() { return m_names->getConstEnum(); }
+
+ private:
+  P<IArray> m_names;
+  std::set<std::string> m_seen;
+};
+
+}  // namespace
+
 CXmlValueStore::CXmlValueStore(IURI* uri, int mode)
-    : m_document(new TiXmlDocument()), m_uri(*uri), m_modified(false), m_mode(mode) {
+    : m_document(new TiXmlDocument()), m_uri(*uri), m_modified(false), m_mode(mode), m_depth(1) {
   TiXmlBase::SetCondenseWhiteSpace(true);
   refresh();
 }
 
 CXmlValueStore::CXmlValueStore(CXmlValueStore* parent, const std::string& encodedName, int mode)
-    : m_parent(parent), m_encodedName(encodedName), m_modified(false), m_mode(mode) {}
+    : m_parent(parent),
+      m_encodedName(encodedName),
+      m_modified(false),
+      m_mode(mode),
+      m_depth(parent->m_depth + 1) {}
 
 CXmlValueStore::~CXmlValueStore() = default;
 
@@ -177,9 +391,41 @@ void CXmlValueStore::setModified(bool modified) {
   for (CXmlValueStore* store = this; store; store = store->m_parent) store->m_modified = modified;
 }
 
+CXmlValueStore* CXmlValueStore::root() {
+  CXmlValueStore* store = this;
+  while (store->m_parent) store = store->m_parent;
+  return store;
+}
+
 void CXmlValueStore::changed() {
   setModified(true);
-  commit();
+  if (root()->m_deferredWrites == 0) commit();
+}
+
+void CXmlValueStore::deferWrites() { ++root()->m_deferredWrites; }
+
+void CXmlValueStore::resumeWrites(bool write) {
+  CXmlValueStore* top = root();
+  if (--top->m_deferredWrites == 0 && write) top->commit();
+}
+
+void CXmlValueStore::requireRoomForChild(const String& name) const {
+  if (m_depth >= kMaxDepth) {
+    throw CInvalidArgError(name + String(" (a child store nested deeper than the file can hold)"),
+                           String("CXmlValueStore::openStore"), this);
+  }
+}
+
+void CXmlValueStore::requireTargetOutside(IValueStore* target) const {
+  const CXmlValueStore* xml = cast<CXmlValueStore>(target);
+  if (!xml) return;
+  const TiXmlNode* own = findElement();
+  for (const TiXmlNode* node = xml->findElement(); own && node; node = node->Parent()) {
+    if (node == own) {
+      throw CInvalidArgError(String("target (this store or one of its child stores)"),
+                             String("CXmlValueStore::assignTo"), this);
+    }
+  }
 }
 
 std::unique_ptr<TiXmlDocument> CXmlValueStore::parseFile(IURI* uri) {
@@ -188,33 +434,45 @@ std::unique_ptr<TiXmlDocument> CXmlValueStore::parseFile(IURI* uri) {
 
 std::unique_ptr<TiXmlDocument> CXmlValueStore::parse(P<IInStream> stream) {
   P<IURI> uri = stream->getURI();
-  std::vector<char> buffer(static_cast<size_t>(stream->getSize()) + 1, '\0');
+  // The reader may step up to three bytes past the last character of a cut-off UTF-8
+  // sequence: zeros are there for it to find.
+  const size_t kEndZeros = 4;
+  const size_t size = static_cast<size_t>(stream->getSize());
+  std::vector<char> buffer(size + kEndZeros, '\0');
   try {
-    stream->readFully(buffer.data(), static_cast<int>(buffer.size() - 1));
+    stream->readFully(buffer.data(), static_cast<int>(size));
   } catch (...) {
     stream->close();
     throw;
   }
   stream->close();
+  if (xmlNestsDeeperThan(buffer.data(), kMaxDepth)) throwTooDeep(uri);
   TiXmlBase::SetCondenseWhiteSpace(true);
   std::unique_ptr<TiXmlDocument> document(new TiXmlDocument());
   document->Parse(buffer.data(), nullptr, TIXML_DEFAULT_ENCODING);
   if (document->Error()) throwParseError(document->ErrorRow(), uri);
+  if (TiXmlElement* top = document->FirstChildElement()) renameToCurrentEncoding(top);
   return document;
 }
 
-String CXmlValueStore::print() {
+std::string CXmlValueStore::printedBytes() {
   TiXmlPrinter printer;
   printer.SetIndent("\t");
   printer.SetLineBreak("\n");
   element()->Accept(&printer);
-  return String::fromUTF8(printer.CStr(), static_cast<int>(printer.Size()));
+  return printer.Str();
 }
 
+String CXmlValueStore::print() {
+  const std::string bytes = printedBytes();
+  return String::fromUTF8(bytes.data(), static_cast<int>(bytes.size()));
+}
+
+// The printer's own bytes: a value's lone surrogate has no form in a UTF-16 text.
 void CXmlValueStore::writeTo(P<IOutStream> stream, bool byteOrderMark) {
   if (stream->isClosed()) return;
   if (byteOrderMark) stream->write(kByteOrderMark, sizeof(kByteOrderMark));
-  std::string text = toUtf8(print());
+  const std::string text = printedBytes();
   stream->write(text.data(), static_cast<int>(text.size()));
 }
 
@@ -227,7 +485,7 @@ void CXmlValueStore::store(IOutStream*) {
 }
 
 void CXmlValueStore::storeString(const String& key, const String& value) {
-  element()->SetAttribute(encodedKey(key), toUtf8(value));
+  element()->SetAttribute(encodedKey(key), storedText(value));
   changed();
 }
 
@@ -243,8 +501,13 @@ void CXmlValueStore::storeBool(const String& key, bool value) {
   storeString(key, String(value ? "true" : "false"));
 }
 
+// NaN and the infinities have no text that loadDouble reads back: CInvalidArgError.
 void CXmlValueStore::storeDouble(const String& key, double value) {
-  storeString(key, CDouble::toString(value));
+  if (!std::isfinite(value)) {
+    throw CInvalidArgError(String("value (not a finite number)"),
+                           String("CXmlValueStore::storeDouble"), this);
+  }
+  storeString(key, doubleText(value));
 }
 
 // Blocks are kept as Base64 text like the other binary form, so stores that copy
@@ -258,9 +521,9 @@ void CXmlValueStore::storeBinary(const String& key, const void* data, int size) 
 }
 
 String CXmlValueStore::loadString(const String& key, const String& defaultValue, bool* found) {
-  const char* value = element()->Attribute(encodedKey(key).c_str());
+  const std::string* value = element()->Attribute(encodedKey(key));
   setFound(found, value != nullptr);
-  return value ? fromUtf8(value) : defaultValue;
+  return value ? textOfStored(*value) : defaultValue;
 }
 
 int32_t CXmlValueStore::loadInt(const String& key, int32_t defaultValue, bool* found) {
@@ -278,8 +541,12 @@ bool CXmlValueStore::loadBool(const String& key, bool defaultValue, bool* found)
 }
 
 double CXmlValueStore::loadDouble(const String& key, double defaultValue, bool* found) {
-  String text = loadString(key, CDouble::toString(defaultValue), found);
-  return text.isEmpty() ? 0 : CDouble::parse(text);
+  if (!hasValue(key)) {
+    setFound(found, false);
+    return defaultValue;
+  }
+  String text = loadString(key, String(), found);
+  return text.isEmpty() ? 0 : parseDouble(text);
 }
 
 P<IMemoryBlock> CXmlValueStore::loadBinary(const String& key, IMemoryBlock* defaultValue,
@@ -295,6 +562,7 @@ P<IValueStore> CXmlValueStore::openStore(const String& name, int mode) {
   TiXmlElement* parent = element();
   if (!parent->FirstChildElement(encoded.c_str())) {
     if (!(mode & kModeWrite)) return nullptr;
+    requireRoomForChild(name);
     parent->LinkEndChild(new TiXmlElement(encoded));
     changed();
   }
@@ -310,20 +578,18 @@ bool CXmlValueStore::hasStore(const String& name) {
 }
 
 P<IConstEnum> CXmlValueStore::getValueNames() {
-  P<IArray> names(10);
-  for (TiXmlAttribute* a = element()->FirstAttribute(); a; a = a->Next()) {
-    names->add(decodeName(fromUtf8(a->Name())).get());
-  }
-  return names->getConstEnum();
+  NameList names;
+  for (TiXmlAttribute* a = element()->FirstAttribute(); a; a = a->Next()) names.add(a->Name());
+  return names.getConstEnum();
 }
 
 P<IConstEnum> CXmlValueStore::getStoreNames() {
-  P<IArray> names(10);
+  NameList names;
   for (TiXmlElement* child = element()->FirstChildElement(); child;
        child = child->NextSiblingElement()) {
-    names->add(decodeName(fromUtf8(child->Value())).get());
+    names.add(child->Value());
   }
-  return names->getConstEnum();
+  return names.getConstEnum();
 }
 
 void CXmlValueStore::removeValue(const String& key) {
@@ -347,6 +613,8 @@ void CXmlValueStore::commit() {
   if (!m_modified || m_uri.isEmpty()) return;
   replaceFileContents(&m_uri, [this](IOutStream* stream) { writeTo(stream, true); });
   m_modified = false;
+  // What commits killed midway left behind goes with the next one that succeeds.
+  removeStaleReplacementFiles(&m_uri);
 }
 
 // A document that fails to parse leaves the store with the one it had.
@@ -358,11 +626,17 @@ void CXmlValueStore::refresh() {
 }
 
 void CXmlValueStore::assignTo(IValueStore* target) {
-  TiXmlElement* own = element();
-  for (TiXmlAttribute* a = own->FirstAttribute(); a; a = a->Next()) {
-    target->storeString(decodeName(fromUtf8(a->Name())), fromUtf8(a->Value()));
+  // A copy into its own tree would copy what it adds, without end.
+  requireTargetOutside(target);
+  CopyFilling filling(target);
+  // The values first, as a list: the target may share this document.
+  std::vector<std::pair<String, String>> values;
+  for (TiXmlAttribute* a = element()->FirstAttribute(); a; a = a->Next()) {
+    values.emplace_back(keyOfName(fromUtf8(a->Name())), textOfStored(a->ValueStr()));
   }
+  for (const auto& value : values) target->storeString(value.first, value.second);
   copyChildStores(this, target);
+  filling.finish();
 }
 
 }  // namespace vemo

@@ -30,6 +30,15 @@ class CXmlValueStore : public CObject, public IValueStore {
   // that another "_" follows, becomes "__" + its decimal code + "__" (" " is "__32__").
   static String encodeName(const String& name);
   static String decodeName(const String& encoded);
+  // The key a name of the file stands for: the decoded name when the name is in the
+  // encoding above, else the name read in the older encoding, which put "__L__" in
+  // front of a leading "-" or digit, wrote each space as "__32__" and left the rest.
+  static String keyOfName(const String& name);
+
+  // While a copy fills this store (or its root's tree), changes are not written one by
+  // one; resumeWrites after the last deferWrites writes the file once, when changed.
+  void deferWrites();
+  void resumeWrites(bool write);
 
   void setModified(bool modified);
   // The document of the file at the URI; a document that is not well-formed raises
@@ -77,13 +86,23 @@ class CXmlValueStore : public CObject, public IValueStore {
   static const char kRootElementName[];
   static const char kParseErrorKey[];
   static const char kParseErrorDefault[];
+  static const char kTooDeepKey[];
+  static const char kTooDeepDefault[];
+  // Elements, and so stores, nest at most this deep, as JSON objects do; a deeper file
+  // is refused before it is parsed, and no child store is made deeper.
+  static const int kMaxDepth;
 
  private:
   // This store's element, or null when a child's element is gone.
   TiXmlElement* findElement() const;
   // This store's element; a child whose element is gone raises CInvalidObjectStateError.
   TiXmlElement* element() const;
+  CXmlValueStore* root();
   void changed();
+  // The printer's bytes of this store's element.
+  std::string printedBytes();
+  void requireRoomForChild(const String& name) const;
+  void requireTargetOutside(IValueStore* target) const;
 
   std::unique_ptr<TiXmlDocument> m_document;  // root stores only
   P<CXmlValueStore> m_parent;                 // child stores only
@@ -91,6 +110,8 @@ class CXmlValueStore : public CObject, public IValueStore {
   CURI m_uri;                                 // root stores only
   bool m_modified;
   int m_mode;
+  int m_depth;               // the root element is level 1
+  int m_deferredWrites = 0;  // root stores only
 };
 
 }  // namespace vemo

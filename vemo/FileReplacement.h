@@ -17,6 +17,9 @@ P<IURI> createReplacementFile(IURI* target);
 void replaceFileWith(IURI* target, IURI* replacement);
 // Deletes the file when it can; a file that cannot be deleted is left.
 void discardFile(IURI* uri);
+// Deletes the replacement files of the target that a process left behind when it ended
+// midway, those whose process no longer runs; any other file is left alone.
+void removeStaleReplacementFiles(IURI* target);
 // The whole rewrite: write fills a replacement file, which then takes the target's
 // place. When writing or replacing fails, the target stays as it was, the replacement
 // file is discarded and the error is raised.

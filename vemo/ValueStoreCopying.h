@@ -1,12 +1,38 @@
 #pragma once
 #include "vemo/IValueStore.h"
+#include "vemo/String.h"
 
 namespace vemo {
+
+class CXmlValueStore;
 
 // The child-store half of IValueStore::assignTo: each child of the source, opened for
 // reading, is assigned to the target's child of the same name, opened for reading and
 // writing: created when missing, and open to the copy when it exists (a store that
 // checks its mode refuses an existing child to a caller without read access).
 void copyChildStores(IValueStore* source, IValueStore* target);
+
+// Whether the target keeps binary values (a JSON store has none).
+bool holdsBinaryValues(IValueStore* target);
+
+// The error of a copy whose target cannot hold a value of the type: it names the key
+// (with the child stores above it, "/" between) and the type.
+[[noreturn]] void throwTypeNotHeld(const String& keyPath, const char* typeName);
+
+// While a copy fills its target, a target that writes its file on every change writes
+// it once, by finish. A copy that fails leaves its changes in the target's memory, to
+// be written by the target's next change or commit.
+class CopyFilling {
+ public:
+  explicit CopyFilling(IValueStore* target);
+  ~CopyFilling();
+  CopyFilling(const CopyFilling&) = delete;
+  CopyFilling& operator=(const CopyFilling&) = delete;
+
+  void finish();
+
+ private:
+  CXmlValueStore* m_deferred;
+};
 
 }  // namespace vemo

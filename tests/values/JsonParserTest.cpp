@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ValuesTestSupport.h"
+#include "tests/support/DoubleCases.h"
 #include "vemo/CEndOfStreamError.h"
 #include "vemo/CJsonParser.h"
 #include "vemo/CJsonParserError.h"
@@ -151,14 +152,18 @@ struct NumberCase {
 const NumberCase kNumbers[] = {
     {"small integer", L"5", true, 5, 0},
     {"negative zero", L"-0", true, 0, 0},
-    {"point zero", L"5.0", true, 5, 0},
-    {"fraction below the threshold", L"2.000001", true, 2, 0},
-    {"fraction at the threshold", L"2.00001", false, 0, 2.00001},
+    // A point or an exponent makes a double, whole or not, so printed doubles read back
+    // as doubles.
+    {"point zero", L"5.0", false, 0, 5.0},
+    {"negative zero with a point", L"-0.0", false, 0, -0.0},
+    {"fraction below 0.00001", L"2.000001", false, 0, 2.000001},
+    {"fraction at 0.00001", L"2.00001", false, 0, 2.00001},
     {"fraction", L"2.5", false, 0, 2.5},
-    {"exponent 1", L"1e1", true, 10, 0},
+    {"exponent 1", L"1e1", false, 0, 10.0},
     {"exponent 2", L"1E2", false, 0, 100},
-    {"half truncated", L"5e-1", true, 0, 0},
-    {"twelve tenths truncated", L"12e-1", true, 1, 0},
+    {"half", L"5e-1", false, 0, 0.5},
+    {"twelve tenths", L"12e-1", false, 0, 1.2},
+    {"exponent with both signs", L"1e-+3", false, 0, 0.001},
     {"no integer digits", L"-.5", false, 0, -0.5},
     {"largest int64", L"9223372036854775807", true, INT64_MAX, 0},
     {"smallest int64", L"-9223372036854775808", true, INT64_MIN, 0},
@@ -169,6 +174,12 @@ const NumberCase kNumbers[] = {
     {"largest double", L"1.7976931348623157e308", false, 0, 1.7976931348623157e308},
     {"smallest normal", L"2.2250738585072014e-308", false, 0, 2.2250738585072014e-308},
     {"long fraction", L"0.1234567890123456789012345678901234567890", false, 0, 0.12345678901234568},
+    // Each the nearest double, to the last bit.
+    {"seventeen digits", L"0.30000000000000004", false, 0, 0.30000000000000004},
+    {"pi to fifteen digits", L"3.14159265358979", false, 0, 3.14159265358979},
+    {"shortest form of a third", L"0.3333333333333333", false, 0, 1.0 / 3.0},
+    {"smallest subnormal", L"5e-324", false, 0, 5e-324},
+    {"below the smallest subnormal", L"-1e-400", false, 0, -0.0},
 };
 
 TEST(JsonParserTest, NumberTable) {
@@ -183,7 +194,8 @@ TEST(JsonParserTest, NumberTable) {
     } else {
       const CVariantDouble* real = cast<CVariantDouble>(value);
       ASSERT_NE(nullptr, real) << c.what;
-      EXPECT_NEAR(c.real, real->get(), std::fabs(c.real) * 1e-15) << c.what;
+      EXPECT_EQ(testsupport::bitsOf(c.real), testsupport::bitsOf(real->get()))
+          << c.what << ": " << real->get();
     }
   }
 }

@@ -58,6 +58,7 @@ TEST(JsonPrinterTest, ArrayLayoutAndScalars) {
   array->add(make<CVariantDouble>(1e20));
   array->add(make<CVariantDouble>(3.14159265));
   array->add(make<CVariantDouble>(-1.5e-7));
+  // Doubles in their shortest exact form, always with a point or an exponent.
   EXPECT_EQ(
       L"[null,false,-9223372036854775808,9223372036854775807,2.0,0.1,1e+20,3.14159265,-1.5e-07]",
       wide(printJson(array, false)));

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -22,8 +23,7 @@ using valuestest::wide;
 
 namespace {
 
-// Random trees of every kind. Doubles carry at most six significant digits and a
-// fraction the printer keeps, so that they read back as doubles of the same value.
+// Random trees of every kind, doubles of every finite kind among them.
 class TreeMaker {
  public:
   explicit TreeMaker(unsigned seed) : m_random(seed) {}
@@ -56,14 +56,34 @@ class TreeMaker {
         const int64_t wide = (static_cast<int64_t>(m_random()) << 32) ^ m_random();
         return make<CVariantInt64>(pick(2) ? wide : wide % 1000);
       }
-      case 3: {
-        // d.ddd with a non-zero last digit times a power of ten from 1e-5 to 1e5.
-        const double mantissa = (pick(9000) + 1000) / 1000.0 + 0.0005;
-        const int exponent = pick(11) - 5;
-        return make<CVariantDouble>((pick(2) ? -1 : 1) * mantissa * std::pow(10.0, exponent));
-      }
+      case 3:
+        return make<CVariantDouble>(real());
       default:
         return make<CVariantString>(fromWide(text()));
+    }
+  }
+
+  // Any finite bit pattern, a whole number, a zero of either sign, a subnormal or a
+  // short decimal.
+  double real() {
+    switch (pick(5)) {
+      case 0: {
+        for (;;) {
+          const uint64_t bits = (static_cast<uint64_t>(m_random()) << 32) | m_random();
+          double value = 0;
+          std::memcpy(&value, &bits, sizeof(value));
+          if (std::isfinite(value)) return value;
+        }
+      }
+      case 1:
+        return static_cast<double>(static_cast<int64_t>(m_random()) - 0x7FFFFFFF) *
+               std::pow(2.0, pick(40));
+      case 2:
+        return pick(2) ? 0.0 : -0.0;
+      case 3:
+        return (pick(2) ? -1 : 1) * std::ldexp(static_cast<double>(m_random()), -1074);
+      default:
+        return (pick(2) ? -1 : 1) * (pick(100000) / 1000.0) * std::pow(10.0, pick(11) - 5);
     }
   }
 
@@ -88,7 +108,7 @@ class TreeMaker {
   std::mt19937 m_random;
 };
 
-// Structural equality; doubles compare to the six digits the printer writes.
+// Structural equality: the compact text tells every kind and every double apart.
 ::testing::AssertionResult sameTree(IVariant* expected, IVariant* actual) {
   const std::wstring a = wide(printJson(expected, false));
   const std::wstring b = wide(printJson(actual, false));

@@ -8,11 +8,13 @@
 #include <string>
 
 #include "ValuesTestSupport.h"
+#include "tests/support/DoubleCases.h"
 #include "tests/support/TempFolder.h"
 #include "vemo/CError.h"
 #include "vemo/CException.h"
 #include "vemo/CFileAccessDeniedError.h"
 #include "vemo/CInvalidArgError.h"
+#include "vemo/CJsonParser.h"
 #include "vemo/CJsonParserError.h"
 #include "vemo/CJsonValueStore.h"
 #include "vemo/CMethodNotImplementedError.h"
@@ -86,14 +88,37 @@ TEST(JsonValueStoreTest, EveryTypeSurvivesACommit) {
   EXPECT_NE('\xef', bytes[0]);
 }
 
-TEST(JsonValueStoreTest, IntegralDoubleReadsBackAsAnInteger) {
+// Each double comes back after a commit as the very double stored, still a double.
+TEST(JsonValueStoreTest, DoublesReadBackAfterACommit) {
   TempFolder folder;
+  for (const testsupport::DoubleCase& c : testsupport::kStoredDoubles) {
+    P<CJsonValueStore> store = openStore(folder, kRW);
+    store->setPretty(false);
+    store->storeDouble(String("d"), c.value);
+    store->commit();
+    EXPECT_EQ(std::string("{\"d\":") + c.text + "}", folder.read("s.json")) << c.what;
+    store->refresh();
+    bool found = false;
+    EXPECT_EQ(testsupport::bitsOf(c.value),
+              testsupport::bitsOf(store->loadDouble(String("d"), 9.5, &found)))
+        << c.what;
+    EXPECT_TRUE(found) << c.what;
+    EXPECT_EQ(0, store->loadInt64(String("d"), 0, nullptr)) << c.what;
+  }
+}
+
+// Files written while whole doubles were printed as integers keep their values.
+TEST(JsonValueStoreTest, IntegerEntryReadsAsADouble) {
+  TempFolder folder;
+  folder.write("s.json", "{\"d\": 2, \"big\": 9007199254740993, \"t\": \"2.5\"}");
   P<CJsonValueStore> store = openStore(folder, kRW);
-  store->storeDouble(String("d"), 2.0);
-  store->commit();
-  store->refresh();
-  EXPECT_EQ(9.5, store->loadDouble(String("d"), 9.5, nullptr));
+  bool found = false;
+  EXPECT_EQ(2.0, store->loadDouble(String("d"), 9.5, &found));
+  EXPECT_TRUE(found);
   EXPECT_EQ(2, store->loadInt64(String("d"), 0, nullptr));
+  EXPECT_EQ(9007199254740992.0, store->loadDouble(String("big"), 9.5, nullptr));
+  EXPECT_EQ(9.5, store->loadDouble(String("t"), 9.5, &found));
+  EXPECT_FALSE(found);
 }
 
 struct IntCase {
@@ -580,3 +605,31 @@ TEST(JsonValueStoreTest, LoneSurrogatesSurviveACommit) {
 }
 
 }  // namespace
+
+// A child store deeper than the parser reads is refused before anything changes, so
+// the file a commit writes always opens again.
+TEST(JsonValueStoreTest, ChildStoresStopAtTheParsersDepth) {
+  TempFolder folder;
+  P<CJsonValueStore> store = openStore(folder, kRW);
+  P<IValueStore> level = store;
+  int depth = 1;
+  for (;; ++depth) {
+    P<IValueStore> child;
+    try {
+      child = level->openStore(String("n"), kRW);
+    } catch (const CInvalidArgError&) {
+      break;
+    }
+    ASSERT_FALSE(child.isNull());
+    level = child;
+    ASSERT_LE(depth, 600);
+  }
+  EXPECT_EQ(static_cast<int>(CJsonParser::kMaxDepth), depth);
+  EXPECT_FALSE(level->hasValue(String("n")));
+  level->storeInt(String("deepest"), 7);
+  store->commit();
+  P<IValueStore> reopened = openStore(folder, kRW);
+  for (int i = 1; i < depth; ++i) reopened = reopened->openStore(String("n"), kR);
+  ASSERT_FALSE(reopened.isNull());
+  EXPECT_EQ(7, reopened->loadInt(String("deepest"), 0, nullptr));
+}

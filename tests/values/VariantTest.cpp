@@ -2,6 +2,7 @@
 
 #include "ValuesTestSupport.h"
 #include "vemo/CCastError.h"
+#include "vemo/CInvalidArgError.h"
 #include "vemo/CVariantArray.h"
 #include "vemo/CVariantBoolean.h"
 #include "vemo/CVariantDouble.h"
@@ -105,6 +106,18 @@ TEST(VariantTest, TypedGettersGiveTheDefaultForOtherKinds) {
   EXPECT_TRUE(map->getBool(String("bool"), false));
   EXPECT_EQ("x", narrow(map->getString(String("text"), String(null))));
   EXPECT_FALSE(map->getMap(String("map"), nullptr).isNull());
+}
+
+// An index outside the items is refused instead of read.
+TEST(VariantTest, ArrayGetChecksItsIndex) {
+  P<CVariantArray> array = make<CVariantArray>();
+  EXPECT_THROW(array->get(0), CInvalidArgError);
+  array->add(make<CVariantInt64>(1));
+  array->add(make<CVariantInt64>(2));
+  EXPECT_EQ(2, castOrThrow<CVariantInt64>(array->get(1))->get());
+  for (int index : {-1, 2, 0x7FFFFFFF, -0x7FFFFFFF - 1}) {
+    EXPECT_THROW(array->get(index), CInvalidArgError) << index;
+  }
 }
 
 TEST(VariantTest, Texts) {

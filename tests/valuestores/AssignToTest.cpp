@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 
 #include "../support/TempFolder.h"
 #include "ValueStoresTestSupport.h"
+#include "vemo/CError.h"
+#include "vemo/CInvalidArgError.h"
 #include "vemo/CMemoryBlock.h"
 #include "vemo/CURI.h"
 #include "vemo/IValueStoreManager.h"
@@ -42,18 +45,65 @@ std::vector<std::string> sortedValueNames(IValueStore* store) {
   return names;
 }
 
-void expectNested(IValueStore* store) {
-  P<IValueStore> child = store->openStore(String("child store"), 1);
-  ASSERT_FALSE(child.isNull());
-  EXPECT_EQ(text(child->loadString(String("inner"), String())), "deep");
-  P<IValueStore> leaf = child->openStore(String("leaf"), 1);
-  ASSERT_FALSE(leaf.isNull());
-  // An integer, 32 or 64 bits, in the registry; a text in a file or after a copy from one.
-  bool asText = text(leaf->loadString(String("n"), String())) == "7";
-  EXPECT_TRUE(asText || leaf->loadInt(String("n"), 0) == 7 || leaf->loadInt64(String("n"), 0) == 7);
+// How the integer 7 of the nested leaf arrives: its type in the target, told apart by
+// the load forms that find it.
+enum class Leaf {
+  kText,           // a text, as an XML store keeps every value
+  kJsonInteger,    // a JSON integer: loadInt and loadInt64, no text
+  kRegistryDword,  // REG_DWORD: loadInt only
+  kRegistryQword,  // REG_QWORD: loadInt64 only
+};
+
+void expectSeven(IValueStore* store, const String& key, Leaf leaf) {
+  bool asText = false, asInt = false, asInt64 = false;
+  const std::string textValue = text(store->loadString(key, String(), &asText));
+  const int32_t intValue = asText ? 0 : store->loadInt(key, 0, &asInt);
+  const int64_t int64Value = asText ? 0 : store->loadInt64(key, 0, &asInt64);
+  switch (leaf) {
+    case Leaf::kText:
+      EXPECT_TRUE(asText);
+      EXPECT_EQ(textValue, "7");
+      break;
+    case Leaf::kJsonInteger:
+      EXPECT_FALSE(asText);
+      EXPECT_TRUE(asInt && asInt64);
+      EXPECT_EQ(int64Value, 7);
+      break;
+    case Leaf::kRegistryDword:
+      EXPECT_FALSE(asText || asInt64);
+      EXPECT_TRUE(asInt);
+      EXPECT_EQ(intValue, 7);
+      break;
+    case Leaf::kRegistryQword:
+      EXPECT_FALSE(asText || asInt);
+      EXPECT_TRUE(asInt64);
+      EXPECT_EQ(int64Value, 7);
+      break;
+  }
 }
 
-const std::vector<std::string> kNames = {"binary", "flag", "int", "int64", "text"};
+void expectNested(IValueStore* store, Leaf leaf) {
+  P<IValueStore> child = store->openStore(String("child store"), 1);
+  ASSERT_FALSE(child.isNull());
+  bool found = false;
+  EXPECT_EQ(text(child->loadString(String("inner"), String(), &found)), "deep");
+  EXPECT_TRUE(found);
+  P<IValueStore> leafStore = child->openStore(String("leaf"), 1);
+  ASSERT_FALSE(leafStore.isNull());
+  expectSeven(leafStore, String("n"), leaf);
+}
+
+std::vector<uint8_t> bytesOf(IMemoryBlock* block) {
+  return std::vector<uint8_t>(block->getData(), block->getData() + block->getSize());
+}
+
+std::vector<uint8_t> bytesOf(double value) {
+  std::vector<uint8_t> bytes(sizeof(value));
+  std::memcpy(bytes.data(), &value, sizeof(value));
+  return bytes;
+}
+
+const std::vector<std::string> kNames = {"binary", "double", "flag", "int", "int64", "text"};
 
 }  // namespace
 
@@ -65,6 +115,7 @@ TEST(AssignTo, RegistryToXmlAndBack) {
   TempFolder folder;
   P<IValueStore> registry = openUri(source.uri());
   fill(registry);
+  registry->storeDouble(String("double"), 0.1);
   P<IValueStore> xml = openFile(folder, "copy.xml");
   registry->assignTo(xml);
 
@@ -77,16 +128,21 @@ TEST(AssignTo, RegistryToXmlAndBack) {
   EXPECT_EQ(reread->loadInt(String("flag"), 0), 1);
   P<IMemoryBlock> binary = reread->loadBinary(String("binary"), nullptr);
   ASSERT_FALSE(binary.isNull());
-  EXPECT_EQ(std::vector<uint8_t>(binary->getData(), binary->getData() + binary->getSize()),
-            std::vector<uint8_t>(kBytes, kBytes + sizeof(kBytes)));
-  expectNested(reread);
+  EXPECT_EQ(bytesOf(binary), std::vector<uint8_t>(kBytes, kBytes + sizeof(kBytes)));
+  // A registry double is eight bytes of binary data: the copy reads back as both.
+  EXPECT_EQ(reread->loadDouble(String("double"), 0), 0.1);
+  P<IMemoryBlock> doubleBytes = reread->loadBinary(String("double"), nullptr);
+  ASSERT_FALSE(doubleBytes.isNull());
+  EXPECT_EQ(bytesOf(doubleBytes), bytesOf(0.1));
+  expectNested(reread, Leaf::kText);
 
+  // Every XML value is a text, and arrives in the registry as one.
   P<IValueStore> target = openUri(back.uri());
   reread->assignTo(target);
   EXPECT_EQ(sortedValueNames(target), kNames);
   EXPECT_EQ(text(target->loadString(String("int"), String())), "-42");
   EXPECT_EQ(text(target->loadString(String("text"), String())), "caf\xC3\xA9 & <tea>");
-  expectNested(target);
+  expectNested(target, Leaf::kText);
 }
 
 TEST(AssignTo, XmlToXmlKeepsEveryText) {
@@ -101,7 +157,7 @@ TEST(AssignTo, XmlToXmlKeepsEveryText) {
   EXPECT_EQ(reread->loadDouble(String("double"), 0), 2.5);
   EXPECT_TRUE(reread->loadBool(String("flag"), false));
   EXPECT_EQ(text(reread->loadString(String("a/b 2"), String())), "odd key");
-  expectNested(reread);
+  expectNested(reread, Leaf::kText);
 }
 
 namespace {
@@ -124,7 +180,6 @@ void fillWithoutBinary(IValueStore* store) {
   store->storeDouble(String("double"), 2.5);
 }
 
-const std::vector<std::string> kPlainNames = {"flag", "int", "int64", "text"};
 const std::vector<std::string> kJsonNames = {"double", "flag", "int", "int64", "text"};
 
 }  // namespace
@@ -135,28 +190,75 @@ TEST(AssignTo, RegistryToJsonAndBack) {
   TempFolder folder;
   P<IValueStore> registry = openUri(source.uri());
   fillPlain(registry);
+  registry->storeDouble(String("double"), 0.1);
+  registry->storeDouble(String("whole"), -2.0);
   P<IValueStore> json = openFile(folder, "copy.json");
   registry->assignTo(json);
   json->commit();
 
   P<IValueStore> reread = openFile(folder, "copy.json");
   // A JSON file lists its child stores among its names.
-  EXPECT_EQ(sortedValueNames(reread),
-            (std::vector<std::string>{"child store", "flag", "int", "int64", "text"}));
+  EXPECT_EQ(sortedValueNames(reread), (std::vector<std::string>{"child store", "double", "flag",
+                                                                "int", "int64", "text", "whole"}));
   EXPECT_EQ(text(reread->loadString(String("text"), String())), "caf\xC3\xA9 & <tea>");
   EXPECT_EQ(reread->loadInt64(String("int"), 0), -42);
   EXPECT_EQ(reread->loadInt64(String("int64"), 0), INT64_C(1) << 40);
   EXPECT_EQ(reread->loadInt64(String("flag"), 0), 1);
-  expectNested(reread);
+  // A registry double, eight bytes of binary data, arrives in a store without binary
+  // values as the double it is, and stays a double through the file.
+  EXPECT_EQ(reread->loadDouble(String("double"), 0), 0.1);
+  EXPECT_EQ(reread->loadDouble(String("whole"), 0), -2.0);
+  bool asInteger = true;
+  reread->loadInt64(String("whole"), 0, &asInteger);
+  EXPECT_FALSE(asInteger);
+  EXPECT_NE(folder.read("copy.json").find("\"whole\": -2.0"), std::string::npos);
+  expectNested(reread, Leaf::kJsonInteger);
 
   // The JSON store hands integers on as 64-bit ones and doubles as doubles.
   P<IValueStore> target = openUri(back.uri());
   reread->assignTo(target);
-  EXPECT_EQ(sortedValueNames(target), kPlainNames);
+  EXPECT_EQ(sortedValueNames(target),
+            (std::vector<std::string>{"double", "flag", "int", "int64", "text", "whole"}));
   EXPECT_EQ(target->loadInt64(String("int"), 0), -42);
   EXPECT_EQ(target->loadInt64(String("int64"), 0), INT64_C(1) << 40);
+  EXPECT_EQ(target->loadDouble(String("double"), 0), 0.1);
+  EXPECT_EQ(target->loadDouble(String("whole"), 0), -2.0);
   EXPECT_EQ(text(target->loadString(String("text"), String())), "caf\xC3\xA9 & <tea>");
-  expectNested(target);
+  expectNested(target, Leaf::kRegistryQword);
+}
+
+// Binary data that is no double has no place in a JSON store: the copy names the key
+// and the type and writes nothing, also when the data sits in a child store.
+TEST(AssignTo, RegistryBinaryIntoJsonIsRefusedBeforeAnythingIsWritten) {
+  struct Case {
+    const char* what;
+    const char* below;  // the child store holding the data, or none
+    const char* message;
+  };
+  const Case kCases[] = {
+      {"at the top", "",
+       "The target store cannot hold the binary value 'blob'; nothing was copied."},
+      {"in a child store", "child store/leaf",
+       "The target store cannot hold the binary value 'child store/leaf/blob'; nothing was "
+       "copied."},
+  };
+  for (const Case& c : kCases) {
+    RegistryTestKey source;
+    TempFolder folder;
+    P<IValueStore> registry = openUri(source.uri());
+    fillPlain(registry);
+    P<IValueStore> holder = registry;
+    if (*c.below) holder = openUri(source.uri(c.below));
+    holder->storeBinary(String("blob"), kBytes, sizeof(kBytes));
+    P<IValueStore> json = openFile(folder, "copy.json");
+    try {
+      registry->assignTo(json);
+      ADD_FAILURE() << c.what << ": no error";
+    } catch (const CError& error) {
+      EXPECT_EQ(text(error.getDescription()), c.message) << c.what;
+    }
+    EXPECT_TRUE(namesOf(json->getValueNames()).empty()) << c.what;
+  }
 }
 
 TEST(AssignTo, JsonToRegistryKeepsDoublesAndBooleans) {
@@ -169,7 +271,7 @@ TEST(AssignTo, JsonToRegistryKeepsDoublesAndBooleans) {
   openFile(folder, "source.json")->assignTo(registry);
   EXPECT_EQ(registry->loadDouble(String("double"), 0), 2.5);
   EXPECT_TRUE(registry->loadBool(String("flag"), false));
-  expectNested(registry);
+  expectNested(registry, Leaf::kRegistryQword);
 }
 
 TEST(AssignTo, XmlAndJsonBothWays) {
@@ -184,7 +286,7 @@ TEST(AssignTo, XmlAndJsonBothWays) {
   EXPECT_EQ(text(reread->loadString(String("int"), String())), "-42");
   EXPECT_EQ(text(reread->loadString(String("double"), String())), "2.5");
   EXPECT_EQ(text(reread->loadString(String("flag"), String())), "true");
-  expectNested(reread);
+  expectNested(reread, Leaf::kText);
 
   P<IValueStore> json2 = openFile(folder, "typed.json");
   fillWithoutBinary(json2);
@@ -197,7 +299,7 @@ TEST(AssignTo, XmlAndJsonBothWays) {
   EXPECT_EQ(xmlReread->loadInt64(String("int64"), 0), INT64_C(1) << 40);
   EXPECT_EQ(xmlReread->loadDouble(String("double"), 0), 2.5);
   EXPECT_TRUE(xmlReread->loadBool(String("flag"), false));
-  expectNested(xmlReread);
+  expectNested(xmlReread, Leaf::kText);
 }
 
 // Copying into a store that holds the child stores already (a second copy, or a merge
@@ -209,10 +311,87 @@ TEST(AssignTo, CopyingAgainFillsTheChildStoresThatExist) {
   fillPlain(registry);
   P<IValueStore> xml = openFile(folder, "source.xml");
   fillPlain(xml);
-  for (IValueStore* from : {registry.get(), xml.get()}) {
+  const std::pair<IValueStore*, Leaf> kSources[] = {{registry.get(), Leaf::kJsonInteger},
+                                                    {xml.get(), Leaf::kText}};
+  for (const auto& [from, leaf] : kSources) {
     P<IValueStore> json = openFile(folder, "copy.json");
     from->assignTo(json);
     from->assignTo(json);
-    expectNested(json);
+    expectNested(json, leaf);
   }
+}
+
+namespace {
+
+// A store of each kind holding a value and the children a and a/b.
+struct OwnTreeStores {
+  RegistryTestKey key;
+  TempFolder folder;
+  std::vector<std::pair<std::string, P<IValueStore>>> all() {
+    std::vector<std::pair<std::string, P<IValueStore>>> stores = {
+        {"registry", openUri(key.uri())},
+        {"json", openFile(folder, "s.json")},
+        {"xml", openFile(folder, "s.xml")},
+    };
+    for (auto& store : stores) {
+      store.second->storeInt(String("v"), 1);
+      store.second->openStore(String("a"), 3)->openStore(String("b"), 3)->storeInt(String("w"), 2);
+      store.second->commit();
+    }
+    return stores;
+  }
+};
+
+// The names of every child store below the store, "/" between the levels.
+void collectTree(IValueStore* store, const std::string& path, std::vector<std::string>& out) {
+  for (const std::string& name : namesOf(store->getStoreNames())) {
+    out.push_back(path + name);
+    collectTree(store->openStore(utf8(name), 1), path + name + "/", out);
+  }
+}
+
+std::vector<std::string> treeOf(IValueStore* store) {
+  std::vector<std::string> tree;
+  collectTree(store, "", tree);
+  return tree;
+}
+
+}  // namespace
+
+// A copy into the store itself or into one of its own child stores would copy what it
+// adds without end: it is refused before anything is written.
+TEST(AssignTo, IntoItsOwnTreeIsRefused) {
+  OwnTreeStores fixture;
+  for (auto& [kind, store] : fixture.all()) {
+    const std::vector<std::string> before = treeOf(store);
+    const std::string xmlBefore = fixture.folder.read("s.xml");
+    P<IValueStore> a = store->openStore(String("a"), 3);
+    P<IValueStore> b = a->openStore(String("b"), 3);
+    for (IValueStore* target : {store.get(), a.get(), b.get()}) {
+      EXPECT_THROW(store->assignTo(target), CInvalidArgError) << kind;
+    }
+    EXPECT_THROW(a->assignTo(b), CInvalidArgError) << kind;
+    // Another store object over the same child is the same target.
+    EXPECT_THROW(a->assignTo(store->openStore(String("a"), 3)), CInvalidArgError) << kind;
+    EXPECT_EQ(treeOf(store), before) << kind;
+    EXPECT_FALSE(b->hasValue(String("v"))) << kind;
+    EXPECT_EQ(fixture.folder.read("s.xml"), xmlBefore) << kind;
+    // A child copied into its parent is no copy into its own tree.
+    b->assignTo(store);
+    EXPECT_EQ(store->loadInt(String("w"), 0), 2) << kind;
+  }
+}
+
+// A copy that fails midway leaves the XML target writing its file on every change again.
+TEST(AssignTo, FailedCopyIntoXmlLeavesItWritingAgain) {
+  TempFolder folder;
+  P<IValueStore> json = openFile(folder, "deep.json");
+  P<IValueStore> level = json;
+  for (int depth = 2; depth <= 512; ++depth) level = level->openStore(String("n"), 3);
+  level->storeInt(String("leaf"), 1);
+  P<IValueStore> xml = openFile(folder, "copy.xml");
+  // Below a child of the XML root, the deepest level of the copy is one too deep.
+  EXPECT_THROW(json->assignTo(xml->openStore(String("holder"), 3)), CInvalidArgError);
+  xml->storeInt(String("after"), 1);
+  EXPECT_EQ(openFile(folder, "copy.xml")->loadInt(String("after"), 0), 1);
 }

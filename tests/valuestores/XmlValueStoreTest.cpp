@@ -6,9 +6,13 @@
 #include <cmath>
 #include <filesystem>
 
+#include "../support/DoubleCases.h"
 #include "../support/TempFolder.h"
 #include "ValueStoresTestSupport.h"
+#include "XmlStoreFixture.h"
 #include "vemo/CFileError.h"
+#include "vemo/CInt.h"
+#include "vemo/CInvalidArgError.h"
 #include "vemo/CInvalidObjectStateError.h"
 #include "vemo/CMemoryBlock.h"
 #include "vemo/CMemoryIOStream.h"
@@ -18,6 +22,7 @@
 #include "vemo/CXmlValueStore.h"
 #include "vemo/CXmlValueStoreFactory.h"
 #include "vemo/IValueStoreManager.h"
+#include "vemo/WideText.h"
 
 using namespace vemo;
 using namespace valuestorestest;
@@ -25,24 +30,7 @@ using testsupport::TempFolder;
 
 namespace {
 
-const std::string kBom = "\xEF\xBB\xBF";
-
-class XmlValueStore : public ::testing::Test {
- protected:
-  P<IValueStore> open(const std::string& name = "settings.xml", int mode = 3) {
-    return make<CXmlValueStoreFactory>()->createValueStore(folder.uri(name), mode);
-  }
-  // The error text of opening the file, "<no error>" when it opens.
-  std::string openError(const std::string& name) {
-    try {
-      open(name);
-    } catch (const CParseError& e) {
-      return text(e.getDescription());
-    }
-    return "<no error>";
-  }
-  TempFolder folder;
-};
+class XmlValueStore : public XmlStoreFixture {};
 
 std::vector<std::string> sorted(std::vector<std::string> names) {
   std::sort(names.begin(), names.end());
@@ -74,7 +62,8 @@ TEST_F(XmlValueStore, FileLayoutOfValuesAndChildStores) {
 }
 
 TEST_F(XmlValueStore, EveryTypeRoundTripsThroughTheFile) {
-  const std::string awkward = "  <a & \"b\"   'c'>\n\ttab \r \xC3\xA9\xE6\x97\xA5 \xF0\x9F\x98\x80 end ";
+  const std::string awkward =
+      "  <a & \"b\"   'c'>\n\ttab \r \xC3\xA9\xE6\x97\xA5 \xF0\x9F\x98\x80 end ";
   const uint8_t bytes[] = {0, 1, 2, 0x80, 0xFE, 0xFF, 0x3D};
   {
     P<IValueStore> store = open();
@@ -101,8 +90,8 @@ TEST_F(XmlValueStore, EveryTypeRoundTripsThroughTheFile) {
   EXPECT_EQ(store->loadInt64(String("int64"), 0), INT64_C(-9223372036854775807) - 1);
   EXPECT_TRUE(store->loadBool(String("yes"), false));
   EXPECT_FALSE(store->loadBool(String("no"), true));
-  EXPECT_EQ(text(store->loadString(String("double"), String())), "3.14159");
-  EXPECT_DOUBLE_EQ(store->loadDouble(String("double"), 0), 3.14159);
+  EXPECT_EQ(text(store->loadString(String("double"), String())), "3.14159265");
+  EXPECT_EQ(store->loadDouble(String("double"), 0), 3.14159265);
   P<IMemoryBlock> binary = store->loadBinary(String("binary"), nullptr);
   ASSERT_FALSE(binary.isNull());
   EXPECT_EQ(std::vector<uint8_t>(binary->getData(), binary->getData() + binary->getSize()),
@@ -128,7 +117,8 @@ TEST_F(XmlValueStore, LoadRulesOfTheTextForms) {
   EXPECT_TRUE(found);
   EXPECT_EQ(store->loadInt64(String("empty"), 5), 0);
   EXPECT_FALSE(store->loadBool(String("upper"), true));
-  EXPECT_DOUBLE_EQ(store->loadDouble(String("missing"), 0.123456789, &found), 0.123457);
+  // The default comes back as it was given.
+  EXPECT_EQ(store->loadDouble(String("missing"), 0.123456789, &found), 0.123456789);
   EXPECT_FALSE(found);
   EXPECT_EQ(store->loadInt(String("missing"), -9), -9);
   EXPECT_TRUE(store->loadBool(String("missing"), true));
@@ -369,4 +359,125 @@ TEST_F(XmlValueStore, StreamsWithoutNameAndClosedStreams) {
   out->close();
   store->writeTo(out, true);
   EXPECT_EQ(target->getSize(), 21);
+}
+
+// Each double is written in its shortest exact form and reads back as the same double.
+TEST_F(XmlValueStore, DoublesReadBackAsStored) {
+  for (const testsupport::DoubleCase& c : testsupport::kStoredDoubles) {
+    open()->storeDouble(String("d"), c.value);
+    P<IValueStore> store = open();
+    EXPECT_EQ(text(store->loadString(String("d"), String())), c.text) << c.what;
+    EXPECT_EQ(testsupport::bitsOf(store->loadDouble(String("d"), 9.5)),
+              testsupport::bitsOf(c.value))
+        << c.what;
+  }
+  // Texts of older files, integers and the six-digit forms, keep their values.
+  folder.write("old.xml", kBom + "<valuestore i=\"2\" g=\"1e+20\" s=\"3.14159\" />\n");
+  P<IValueStore> old = open("old.xml");
+  EXPECT_EQ(old->loadDouble(String("i"), 0), 2.0);
+  EXPECT_EQ(old->loadDouble(String("g"), 0), 1e20);
+  EXPECT_EQ(old->loadDouble(String("s"), 0), 3.14159);
+}
+
+// NaN and the infinities have no text that reads back: they are refused and nothing is
+// written.
+TEST_F(XmlValueStore, NonFiniteDoublesAreRefused) {
+  P<IValueStore> store = open();
+  for (double value : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+    EXPECT_THROW(store->storeDouble(String("d"), value), CInvalidArgError);
+  }
+  EXPECT_FALSE(store->hasValue(String("d")));
+  EXPECT_FALSE(folder.exists("settings.xml"));
+}
+
+// A file written under the older name encoding, which left "__" as it stood: the
+// listing, the loads and the stores all know its names by the keys they stand for, and
+// a store replaces the value instead of adding a second attribute beside it.
+TEST_F(XmlValueStore, NamesOfTheOlderEncodingKeepTheirValues) {
+  folder.write("old.xml", kBom +
+                              "<valuestore last__used=\"7\" __L__2nd__32__try=\"2\">\n"
+                              "\t<last__files count=\"3\" />\n"
+                              "</valuestore>\n");
+  P<IValueStore> store = open("old.xml");
+  EXPECT_EQ(namesOf(store->getValueNames()), (std::vector<std::string>{"last__used", "2nd try"}));
+  EXPECT_EQ(namesOf(store->getStoreNames()), (std::vector<std::string>{"last__files"}));
+  bool found = false;
+  EXPECT_EQ(store->loadInt(String("last__used"), 0, &found), 7);
+  EXPECT_TRUE(found);
+  EXPECT_TRUE(store->hasValue(String("last__used")));
+  EXPECT_EQ(store->loadInt(String("2nd try"), 0), 2);
+  ASSERT_TRUE(store->hasStore(String("last__files")));
+  EXPECT_EQ(store->openStore(String("last__files"), 1)->loadInt(String("count"), 0), 3);
+
+  store->storeInt(String("last__used"), 8);
+  P<IValueStore> reread = open("old.xml");
+  EXPECT_EQ(namesOf(reread->getValueNames()), (std::vector<std::string>{"last__used", "2nd try"}));
+  EXPECT_EQ(reread->loadInt(String("last__used"), 0), 8);
+  EXPECT_EQ(reread->openStore(String("last__files"), 1)->loadInt(String("count"), 0), 3);
+}
+
+// A file where a store under the current encoding added a second attribute beside one
+// under the older encoding: the later one holds the value, and the name is listed once.
+TEST_F(XmlValueStore, ASecondAttributeForTheSameKeyGoes) {
+  folder.write("both.xml", kBom + "<valuestore last__used=\"7\" last__95___used=\"8\" />\n");
+  P<IValueStore> store = open("both.xml");
+  EXPECT_EQ(namesOf(store->getValueNames()), (std::vector<std::string>{"last__used"}));
+  EXPECT_EQ(store->loadInt(String("last__used"), 0), 8);
+}
+
+// Keys of every shape the encoding treats specially come back through the file as
+// they were given, in the listing and in the loads alike.
+TEST_F(XmlValueStore, AwkwardKeysAgreeInListingAndLoads) {
+  const char* const kKeys[] = {"a__b",    "__",      "___",   "a__95__b",   "__L__x", "a__32__b",
+                               "x__5__y", "2nd try", "-x",    "_",          "a_b",    "a/b",
+                               "last__",  "__first", "a b c", "caf\xC3\xA9"};
+  {
+    P<IValueStore> store = open();
+    int i = 0;
+    for (const char* key : kKeys) {
+      store->storeInt(utf8(key), ++i);
+      store->openStore(utf8(key), 3)->storeInt(String("n"), i);
+    }
+  }
+  P<IValueStore> store = open();
+  std::vector<std::string> expected(std::begin(kKeys), std::end(kKeys));
+  EXPECT_EQ(namesOf(store->getValueNames()), expected);
+  EXPECT_EQ(namesOf(store->getStoreNames()), expected);
+  int i = 0;
+  for (const char* key : kKeys) {
+    ++i;
+    EXPECT_EQ(store->loadInt(utf8(key), 0), i) << key;
+    P<IValueStore> child = store->openStore(utf8(key), 1);
+    ASSERT_FALSE(child.isNull()) << key;
+    EXPECT_EQ(child->loadInt(String("n"), 0), i) << key;
+  }
+}
+
+// Texts that UTF-8 has no form for, or that a zero-terminated text cuts, read back whole.
+TEST_F(XmlValueStore, TextsWithLoneSurrogatesAndZerosReadBackWhole) {
+  const std::wstring kTexts[] = {
+      std::wstring(L"a\xD800"
+                   L"b"),
+      std::wstring(L"x\0y", 3),
+      std::wstring(L"\0", 1),
+      std::wstring(L"\xDC00"),
+      std::wstring(L"\xDBFF\xDFFF"),
+      std::wstring(L"\xD800\xD800"),
+      std::wstring(L"end\xD800"),
+      std::wstring(L"<&\"\0'\xDFFF>", 7),
+  };
+  {
+    P<IValueStore> store = open();
+    int i = 0;
+    for (const std::wstring& t : kTexts) {
+      store->storeString(CInt::toString(i++),
+                         String::fromWChar(t.data(), static_cast<int>(t.size())));
+    }
+  }
+  P<IValueStore> store = open();
+  int i = 0;
+  for (const std::wstring& t : kTexts) {
+    const String key = CInt::toString(i++);
+    EXPECT_EQ(toWideText(store->loadString(key, String())), t) << i;
+  }
 }

@@ -3,6 +3,7 @@
 #include <shlwapi.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -10,14 +11,17 @@
 #include "vemo/CEmptyEnum.h"
 #include "vemo/CError.h"
 #include "vemo/CException.h"
+#include "vemo/CInvalidArgError.h"
 #include "vemo/CMemoryBlock.h"
 #include "vemo/CMethodNotImplementedError.h"
 #include "vemo/CStringFormat.h"
+#include "vemo/Cast.h"
 #include "vemo/IStringLocalizer.h"
 #include "vemo/NextAs.h"
 #include "vemo/SystemFunctions.h"
 #include "vemo/ValueStoreCopying.h"
 #include "vemo/WideText.h"
+#include "vemo/win32/SystemFunctions.h"
 #include "vemo/win32/Win32Error.h"
 
 namespace vemo {
@@ -75,6 +79,44 @@ String textOfStringData(const IMemoryBlock* data) {
 
 void setFound(bool* found, bool value) {
   if (found) *found = value;
+}
+
+// Binary data the registry store answers as a double too, and a target without binary
+// values takes as one.
+bool isDoubleData(const IMemoryBlock* data) {
+  if (data->getSize() != static_cast<int>(sizeof(double))) return false;
+  double value = 0;
+  std::memcpy(&value, data->getData(), sizeof(value));
+  return std::isfinite(value);
+}
+
+double doubleOfData(const IMemoryBlock* data) {
+  double value = 0;
+  std::memcpy(&value, data->getData(), sizeof(value));
+  return value;
+}
+
+// The key's name in the registry's own namespace, the same whichever handle or root
+// reaches it, upper-cased as the registry compares names; empty when it cannot be read.
+std::wstring fullKeyName(HKEY key) {
+  typedef LONG(WINAPI * QueryKey)(HANDLE, int, void*, ULONG, ULONG*);
+  auto queryKey = bindSystemFunction<QueryKey>("ntdll.dll", "NtQueryKey");
+  const int kKeyNameInformation = 3;
+  if (!queryKey || !key) return std::wstring();
+  std::vector<BYTE> buffer(1024);
+  ULONG size = 0;
+  LONG status = queryKey(key, kKeyNameInformation, buffer.data(), buffer.size(), &size);
+  if (status != 0 && size > buffer.size()) {
+    buffer.resize(size);
+    status = queryKey(key, kKeyNameInformation, buffer.data(), buffer.size(), &size);
+  }
+  if (status != 0 || size < sizeof(ULONG)) return std::wstring();
+  ULONG length = 0;
+  std::memcpy(&length, buffer.data(), sizeof(length));
+  if (length > size - sizeof(ULONG)) return std::wstring();
+  std::wstring name(reinterpret_cast<const wchar_t*>(buffer.data() + sizeof(ULONG)), length / 2);
+  if (!name.empty()) CharUpperBuffW(&name[0], static_cast<DWORD>(name.size()));
+  return name;
 }
 
 [[noreturn]] void throwAssignFailed(LONG code) {
@@ -321,10 +363,41 @@ void CRegistryValueStore::removeStore(const String& name) {
   if (result != ERROR_SUCCESS) throwWin32Error(static_cast<uint32_t>(result));
 }
 
+void CRegistryValueStore::requireHeldBy(IValueStore* target, const String& path) {
+  if (holdsBinaryValues(target)) return;
+  P<IConstEnum> valueNames = getValueNames();
+  while (valueNames->hasNext()) {
+    const String name(nextAs<IString>(valueNames.get()));
+    DWORD type = REG_NONE;
+    P<IMemoryBlock> data;
+    if (readValue(name, type, data) != ERROR_SUCCESS || type != REG_BINARY) continue;
+    if (!isDoubleData(data)) throwTypeNotHeld(path + name, "binary");
+  }
+  P<IConstEnum> storeNames = getStoreNames();
+  while (storeNames->hasNext()) {
+    const String name(nextAs<IString>(storeNames.get()));
+    P<CRegistryValueStore> child = make<CRegistryValueStore>(m_key.get(), name, kModeRead);
+    if (child->hasKey()) child->requireHeldBy(target, path + name + String("/"));
+  }
+}
+
+void CRegistryValueStore::requireTargetOutside(IValueStore* target) {
+  CRegistryValueStore* registry = cast<CRegistryValueStore>(target);
+  if (!registry || !m_key || !registry->m_key) return;
+  const std::wstring own = fullKeyName(m_key.get());
+  const std::wstring other = fullKeyName(registry->m_key.get());
+  if (own.empty() || other.compare(0, own.size(), own) != 0) return;
+  if (other.size() == own.size() || other[own.size()] == L'\\') {
+    throw CInvalidArgError(String("target (this key or a key below it)"),
+                           String("CRegistryValueStore::assignTo"), this);
+  }
+}
+
 // Each value is read once with its own type, so what reaches the target is the stored
 // data itself; a value that went away meanwhile is skipped, and a read that fails
-// raises instead of handing on a stand-in.
-void CRegistryValueStore::copyValueTo(const String& name, IValueStore* target) {
+// raises instead of handing on a stand-in. Binary data goes to a target without binary
+// values as the double it also is (requireHeldBy has let only such data through).
+void CRegistryValueStore::copyValueTo(const String& name, IValueStore* target, bool binaryHeld) {
   DWORD type = REG_NONE;
   P<IMemoryBlock> data;
   LONG result = readValue(name, type, data);
@@ -338,7 +411,11 @@ void CRegistryValueStore::copyValueTo(const String& name, IValueStore* target) {
       target->storeString(name, textOfStringData(data));
       break;
     case REG_BINARY:
-      target->storeBinaryBlock(name, data);
+      if (binaryHeld) {
+        target->storeBinaryBlock(name, data);
+      } else {
+        target->storeDouble(name, doubleOfData(data));
+      }
       break;
     case REG_DWORD:
     case REG_DWORD_BIG_ENDIAN:
@@ -362,9 +439,17 @@ void CRegistryValueStore::copyValueTo(const String& name, IValueStore* target) {
 }
 
 void CRegistryValueStore::assignTo(IValueStore* target) {
+  // A copy into its own key would copy what it adds, without end.
+  requireTargetOutside(target);
+  requireHeldBy(target, String(""));
+  CopyFilling filling(target);
+  const bool binaryHeld = holdsBinaryValues(target);
   P<IConstEnum> valueNames = getValueNames();
-  while (valueNames->hasNext()) copyValueTo(String(nextAs<IString>(valueNames.get())), target);
+  while (valueNames->hasNext()) {
+    copyValueTo(String(nextAs<IString>(valueNames.get())), target, binaryHeld);
+  }
   copyChildStores(this, target);
+  filling.finish();
 }
 
 }  // namespace win32

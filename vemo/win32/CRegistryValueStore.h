@@ -74,7 +74,12 @@ class CRegistryValueStore : public CObject, public IValueStore {
   // of another type or size.
   bool readTyped(const String& name, DWORD type, void* data, DWORD byteCount);
   P<IConstEnum> listNames(bool subKeys);
-  void copyValueTo(const String& name, IValueStore* target);
+  // Raises the copy's error for the first value below this key that the target cannot
+  // hold, before anything is copied; path names the child stores above the key.
+  void requireHeldBy(IValueStore* target, const String& path);
+  // Raises CInvalidArgError when the target is this key or a key below it.
+  void requireTargetOutside(IValueStore* target);
+  void copyValueTo(const String& name, IValueStore* target, bool binaryHeld);
 
   WinRegKey m_key;
   int32_t m_mode;

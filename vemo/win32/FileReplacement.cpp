@@ -2,10 +2,14 @@
 
 #include <windows.h>
 
+#include <cwchar>
+#include <string>
+
 #include "vemo/CStringFormat.h"
 #include "vemo/IPathes.h"
 #include "vemo/IStreamFactory.h"
 #include "vemo/IStreamManager.h"
+#include "vemo/WideText.h"
 #include "vemo/win32/Win32Error.h"
 #include "vemo/win32/WinHandle.h"
 
@@ -19,6 +23,38 @@ const char kReplaceFailed[] = "Error replacing the file: %ERRORDESC%";
 String widePathOf(IURI* uri) { return String::toWCharZ(uriToWindowsPath(uri, false)); }
 
 const wchar_t* unitsOf(const String& wide) { return static_cast<const wchar_t*>(wide.getData()); }
+
+// The process id in a replacement file's name, "NAME.<pid>-<n>.tmp" for the target's
+// file name; false for any other name.
+bool replacementProcessOf(const std::wstring& name, const std::wstring& targetName, DWORD& pid) {
+  const std::wstring suffix = L".tmp";
+  if (name.size() <= targetName.size() + 1 + suffix.size() ||
+      _wcsnicmp(name.c_str(), targetName.c_str(), targetName.size()) != 0 ||
+      name[targetName.size()] != L'.' ||
+      _wcsicmp(name.c_str() + name.size() - suffix.size(), suffix.c_str()) != 0) {
+    return false;
+  }
+  const std::wstring middle =
+      name.substr(targetName.size() + 1, name.size() - targetName.size() - 1 - suffix.size());
+  const size_t dash = middle.find(L'-');
+  if (dash == 0 || dash == std::wstring::npos || dash + 1 == middle.size()) return false;
+  for (size_t i = 0; i < middle.size(); ++i) {
+    if (i != dash && (middle[i] < L'0' || middle[i] > L'9')) return false;
+  }
+  if (dash > 10) return false;
+  const unsigned long long value = std::wcstoull(middle.substr(0, dash).c_str(), nullptr, 10);
+  if (value > 0xFFFFFFFFull) return false;
+  pid = static_cast<DWORD>(value);
+  return true;
+}
+
+// Whether a process of the id still runs; one the system will not show counts as running.
+bool processRuns(DWORD pid) {
+  if (pid == GetCurrentProcessId()) return true;
+  win32::WinHandle process(OpenProcess(SYNCHRONIZE, FALSE, pid));
+  if (!process) return GetLastError() != ERROR_INVALID_PARAMETER;
+  return WaitForSingleObject(process.get(), 0) == WAIT_TIMEOUT;
+}
 
 }  // namespace
 
@@ -61,6 +97,27 @@ void replaceFileWith(IURI* target, IURI* replacement) {
 void discardFile(IURI* uri) {
   const String path = widePathOf(uri);
   DeleteFileW(unitsOf(path));
+}
+
+void removeStaleReplacementFiles(IURI* target) {
+  const std::wstring targetPath = toWideText(uriToWindowsPath(target, false));
+  const size_t separator = targetPath.find_last_of(L"\\/");
+  const std::wstring folder =
+      separator == std::wstring::npos ? std::wstring() : targetPath.substr(0, separator + 1);
+  const std::wstring targetName = targetPath.substr(folder.size());
+  WIN32_FIND_DATAW found;
+  const std::wstring pattern = targetPath + L".*-*.tmp";
+  win32::WinFindHandle search(FindFirstFileW(pattern.c_str(), &found));
+  if (!search) return;
+  do {
+    DWORD pid = 0;
+    const std::wstring name = found.cFileName;
+    if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+        !replacementProcessOf(name, targetName, pid) || processRuns(pid)) {
+      continue;
+    }
+    DeleteFileW((folder + name).c_str());
+  } while (FindNextFileW(search.get(), &found));
 }
 
 void replaceFileContents(IURI* target, const std::function<void(IOutStream* stream)>& write) {
