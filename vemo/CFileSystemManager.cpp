@@ -1,5 +1,7 @@
 #include "vemo/CFileSystemManager.h"
 
+#include <string>
+
 #include "vemo/CConstArray.h"
 #include "vemo/CError.h"
 #include "vemo/CException.h"
@@ -12,6 +14,8 @@
 #include "vemo/CURI.h"
 #include "vemo/CURITypeNotSupportedError.h"
 #include "vemo/Cast.h"
+#include "vemo/FileIdentity.h"
+#include "vemo/FileReplacement.h"
 #include "vemo/IConstArray.h"
 #include "vemo/IFileInformation.h"
 #include "vemo/IFileSystemVolume.h"
@@ -22,6 +26,7 @@
 #include "vemo/IStringLocalizer.h"
 #include "vemo/Mutex.h"
 #include "vemo/StreamCopyBuffer.h"
+#include "vemo/WideText.h"
 #include "vemo/win32/CFileSystem.h"
 
 namespace vemo {
@@ -69,8 +74,29 @@ bool sameAuthority(const IURI* a, const IURI* b) {
          a->getPort() == b->getPort();
 }
 
-// The decoded path without "." and ".." segments.
-String comparablePath(const IURI* uri) { return CURI::removeDotSegments(orEmpty(uri->getPath())); }
+// A name as Windows reads it: trailing dots and spaces are dropped ("src." and "src "
+// name "src"); the dot segments stay for the segment removal.
+std::wstring windowsName(std::wstring name) {
+  if (name == L"." || name == L"..") return name;
+  while (!name.empty() && (name.back() == L'.' || name.back() == L' ')) name.pop_back();
+  return name;
+}
+
+// The decoded path without "." and ".." segments, with every name as Windows reads it and
+// doubled separators as one.
+String comparablePath(const IURI* uri) {
+  const std::wstring path = toWideText(CURI::removeDotSegments(orEmpty(uri->getPath())));
+  std::wstring result;
+  size_t start = 0;
+  for (;;) {
+    const size_t end = path.find(L'/', start);
+    result += windowsName(path.substr(start, end == std::wstring::npos ? end : end - start));
+    if (end == std::wstring::npos) break;
+    if (result.empty() || result.back() != L'/') result += L'/';
+    start = end + 1;
+  }
+  return CURI::removeDotSegments(fromWideText(result));
+}
 
 // The path of inner starts with the path of outer, ignoring case.
 bool pathStartsWith(const IURI* inner, const IURI* outer) {
@@ -86,15 +112,20 @@ bool pathesSeeWithin(const IURI* uri, const IURI* container) {
   return getPathes()->isURIWithin(uri, container);
 }
 
+// The spellings decide first; the items on disk then catch every other spelling
+// Windows reads as the same item: another drive that maps the folder, a link, a hard
+// link.
 bool sameFile(const IURI* a, const IURI* b) {
   return (sameAuthority(a, b) && pathStartsWith(a, b) && pathStartsWith(b, a)) ||
-         pathesSeeWithin(a, b) || pathesSeeWithin(b, a);
+         pathesSeeWithin(a, b) || pathesSeeWithin(b, a) || isSameDiskItem(a, b);
 }
 
-// Both are folder URIs (paths ending in "/"), so a prefix is a whole ancestor.
+// Both are folder URIs (paths ending in "/"), so a prefix is a whole ancestor. On disk,
+// either folder or an existing folder above it may be the other one.
 bool foldersOverlap(const IURI* a, const IURI* b) {
   return (sameAuthority(a, b) && (pathStartsWith(a, b) || pathStartsWith(b, a))) ||
-         pathesSeeWithin(a, b) || pathesSeeWithin(b, a);
+         pathesSeeWithin(a, b) || pathesSeeWithin(b, a) || isDiskItemWithin(a, b) ||
+         isDiskItemWithin(b, a);
 }
 
 // The checks every file copy and move makes before it touches anything: a copy of a
@@ -515,15 +546,44 @@ bool CFileSystemManager::moveFolder(const IURI* source, const IURI* destination,
   // copy would first replace an existing destination by an empty folder.
   if (!supportsURI(source)) throw CURITypeNotSupportedError(source);
   if (!folderExists(source)) return false;
-  copyFolderTree(source, destination, overwrite);
+  if (overwrite && folderExists(destination)) {
+    replaceFolderTree(source, destination);
+  } else {
+    copyFolderTree(source, destination, overwrite);
+  }
   if (!folderExists(destination)) return false;
   return deleteFolderTree(source, true);
+}
+
+// The old destination steps aside while the tree is copied in its place, comes back when
+// the copy fails, and is deleted only once the new tree is whole. A destination that
+// cannot step aside (its file system has no disk path for it, or Windows refuses the
+// rename) is not replaced at all.
+void CFileSystemManager::replaceFolderTree(const IURI* source, const IURI* destination) {
+  P<IURI> aside = moveAside(destination);
+  if (!aside) throwMessage(kMoveFolderFailedKey, kMoveFolderFailedText, source, destination);
+  try {
+    copyFolderTree(source, destination, false);
+  } catch (const CException&) {
+    discardPartialTree(destination);
+    moveBack(aside, destination);
+    throw;
+  }
+  deleteFolderTree(aside, false);
+}
+
+// What a failed copy wrote at the destination; a failure here must not hide the error
+// that made the copy fail.
+void CFileSystemManager::discardPartialTree(const IURI* destination) {
+  try {
+    if (folderExists(destination)) deleteFolderTree(destination, false);
+  } catch (const CException&) {
+  }
 }
 
 bool CFileSystemManager::copyFolderTree(const IURI* source, const IURI* destination,
                                         bool overwrite) {
   requireSeparateFolderURIs(source, destination);
-  if (overwrite && folderExists(destination)) deleteFolderTree(destination, false);
   if (folderExists(destination)) {
     throwMessage(kMoveFolderExistsKey, kMoveFolderExistsText, source, destination);
   }

@@ -76,7 +76,11 @@ class CFileSystemManager : public CObject,
   bool moveFileWithProgress(const IURI* source, const IURI* destination, bool overwrite,
                             ICopyProgressListener* progress) override;
   bool moveFile(const IURI* source, const IURI* destination, bool overwrite) override;
-  // Refuses a destination that is the source folder, contains it or lies inside it.
+  // Refuses a destination that is the source folder, contains it or lies inside it,
+  // however either is spelt. An existing destination is replaced (overwrite) only once
+  // the new tree is whole, and stays when the copy fails. The source goes to the recycle
+  // bin; where the bin cannot take it, the error says so and the source stays beside the
+  // complete copy: it is never deleted for good instead.
   bool moveFolder(const IURI* source, const IURI* destination, bool overwrite) override;
 
   // IFileSystemVolumeListener: relayed with the manager as the source.
@@ -116,7 +120,10 @@ class CFileSystemManager : public CObject,
   void discardPartialFile(const IURI* uri);
   bool copyStream(IInStream* input, IOutStream* output, ICopyProgressListener* progress,
                   int blockSize);
+  // Copies the tree into a destination folder that must not exist yet.
   bool copyFolderTree(const IURI* source, const IURI* destination, bool overwrite);
+  void replaceFolderTree(const IURI* source, const IURI* destination);
+  void discardPartialTree(const IURI* destination);
 
   P<IMutex> m_mutex;
   P<IArray> m_fileSystems;

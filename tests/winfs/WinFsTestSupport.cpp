@@ -108,6 +108,19 @@ std::wstring quotedWide(const std::string& text) {
 
 bool isWine() { return unixFileNameFunction() != nullptr; }
 
+std::filesystem::path unixRootAliasOf(const std::filesystem::path& path) {
+  if (!isWine()) return std::filesystem::path();
+  const std::string unixPath = unixPathOf(path);
+  if (unixPath.empty() || unixPath[0] != '/') return std::filesystem::path();
+  std::wstring alias = L"Z:";
+  for (char c : unixPath) {
+    alias += c == '/' ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(c));
+  }
+  // The drive must be there and map the Unix root itself.
+  if (GetFileAttributesW(alias.c_str()) == INVALID_FILE_ATTRIBUTES) return std::filesystem::path();
+  return std::filesystem::path(alias);
+}
+
 namespace {
 
 bool isLink(const std::filesystem::path& path) {

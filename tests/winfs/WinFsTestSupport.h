@@ -33,6 +33,9 @@ std::string systemMessage(DWORD code);
 
 // True under Wine, whose kernel names the Unix file of a Windows path.
 bool isWine();
+// Under Wine, the same item spelt through the drive Z:, which maps the Unix root; the
+// empty path elsewhere or when there is no such drive.
+std::filesystem::path unixRootAliasOf(const std::filesystem::path& path);
 // A symbolic link to a folder, made with "ln -s" on the Unix side under Wine, else with
 // the Windows call, and removed again at the end of its scope (before the temporary
 // folder that holds it, whose removal would follow it). Wine can remove such a link only
