@@ -163,6 +163,7 @@ TEST(ManagerOnDisk, EverySpellingOfTheSourceIsRefusedAndTheSourceStaysByteForByt
   // A sibling whose name only starts like the source is another folder.
   EXPECT_TRUE(manager->moveFolder(source, folderURI(top / "src2"), false));
   EXPECT_EQ(folder.read("top/src2/sub/b.bin"), std::string("b\0inary", 7));
+  EXPECT_FALSE(folder.exists("top/src"));
 }
 
 // ---- Long paths and the recycle bin ----
