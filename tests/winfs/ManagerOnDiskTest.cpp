@@ -57,15 +57,6 @@ P<IFileSystemManager> wiredManager() {
   return manager;
 }
 
-std::string errorTextOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const CException& error) {
-    return describe(error);
-  }
-  return "<no error>";
-}
-
 // The URI of a folder path with the text appended, parsed anew.
 P<IURI> folderURI(const fs::path& folder, const std::string& rest = "") {
   return uriOf(utf8(uriOf(folder.wstring() + L"\\")->toString()) + rest);

@@ -26,15 +26,6 @@ const char kNoBinVariable[] = "ZEB2_TEST_NO_RECYCLE_BIN";
 
 bool processHasNoRecycleBin() { return std::getenv(kNoBinVariable) != nullptr; }
 
-std::string errorTextOf(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const CException& error) {
-    return describe(error);
-  }
-  return "<no error>";
-}
-
 }  // namespace
 
 TEST(RecycleBin, WithoutABinAnUndoableDeleteIsRefusedAndTheItemStays) {

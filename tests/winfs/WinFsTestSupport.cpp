@@ -34,6 +34,15 @@ P<IURI> uriOf(const std::filesystem::path& path) {
   return windowsPathToURI(String::fromWChar(path.wstring().c_str()));
 }
 
+std::string errorTextOf(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const vemo::CException& error) {
+    return describe(error);
+  }
+  return "<no error>";
+}
+
 P<IURI> uriOf(const std::string& text) { return make<CURI>(winfstest::text(text)); }
 
 std::vector<std::string> uriTexts(IConstEnum* uris) {

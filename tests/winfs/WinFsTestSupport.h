@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@ vemo::String text(const std::string& utf8Text);
 std::string utf8(const vemo::String& text);
 std::string utf8(const std::wstring& text);
 std::string describe(const vemo::CException& error);
+// The description of the error the call raises; "<no error>" when it raises none.
+std::string errorTextOf(const std::function<void()>& call);
 
 // The URI of a Windows path (a folder URI when the path ends with a backslash).
 vemo::P<vemo::IURI> uriOf(const std::filesystem::path& path);
