@@ -8,6 +8,7 @@
 #include "vemo/CFileError.h"
 #include "vemo/CFileNotFoundError.h"
 #include "vemo/CFileTimes.h"
+#include "vemo/CInt.h"
 #include "vemo/CInvalidArgError.h"
 #include "vemo/CInvalidVolumeIDError.h"
 #include "vemo/CMethodNotImplementedError.h"
@@ -50,6 +51,8 @@ namespace {
 
 // The file system array grows ten entries at a time.
 const int kFileSystemArrayGrowth = 10;
+// Names tried for the staging file of a replaced file before giving up.
+const int kStagingNameAttempts = 100;
 // Microseconds of the file objects per millisecond of IFileTimes.
 const int64_t kMicrosecondsPerMillisecond = 1000;
 
@@ -479,20 +482,35 @@ bool CFileSystemManager::copyIntoFile(IInStream* input, const IURI* destination,
 
 // The new content is first copied whole into a staging file beside the destination;
 // only then is the destination rewritten from it, so a source that fails or a cancelled
-// copy leaves the old file as it was. The staging file is opened to be deleted when it
-// is closed, which its release at the end of this call does on every way out.
+// copy leaves the old file as it was. The staging file is deleted when it is closed,
+// which its release at the end of this call does on every way out.
 bool CFileSystemManager::replaceFile(IInStream* input, const IURI* destination,
                                      ICopyProgressListener* progress) {
-  // "~" in front keeps a name with ":" from reading as a scheme.
-  CURI stagedName(String(null), String("~") + destination->getFileName() + ".partial");
-  P<CURI> staged = make<CURI>(*destination, stagedName);
-  P<ISeekableIOStream> staging = getStreamManager()->openSeekableIOStream(
-      staged, IStreamFactory::kShareNone, IStreamFactory::kCreateAlways, true);
+  P<ISeekableIOStream> staging = openStagingFile(destination);
   if (!copyStream(input, castOrThrow<IOutStream>(staging), progress, kCopyBlockSize)) {
     return false;
   }
   staging->seek(0);
   return copyIntoFile(staging, destination, nullptr);
+}
+
+// A file beside the destination under a name that was free: it is made anew, never
+// opened over a file that is there, so the only file it deletes is its own. A taken name
+// gives way to the next, numbered one.
+P<ISeekableIOStream> CFileSystemManager::openStagingFile(const IURI* destination) {
+  for (int attempt = 1;; ++attempt) {
+    // "~" in front keeps a name with ":" from reading as a scheme.
+    String name = String("~") + destination->getFileName();
+    if (attempt > 1) name = name + "." + CInt::toString(attempt);
+    CURI stagedName(String(null), name + ".partial");
+    P<CURI> staged = make<CURI>(*destination, stagedName);
+    try {
+      return getStreamManager()->openSeekableIOStream(staged, IStreamFactory::kShareNone,
+                                                      IStreamFactory::kCreateNew, true);
+    } catch (const CException&) {
+      if (attempt >= kStagingNameAttempts || !destinationExists(staged)) throw;
+    }
+  }
 }
 
 // Removes what a failed or cancelled copy left behind: through the file system that

@@ -8,6 +8,7 @@
 #include "vemo/IInStream.h"
 #include "vemo/IMutex.h"
 #include "vemo/IOutStream.h"
+#include "vemo/ISeekableIOStream.h"
 #include "vemo/P.h"
 #include "vemo/TFrailArray.h"
 
@@ -116,6 +117,7 @@ class CFileSystemManager : public CObject,
                           ICopyProgressListener* progress);
   bool copyIntoFile(IInStream* input, const IURI* destination, ICopyProgressListener* progress);
   bool replaceFile(IInStream* input, const IURI* destination, ICopyProgressListener* progress);
+  P<ISeekableIOStream> openStagingFile(const IURI* destination);
   bool destinationExists(const IURI* destination);
   void discardPartialFile(const IURI* uri);
   bool copyStream(IInStream* input, IOutStream* output, ICopyProgressListener* progress,

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -179,6 +180,41 @@ TEST_F(CopyMoveTest, AReplacedFileSurvivesAFailedOrCancelledCopy) {
   manager->copyFile(uri("fake:/src.bin"), uri("fake:/dst.bin"), true, nullptr);
   EXPECT_EQ(fake->content("/dst.bin"), bytes(100000));
   EXPECT_EQ(fake->paths(), (Texts{"/", "/dst.bin", "/src.bin"}));
+}
+
+// The staging file takes a name that is free; a file that already has its name is the
+// user's and is left as it is, whether the copy completes, fails or is cancelled.
+TEST_F(CopyMoveTest, AUsersOwnFileNamedLikeTheStagingFileSurvivesAReplacement) {
+  fake->addFile("/src.bin", bytes(100000));
+  fake->addFile("/dst.bin", "old");
+  fake->addFile("/~dst.bin.partial", "the user's");
+  fake->failingReads.insert("/src.bin");
+  EXPECT_THROW(manager->copyFile(uri("fake:/src.bin"), uri("fake:/dst.bin"), true, nullptr),
+               CStreamError);
+  fake->failingReads.clear();
+  manager->copyFile(uri("fake:/src.bin"), uri("fake:/dst.bin"), true, nullptr);
+  EXPECT_EQ(fake->content("/dst.bin"), bytes(100000));
+  EXPECT_EQ(fake->content("/~dst.bin.partial"), "the user's");
+  EXPECT_EQ(fake->paths(), (Texts{"/", "/dst.bin", "/src.bin", "/~dst.bin.partial"}));
+
+  // On disk, two names are taken already.
+  temp.write("old.bin", "old");
+  temp.write("~old.bin.partial", "the user's");
+  temp.write("~old.bin.2.partial", "the user's too");
+  P<CProgressRecorder> cancel = make<CProgressRecorder>(std::vector<bool>{true, false});
+  manager->copyFile(uri("fake:/src.bin"), temp.uri("old.bin"), true, cancel);
+  EXPECT_EQ(temp.read("old.bin"), "old");
+  manager->copyFile(uri("fake:/src.bin"), temp.uri("old.bin"), true, nullptr);
+  EXPECT_EQ(temp.read("old.bin"), bytes(100000));
+  EXPECT_EQ(temp.read("~old.bin.partial"), "the user's");
+  EXPECT_EQ(temp.read("~old.bin.2.partial"), "the user's too");
+  std::vector<std::string> names;
+  for (const auto& item : std::filesystem::directory_iterator(temp.path(""))) {
+    names.push_back(item.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (Texts{"old.bin", "~old.bin.2.partial", "~old.bin.partial"}))
+      << "no staging file left";
 }
 
 TEST_F(CopyMoveTest, AMovedFileGoesToTheRecycleBinOnlyOnceTheCopyExists) {
