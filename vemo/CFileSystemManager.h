@@ -74,6 +74,8 @@ class CFileSystemManager : public CObject,
   P<IFileTimes> getFileTimes(const IURI* uri) override;
   bool fileExists(const IURI* uri) override;
   bool folderExists(const IURI* uri) override;
+  // The source goes to the recycle bin once the copy exists; where the bin cannot take
+  // it, the error says so and the source stays beside the copy.
   bool moveFileWithProgress(const IURI* source, const IURI* destination, bool overwrite,
                             ICopyProgressListener* progress) override;
   bool moveFile(const IURI* source, const IURI* destination, bool overwrite) override;
