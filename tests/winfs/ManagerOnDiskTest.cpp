@@ -62,6 +62,27 @@ P<IURI> folderURI(const fs::path& folder, const std::string& rest = "") {
   return uriOf(utf8(uriOf(folder.wstring() + L"\\")->toString()) + rest);
 }
 
+// Removes the trees named, deeper than the temporary folder's own removal reaches, when
+// the test leaves.
+class LongTreesRemoval {
+ public:
+  explicit LongTreesRemoval(std::vector<fs::path> roots) : m_roots(std::move(roots)) {}
+  ~LongTreesRemoval() {
+    P<win32::CFileSystem> windows = make<win32::CFileSystem>();
+    for (const fs::path& root : m_roots) {
+      try {
+        windows->deleteFolderTree(folderURI(root), false);
+      } catch (const CException&) {
+      }
+    }
+  }
+  LongTreesRemoval(const LongTreesRemoval&) = delete;
+  LongTreesRemoval& operator=(const LongTreesRemoval&) = delete;
+
+ private:
+  std::vector<fs::path> m_roots;
+};
+
 // A tree whose deepest file lies more than 260 characters below the drive: six
 // folders of 61 characters and a file.
 fs::path makeLongTree(const fs::path& root) {
@@ -155,12 +176,16 @@ TEST(ManagerOnDisk, EverySpellingOfTheSourceIsRefusedAndTheSourceStaysByteForByt
   EXPECT_TRUE(manager->moveFolder(source, folderURI(top / "src2"), false));
   EXPECT_EQ(folder.read("top/src2/sub/b.bin"), std::string("b\0inary", 7));
   EXPECT_FALSE(folder.exists("top/src"));
+  // And back, so that the link has its folder again.
+  EXPECT_TRUE(manager->moveFolder(folderURI(top / "src2"), source, false));
+  EXPECT_EQ(treeOf(top), before);
 }
 
 // ---- Long paths and the recycle bin ----
 
 TEST(ManagerOnDisk, ATreeTooDeepForTheRecycleBinIsCopiedAndKeptAndNothingElseIsTouched) {
   TempFolder folder;
+  LongTreesRemoval removal({folder.path("tree"), folder.path("moved")});
   const fs::path deepFile = makeLongTree(folder.path("tree"));
   ASSERT_GE(deepFile.wstring().size(), static_cast<size_t>(MAX_PATH));
   fs::create_directories(folder.path("outside/inner"));
