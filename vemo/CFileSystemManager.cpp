@@ -1,17 +1,22 @@
 #include "vemo/CFileSystemManager.h"
 
+#include <string>
+
 #include "vemo/CConstArray.h"
 #include "vemo/CError.h"
 #include "vemo/CException.h"
 #include "vemo/CFileError.h"
 #include "vemo/CFileNotFoundError.h"
 #include "vemo/CFileTimes.h"
+#include "vemo/CInt.h"
 #include "vemo/CInvalidArgError.h"
 #include "vemo/CInvalidVolumeIDError.h"
 #include "vemo/CMethodNotImplementedError.h"
 #include "vemo/CURI.h"
 #include "vemo/CURITypeNotSupportedError.h"
 #include "vemo/Cast.h"
+#include "vemo/FileIdentity.h"
+#include "vemo/FileReplacement.h"
 #include "vemo/IConstArray.h"
 #include "vemo/IFileInformation.h"
 #include "vemo/IFileSystemVolume.h"
@@ -22,6 +27,7 @@
 #include "vemo/IStringLocalizer.h"
 #include "vemo/Mutex.h"
 #include "vemo/StreamCopyBuffer.h"
+#include "vemo/WideText.h"
 #include "vemo/win32/CFileSystem.h"
 
 namespace vemo {
@@ -45,6 +51,8 @@ namespace {
 
 // The file system array grows ten entries at a time.
 const int kFileSystemArrayGrowth = 10;
+// Names tried for the staging file of a replaced file before giving up.
+const int kStagingNameAttempts = 100;
 // Microseconds of the file objects per millisecond of IFileTimes.
 const int64_t kMicrosecondsPerMillisecond = 1000;
 
@@ -69,8 +77,29 @@ bool sameAuthority(const IURI* a, const IURI* b) {
          a->getPort() == b->getPort();
 }
 
-// The decoded path without "." and ".." segments.
-String comparablePath(const IURI* uri) { return CURI::removeDotSegments(orEmpty(uri->getPath())); }
+// A name as Windows reads it: trailing dots and spaces are dropped ("src." and "src "
+// name "src"); the dot segments stay for the segment removal.
+std::wstring windowsName(std::wstring name) {
+  if (name == L"." || name == L"..") return name;
+  while (!name.empty() && (name.back() == L'.' || name.back() == L' ')) name.pop_back();
+  return name;
+}
+
+// The decoded path without "." and ".." segments, with every name as Windows reads it and
+// doubled separators as one.
+String comparablePath(const IURI* uri) {
+  const std::wstring path = toWideText(CURI::removeDotSegments(orEmpty(uri->getPath())));
+  std::wstring result;
+  size_t start = 0;
+  for (;;) {
+    const size_t end = path.find(L'/', start);
+    result += windowsName(path.substr(start, end == std::wstring::npos ? end : end - start));
+    if (end == std::wstring::npos) break;
+    if (result.empty() || result.back() != L'/') result += L'/';
+    start = end + 1;
+  }
+  return CURI::removeDotSegments(fromWideText(result));
+}
 
 // The path of inner starts with the path of outer, ignoring case.
 bool pathStartsWith(const IURI* inner, const IURI* outer) {
@@ -86,15 +115,20 @@ bool pathesSeeWithin(const IURI* uri, const IURI* container) {
   return getPathes()->isURIWithin(uri, container);
 }
 
+// The spellings decide first; the items on disk then catch every other spelling
+// Windows reads as the same item: another drive that maps the folder, a link, a hard
+// link.
 bool sameFile(const IURI* a, const IURI* b) {
   return (sameAuthority(a, b) && pathStartsWith(a, b) && pathStartsWith(b, a)) ||
-         pathesSeeWithin(a, b) || pathesSeeWithin(b, a);
+         pathesSeeWithin(a, b) || pathesSeeWithin(b, a) || isSameDiskItem(a, b);
 }
 
-// Both are folder URIs (paths ending in "/"), so a prefix is a whole ancestor.
+// Both are folder URIs (paths ending in "/"), so a prefix is a whole ancestor. On disk,
+// either folder or an existing folder above it may be the other one.
 bool foldersOverlap(const IURI* a, const IURI* b) {
   return (sameAuthority(a, b) && (pathStartsWith(a, b) || pathStartsWith(b, a))) ||
-         pathesSeeWithin(a, b) || pathesSeeWithin(b, a);
+         pathesSeeWithin(a, b) || pathesSeeWithin(b, a) || isDiskItemWithin(a, b) ||
+         isDiskItemWithin(b, a);
 }
 
 // The checks every file copy and move makes before it touches anything: a copy of a
@@ -448,20 +482,35 @@ bool CFileSystemManager::copyIntoFile(IInStream* input, const IURI* destination,
 
 // The new content is first copied whole into a staging file beside the destination;
 // only then is the destination rewritten from it, so a source that fails or a cancelled
-// copy leaves the old file as it was. The staging file is opened to be deleted when it
-// is closed, which its release at the end of this call does on every way out.
+// copy leaves the old file as it was. The staging file is deleted when it is closed,
+// which its release at the end of this call does on every way out.
 bool CFileSystemManager::replaceFile(IInStream* input, const IURI* destination,
                                      ICopyProgressListener* progress) {
-  // "~" in front keeps a name with ":" from reading as a scheme.
-  CURI stagedName(String(null), String("~") + destination->getFileName() + ".partial");
-  P<CURI> staged = make<CURI>(*destination, stagedName);
-  P<ISeekableIOStream> staging = getStreamManager()->openSeekableIOStream(
-      staged, IStreamFactory::kShareNone, IStreamFactory::kCreateAlways, true);
+  P<ISeekableIOStream> staging = openStagingFile(destination);
   if (!copyStream(input, castOrThrow<IOutStream>(staging), progress, kCopyBlockSize)) {
     return false;
   }
   staging->seek(0);
   return copyIntoFile(staging, destination, nullptr);
+}
+
+// A file beside the destination under a name that was free: it is made anew, never
+// opened over a file that is there, so the only file it deletes is its own. A taken name
+// gives way to the next, numbered one.
+P<ISeekableIOStream> CFileSystemManager::openStagingFile(const IURI* destination) {
+  for (int attempt = 1;; ++attempt) {
+    // "~" in front keeps a name with ":" from reading as a scheme.
+    String name = String("~") + destination->getFileName();
+    if (attempt > 1) name = name + "." + CInt::toString(attempt);
+    CURI stagedName(String(null), name + ".partial");
+    P<CURI> staged = make<CURI>(*destination, stagedName);
+    try {
+      return getStreamManager()->openSeekableIOStream(staged, IStreamFactory::kShareNone,
+                                                      IStreamFactory::kCreateNew, true);
+    } catch (const CException&) {
+      if (attempt >= kStagingNameAttempts || !destinationExists(staged)) throw;
+    }
+  }
 }
 
 // Removes what a failed or cancelled copy left behind: through the file system that
@@ -515,15 +564,44 @@ bool CFileSystemManager::moveFolder(const IURI* source, const IURI* destination,
   // copy would first replace an existing destination by an empty folder.
   if (!supportsURI(source)) throw CURITypeNotSupportedError(source);
   if (!folderExists(source)) return false;
-  copyFolderTree(source, destination, overwrite);
+  if (overwrite && folderExists(destination)) {
+    replaceFolderTree(source, destination);
+  } else {
+    copyFolderTree(source, destination, overwrite);
+  }
   if (!folderExists(destination)) return false;
   return deleteFolderTree(source, true);
+}
+
+// The old destination steps aside while the tree is copied in its place, comes back when
+// the copy fails, and is deleted only once the new tree is whole. A destination that
+// cannot step aside (its file system has no disk path for it, or Windows refuses the
+// rename) is not replaced at all.
+void CFileSystemManager::replaceFolderTree(const IURI* source, const IURI* destination) {
+  P<IURI> aside = moveAside(destination);
+  if (!aside) throwMessage(kMoveFolderFailedKey, kMoveFolderFailedText, source, destination);
+  try {
+    copyFolderTree(source, destination, false);
+  } catch (const CException&) {
+    discardPartialTree(destination);
+    moveBack(aside, destination);
+    throw;
+  }
+  deleteFolderTree(aside, false);
+}
+
+// What a failed copy wrote at the destination; a failure here must not hide the error
+// that made the copy fail.
+void CFileSystemManager::discardPartialTree(const IURI* destination) {
+  try {
+    if (folderExists(destination)) deleteFolderTree(destination, false);
+  } catch (const CException&) {
+  }
 }
 
 bool CFileSystemManager::copyFolderTree(const IURI* source, const IURI* destination,
                                         bool overwrite) {
   requireSeparateFolderURIs(source, destination);
-  if (overwrite && folderExists(destination)) deleteFolderTree(destination, false);
   if (folderExists(destination)) {
     throwMessage(kMoveFolderExistsKey, kMoveFolderExistsText, source, destination);
   }

@@ -8,6 +8,7 @@
 #include "vemo/IInStream.h"
 #include "vemo/IMutex.h"
 #include "vemo/IOutStream.h"
+#include "vemo/ISeekableIOStream.h"
 #include "vemo/P.h"
 #include "vemo/TFrailArray.h"
 
@@ -73,10 +74,16 @@ class CFileSystemManager : public CObject,
   P<IFileTimes> getFileTimes(const IURI* uri) override;
   bool fileExists(const IURI* uri) override;
   bool folderExists(const IURI* uri) override;
+  // The source goes to the recycle bin once the copy exists; where the bin cannot take
+  // it, the error says so and the source stays beside the copy.
   bool moveFileWithProgress(const IURI* source, const IURI* destination, bool overwrite,
                             ICopyProgressListener* progress) override;
   bool moveFile(const IURI* source, const IURI* destination, bool overwrite) override;
-  // Refuses a destination that is the source folder, contains it or lies inside it.
+  // Refuses a destination that is the source folder, contains it or lies inside it,
+  // however either is spelt. An existing destination is replaced (overwrite) only once
+  // the new tree is whole, and stays when the copy fails. The source goes to the recycle
+  // bin; where the bin cannot take it, the error says so and the source stays beside the
+  // complete copy: it is never deleted for good instead.
   bool moveFolder(const IURI* source, const IURI* destination, bool overwrite) override;
 
   // IFileSystemVolumeListener: relayed with the manager as the source.
@@ -112,11 +119,15 @@ class CFileSystemManager : public CObject,
                           ICopyProgressListener* progress);
   bool copyIntoFile(IInStream* input, const IURI* destination, ICopyProgressListener* progress);
   bool replaceFile(IInStream* input, const IURI* destination, ICopyProgressListener* progress);
+  P<ISeekableIOStream> openStagingFile(const IURI* destination);
   bool destinationExists(const IURI* destination);
   void discardPartialFile(const IURI* uri);
   bool copyStream(IInStream* input, IOutStream* output, ICopyProgressListener* progress,
                   int blockSize);
+  // Copies the tree into a destination folder that must not exist yet.
   bool copyFolderTree(const IURI* source, const IURI* destination, bool overwrite);
+  void replaceFolderTree(const IURI* source, const IURI* destination);
+  void discardPartialTree(const IURI* destination);
 
   P<IMutex> m_mutex;
   P<IArray> m_fileSystems;

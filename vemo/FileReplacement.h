@@ -25,4 +25,11 @@ void removeStaleReplacementFiles(IURI* target);
 // file is discarded and the error is raised.
 void replaceFileContents(IURI* target, const std::function<void(IOutStream* stream)>& write);
 
+// Renames the file or folder of a "file" URI to a free name beside it, so that another
+// can take its place while it can still come back: the URI of its new name (a folder
+// URI for a folder URI), or null when it cannot be renamed or has no disk path.
+P<IURI> moveAside(const IURI* target);
+// Gives an item moved aside its old name again; false when that fails.
+bool moveBack(const IURI* aside, const IURI* target);
+
 }  // namespace vemo

@@ -29,6 +29,7 @@ class IStreamFactory : public virtual IBase {
   static constexpr int kOpenExisting = 1;  // a missing resource is an error
   static constexpr int kCreateAlways = 2;  // a new, empty resource replaces an existing one
   static constexpr int kOpenAlways = 3;    // opens, creating the resource when it is missing
+  static constexpr int kCreateNew = 4;     // a new resource; an existing one is an error
 
   virtual P<IInStream> tryOpenInStream(IURI* uri, int shareMode) = 0;
   virtual P<IInStream> openInStream(IURI* uri, int shareMode) = 0;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "FacadeServicesTestSupport.h"
 #include "FacadeTestSystem.h"
 #include "tests/support/TempFolder.h"
@@ -254,6 +256,83 @@ TEST_F(ShellServicesTest, TheRecycleBinIsRecognised) {
   }
   ASSERT_TRUE(SUCCEEDED(asked)) << std::hex << asked;
   EXPECT_TRUE(system->isRecycleBin(make<CURI>(String(vemo::null), String(kRecycleBinParseName))));
+}
+
+// The shell's description of an item, as a test gives it: the class it answers with, or
+// a failure; it records what it was asked.
+struct GivenDescription {
+  HRESULT result = S_OK;
+  CLSID clsid = CLSID_NULL;
+  bool asked = false;
+  std::vector<BYTE> child;
+  int format = -1;
+  int size = -1;
+};
+GivenDescription given;
+
+HRESULT WINAPI describeAsGiven(IShellFolder* folder, LPCITEMIDLIST child, int format, void* data,
+                               int size) {
+  given.asked = folder != nullptr;
+  given.child.assign(reinterpret_cast<const BYTE*>(child),
+                     reinterpret_cast<const BYTE*>(child) + child->mkid.cb);
+  given.format = format;
+  given.size = size;
+  // Filled also on failure: the answer must not count then.
+  static_cast<SHDESCRIPTIONID*>(data)->clsid = given.clsid;
+  return given.result;
+}
+
+// An item of a few bytes of its own; the shell binds to its parent without reading it.
+std::vector<BYTE> itemBytes(BYTE tag) { return {6, 0, 0x77, tag, 0x55, 0x66}; }
+
+// Under Wine the shell describes no item, so the real question always fails; the
+// comparison is checked with descriptions the test gives for lists it makes.
+TEST_F(ShellServicesTest, TheRecycleBinIsToldByTheClassOfTheItemsDescription) {
+  testsupport::TempFolder temp;
+  LPITEMIDLIST parsed = nullptr;
+  ASSERT_TRUE(
+      SUCCEEDED(SHParseDisplayName(temp.path("").wstring().c_str(), nullptr, &parsed, 0, nullptr)));
+  CItemIDList deep(parsed, false);
+  const std::vector<BYTE> child = itemBytes(2);
+  deep.append(reinterpret_cast<const SHITEMID*>(child.data()));
+  const std::vector<BYTE> top = itemBytes(1);
+  CItemIDList onDesktop;
+  onDesktop.append(reinterpret_cast<const SHITEMID*>(top.data()));
+  CLSID computer;
+  CLSIDFromString(L"{20D04FE0-3AEA-1069-A2D8-08002B30309D}", &computer);
+
+  struct Case {
+    const char* what;
+    const CItemIDList* list;
+    HRESULT result;
+    CLSID clsid;
+    bool recycleBin;
+    std::vector<BYTE> child;
+  };
+  const Case cases[] = {
+      {"described as the Recycle Bin", &onDesktop, S_OK, vemo::win32::kRecycleBinClassId, true,
+       top},
+      {"deeper down, the last item asked about", &deep, S_OK, vemo::win32::kRecycleBinClassId, true,
+       child},
+      {"described as another class", &onDesktop, S_OK, computer, false, top},
+      {"no class at all", &deep, S_OK, CLSID_NULL, false, child},
+      {"a description that failed", &onDesktop, E_INVALIDARG, vemo::win32::kRecycleBinClassId,
+       false, top},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    given = GivenDescription();
+    given.result = c.result;
+    given.clsid = c.clsid;
+    EXPECT_EQ(vemo::win32::isRecycleBinItem(c.list->getList(), &describeAsGiven), c.recycleBin);
+    EXPECT_TRUE(given.asked);
+    EXPECT_EQ(given.child, c.child);
+    EXPECT_EQ(given.format, SHGDFIL_DESCRIPTIONID);
+    EXPECT_EQ(given.size, static_cast<int>(sizeof(SHDESCRIPTIONID)));
+  }
+  given = GivenDescription();
+  EXPECT_FALSE(vemo::win32::isRecycleBinItem(nullptr, &describeAsGiven));
+  EXPECT_FALSE(given.asked) << "no list, no question";
 }
 
 TEST_F(ShellServicesTest, WindowsVersionTests) {

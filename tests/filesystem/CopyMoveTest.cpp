@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -181,6 +182,41 @@ TEST_F(CopyMoveTest, AReplacedFileSurvivesAFailedOrCancelledCopy) {
   EXPECT_EQ(fake->paths(), (Texts{"/", "/dst.bin", "/src.bin"}));
 }
 
+// The staging file takes a name that is free; a file that already has its name is the
+// user's and is left as it is, whether the copy completes, fails or is cancelled.
+TEST_F(CopyMoveTest, AUsersOwnFileNamedLikeTheStagingFileSurvivesAReplacement) {
+  fake->addFile("/src.bin", bytes(100000));
+  fake->addFile("/dst.bin", "old");
+  fake->addFile("/~dst.bin.partial", "the user's");
+  fake->failingReads.insert("/src.bin");
+  EXPECT_THROW(manager->copyFile(uri("fake:/src.bin"), uri("fake:/dst.bin"), true, nullptr),
+               CStreamError);
+  fake->failingReads.clear();
+  manager->copyFile(uri("fake:/src.bin"), uri("fake:/dst.bin"), true, nullptr);
+  EXPECT_EQ(fake->content("/dst.bin"), bytes(100000));
+  EXPECT_EQ(fake->content("/~dst.bin.partial"), "the user's");
+  EXPECT_EQ(fake->paths(), (Texts{"/", "/dst.bin", "/src.bin", "/~dst.bin.partial"}));
+
+  // On disk, two names are taken already.
+  temp.write("old.bin", "old");
+  temp.write("~old.bin.partial", "the user's");
+  temp.write("~old.bin.2.partial", "the user's too");
+  P<CProgressRecorder> cancel = make<CProgressRecorder>(std::vector<bool>{true, false});
+  manager->copyFile(uri("fake:/src.bin"), temp.uri("old.bin"), true, cancel);
+  EXPECT_EQ(temp.read("old.bin"), "old");
+  manager->copyFile(uri("fake:/src.bin"), temp.uri("old.bin"), true, nullptr);
+  EXPECT_EQ(temp.read("old.bin"), bytes(100000));
+  EXPECT_EQ(temp.read("~old.bin.partial"), "the user's");
+  EXPECT_EQ(temp.read("~old.bin.2.partial"), "the user's too");
+  std::vector<std::string> names;
+  for (const auto& item : std::filesystem::directory_iterator(temp.path(""))) {
+    names.push_back(item.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (Texts{"old.bin", "~old.bin.2.partial", "~old.bin.partial"}))
+      << "no staging file left";
+}
+
 TEST_F(CopyMoveTest, AMovedFileGoesToTheRecycleBinOnlyOnceTheCopyExists) {
   fake->addFile("/a.txt", "abc");
   EXPECT_TRUE(manager->moveFile(uri("fake:/a.txt"), uri("fake:/dir/b.txt"), false));
@@ -236,11 +272,30 @@ TEST_F(CopyMoveTest, AFolderMoveOntoAnExistingFolderNeedsOverwrite) {
             "Error moving folder 'fake:/src/' to 'fake:/dst/'. The folder already exists.");
   EXPECT_EQ(fake->content("/dst/old.txt"), "old");
 
-  EXPECT_TRUE(manager->moveFolder(uri("fake:/src/"), uri("fake:/dst/"), true));
-  EXPECT_EQ(fake->paths(), (Texts{"/", "/dst/", "/dst/a.txt"}));
-  // The old destination tree is deleted for good, the source to the recycle bin.
-  EXPECT_EQ(fake->deletions, (std::vector<std::pair<std::string, bool>>{{"fake:/dst/", false},
-                                                                        {"fake:/src/", true}}));
+  // The old destination must step aside while the new tree is copied in its place; the
+  // memory file system has no disk path to rename, so it is not replaced at all.
+  EXPECT_EQ(fileErrorOf([&] { manager->moveFolder(uri("fake:/src/"), uri("fake:/dst/"), true); }),
+            "Error moving folder 'fake:/src/' to 'fake:/dst/'.");
+  EXPECT_EQ(fake->paths(), (Texts{"/", "/dst/", "/dst/old.txt", "/src/", "/src/a.txt"}));
+  EXPECT_TRUE(fake->deletions.empty());
+
+  // On disk it steps aside, and is deleted for good once the copy is whole; the source
+  // goes to the recycle bin.
+  P<CDiskFileSystem> disk = make<CDiskFileSystem>();
+  manager->registerFileSystem(disk);
+  std::filesystem::create_directories(temp.path("dst/old"));
+  temp.write("dst/old/kept.txt", "old");
+  EXPECT_TRUE(manager->moveFolder(uri("fake:/src/"), temp.uri("dst/"), true));
+  EXPECT_EQ(temp.read("dst/a.txt"), "a");
+  EXPECT_FALSE(temp.exists("dst/old"));
+  std::vector<std::string> names;
+  for (const auto& item : std::filesystem::directory_iterator(temp.path(""))) {
+    names.push_back(item.path().filename().string());
+  }
+  EXPECT_EQ(names, Texts{"dst"}) << "nothing left beside it";
+  ASSERT_EQ(disk->deletions.size(), 1u);
+  EXPECT_FALSE(disk->deletions[0].second) << "the old destination is deleted for good";
+  EXPECT_EQ(fake->deletions, (std::vector<std::pair<std::string, bool>>{{"fake:/src/", true}}));
 }
 
 // Nothing can take the place of what the destination held, so it is left as it is.

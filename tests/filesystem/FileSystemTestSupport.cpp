@@ -401,6 +401,9 @@ P<CMemoryIOStream> CMemoryFileSystem::openForWriting(IURI* uri, int creationMode
     if (!files.count(path)) throw CFileNotFoundError(uri);
     block = files[path];
   }
+  if (creationMode == IStreamFactory::kCreateNew && files.count(path)) {
+    throw vemo::CError(String("The file exists."));
+  }
   // A stream that deletes its file on close leaves nothing behind; the file goes at once.
   if (deleteOnClose) {
     files.erase(path);

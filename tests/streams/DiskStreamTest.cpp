@@ -103,7 +103,16 @@ const CreationCase kCreationCases[] = {
     {"open always keeps and overwrites from 0", true, kOpenAlways, "0123456789", "ab23456789"},
     {"open existing keeps", true, kOpenExisting, "0123456789", "ab23456789"},
     {"open existing of a missing file", false, kOpenExisting, nullptr, nullptr},
+    {"create new makes a new file", false, IStreamFactory::kCreateNew, "", "ab"},
 };
+
+TEST(DiskStreamTest, CreateNewLeavesAnExistingFileAlone) {
+  TempFolder folder;
+  folder.write("f.bin", "0123456789");
+  EXPECT_THROW(openOutStream(folder.uri("f.bin"), kShareNone, IStreamFactory::kCreateNew, true),
+               CException);
+  EXPECT_EQ(folder.read("f.bin"), "0123456789");
+}
 
 TEST(DiskStreamTest, CreationModes) {
   for (const CreationCase& c : kCreationCases) {
@@ -331,7 +340,7 @@ TEST(DiskStreamFactoryTest, InvalidModes) {
   EXPECT_THROW(openInStream(uri, -1), CInvalidArgError);
   EXPECT_THROW(openOutStream(uri, 3, kOpenAlways, false), CInvalidArgError);
   EXPECT_THROW(openOutStream(uri, kShareNone, 0, false), CInvalidArgError);
-  EXPECT_THROW(openOutStream(uri, kShareNone, 4, false), CInvalidArgError);
+  EXPECT_THROW(openOutStream(uri, kShareNone, 5, false), CInvalidArgError);
   EXPECT_EQ(folder.read("f.bin"), "abc");
 }
 

@@ -3,15 +3,18 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "WinFsTestSupport.h"
 #include "vemo/Base64.h"
 #include "vemo/CError.h"
+#include "vemo/CInvalidArgError.h"
 #include "vemo/CInvalidVolumeIDError.h"
 #include "vemo/CURI.h"
 #include "vemo/CURITypeNotSupportedError.h"
+#include "vemo/IFileSystemManager.h"
 #include "vemo/IIconFactory.h"
 #include "vemo/IString.h"
 #include "vemo/NextAs.h"
@@ -234,4 +237,79 @@ TEST(WindowsFileSystem, IconIsTheStoredDriveWithRedAndBlueExchanged) {
   EXPECT_GT(opaque, 0);
   EXPECT_GT(colourful, 0);
   EXPECT_TRUE(getIconFactory()->createIcon(icon, 16, 16));
+}
+
+// ---- A null URI ----
+
+enum class NullAnswer { kFalse, kInvalidArg, kNotSupported };
+
+struct NullURICase {
+  const char* slot;
+  NullAnswer fileSystem;
+  NullAnswer manager;
+  std::function<bool(IFileSystem&)> call;
+};
+
+// Each operation refuses a null URI as it refuses a URI it cannot serve: the tests and
+// deletes answer false, the Windows file system raises CInvalidArgError like its copy,
+// the manager finds no file system for it.
+TEST(WindowsFileSystem, EveryOperationRefusesANullURIWithoutACrash) {
+  const IURI* none = nullptr;
+  P<IURI> file = uriOf(std::string("file:///C:/windows/"));
+  const NullURICase cases[] = {
+      {"supportsURI", NullAnswer::kFalse, NullAnswer::kFalse,
+       [&](IFileSystem& fs) { return fs.supportsURI(none); }},
+      {"getVolumeForURI", NullAnswer::kInvalidArg, NullAnswer::kNotSupported,
+       [&](IFileSystem& fs) { return static_cast<bool>(fs.getVolumeForURI(none)); }},
+      {"getFreeSpace", NullAnswer::kInvalidArg, NullAnswer::kNotSupported,
+       [&](IFileSystem& fs) { return fs.getFreeSpace(none) != 0; }},
+      {"getURIChain", NullAnswer::kInvalidArg, NullAnswer::kNotSupported,
+       [&](IFileSystem& fs) { return static_cast<bool>(fs.getURIChain(none)); }},
+      {"getFolderCursor", NullAnswer::kInvalidArg, NullAnswer::kNotSupported,
+       [&](IFileSystem& fs) { return static_cast<bool>(fs.getFolderCursor(none, String(null))); }},
+      {"getShellFolderCursor", NullAnswer::kInvalidArg, NullAnswer::kNotSupported,
+       [&](IFileSystem& fs) { return static_cast<bool>(fs.getShellFolderCursor(none)); }},
+      {"isNonFileURI", NullAnswer::kInvalidArg, NullAnswer::kNotSupported,
+       [&](IFileSystem& fs) { return fs.isNonFileURI(none); }},
+      {"getFileObject", NullAnswer::kInvalidArg, NullAnswer::kNotSupported,
+       [&](IFileSystem& fs) { return static_cast<bool>(fs.getFileObject(none)); }},
+      {"getFileInformation", NullAnswer::kInvalidArg, NullAnswer::kNotSupported,
+       [&](IFileSystem& fs) { return static_cast<bool>(fs.getFileInformation(none)); }},
+      {"copyFile from none", NullAnswer::kInvalidArg, NullAnswer::kInvalidArg,
+       [&](IFileSystem& fs) { return fs.copyFile(none, file, false, nullptr), true; }},
+      {"copyFile to none", NullAnswer::kInvalidArg, NullAnswer::kInvalidArg,
+       [&](IFileSystem& fs) { return fs.copyFile(file, none, false, nullptr), true; }},
+      {"deleteFile", NullAnswer::kFalse, NullAnswer::kFalse,
+       [&](IFileSystem& fs) { return fs.deleteFile(none, false) || fs.deleteFile(none, true); }},
+      {"deleteFolder", NullAnswer::kFalse, NullAnswer::kFalse,
+       [&](IFileSystem& fs) {
+         return fs.deleteFolder(none, false) || fs.deleteFolder(none, true);
+       }},
+      {"deleteFolderTree", NullAnswer::kFalse, NullAnswer::kFalse,
+       [&](IFileSystem& fs) {
+         return fs.deleteFolderTree(none, false) || fs.deleteFolderTree(none, true);
+       }},
+      {"createFolder", NullAnswer::kInvalidArg, NullAnswer::kNotSupported,
+       [&](IFileSystem& fs) { return fs.createFolder(none, false); }},
+  };
+  P<IFileSystemManager> manager;
+  createFileSystemManager(&manager);
+  P<CFileSystem> windows = make<CFileSystem>();
+  for (const NullURICase& c : cases) {
+    for (bool viaManager : {false, true}) {
+      SCOPED_TRACE(std::string(c.slot) + (viaManager ? " of the manager" : ""));
+      IFileSystem& fs = viaManager ? static_cast<IFileSystem&>(*manager) : *windows;
+      switch (viaManager ? c.manager : c.fileSystem) {
+        case NullAnswer::kFalse:
+          EXPECT_FALSE(c.call(fs));
+          break;
+        case NullAnswer::kInvalidArg:
+          EXPECT_THROW(c.call(fs), CInvalidArgError);
+          break;
+        case NullAnswer::kNotSupported:
+          EXPECT_THROW(c.call(fs), CURITypeNotSupportedError);
+          break;
+      }
+    }
+  }
 }

@@ -34,6 +34,15 @@ P<IURI> uriOf(const std::filesystem::path& path) {
   return windowsPathToURI(String::fromWChar(path.wstring().c_str()));
 }
 
+std::string errorTextOf(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const vemo::CException& error) {
+    return describe(error);
+  }
+  return "<no error>";
+}
+
 P<IURI> uriOf(const std::string& text) { return make<CURI>(winfstest::text(text)); }
 
 std::vector<std::string> uriTexts(IConstEnum* uris) {
@@ -107,6 +116,19 @@ std::wstring quotedWide(const std::string& text) {
 }  // namespace
 
 bool isWine() { return unixFileNameFunction() != nullptr; }
+
+std::filesystem::path unixRootAliasOf(const std::filesystem::path& path) {
+  if (!isWine()) return std::filesystem::path();
+  const std::string unixPath = unixPathOf(path);
+  if (unixPath.empty() || unixPath[0] != '/') return std::filesystem::path();
+  std::wstring alias = L"Z:";
+  for (char c : unixPath) {
+    alias += c == '/' ? L'\\' : static_cast<wchar_t>(static_cast<unsigned char>(c));
+  }
+  // The drive must be there and map the Unix root itself.
+  if (GetFileAttributesW(alias.c_str()) == INVALID_FILE_ATTRIBUTES) return std::filesystem::path();
+  return std::filesystem::path(alias);
+}
 
 namespace {
 

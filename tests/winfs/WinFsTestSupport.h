@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@ vemo::String text(const std::string& utf8Text);
 std::string utf8(const vemo::String& text);
 std::string utf8(const std::wstring& text);
 std::string describe(const vemo::CException& error);
+// The description of the error the call raises; "<no error>" when it raises none.
+std::string errorTextOf(const std::function<void()>& call);
 
 // The URI of a Windows path (a folder URI when the path ends with a backslash).
 vemo::P<vemo::IURI> uriOf(const std::filesystem::path& path);
@@ -33,6 +36,9 @@ std::string systemMessage(DWORD code);
 
 // True under Wine, whose kernel names the Unix file of a Windows path.
 bool isWine();
+// Under Wine, the same item spelt through the drive Z:, which maps the Unix root; the
+// empty path elsewhere or when there is no such drive.
+std::filesystem::path unixRootAliasOf(const std::filesystem::path& path);
 // A symbolic link to a folder, made with "ln -s" on the Unix side under Wine, else with
 // the Windows call, and removed again at the end of its scope (before the temporary
 // folder that holds it, whose removal would follow it). Wine can remove such a link only

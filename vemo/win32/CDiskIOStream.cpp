@@ -44,6 +44,8 @@ DWORD disposition(int creationMode) {
       return CREATE_ALWAYS;
     case 3:
       return OPEN_ALWAYS;
+    case 4:
+      return CREATE_NEW;
     default:
       throw CInvalidArgError();
   }

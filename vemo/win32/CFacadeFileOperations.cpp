@@ -6,13 +6,12 @@
 #include "vemo/CFileNotFoundError.h"
 #include "vemo/CInvalidArgError.h"
 #include "vemo/CMethodNotImplementedError.h"
-#include "vemo/CStringFormat.h"
 #include "vemo/IPathes.h"
 #include "vemo/IStringLocalizer.h"
 #include "vemo/WideText.h"
+#include "vemo/win32/AsideRename.h"
 #include "vemo/win32/CFileInformation.h"
 #include "vemo/win32/CFileTimes.h"
-#include "vemo/win32/TempFiles.h"
 #include "vemo/win32/WinHandle.h"
 
 namespace vemo {
@@ -27,9 +26,6 @@ const char CFacadeFileOperations::kMoveFolderFailedText[] =
 namespace {
 
 const wchar_t kLongPathPrefix[] = L"\\\\?\\";
-// The name an existing destination folder takes while a folder moves in its place.
-const char kAsideNameFormat[] = "%s.moving-%08X";
-const int kAsideNameAttempts = 100;
 
 bool isFileURI(const IURI* uri) { return uri && uri->isScheme(String("file")); }
 
@@ -71,11 +67,6 @@ std::wstring folderTestPath(std::wstring path) {
 // through it would match other files.
 bool holdsWildcards(const std::wstring& path) {
   return path.find_first_of(L"*?") != std::wstring::npos;
-}
-
-std::wstring withoutTrailingSeparators(std::wstring path) {
-  while (path.size() > 1 && (endsWith(path, L"\\") || endsWith(path, L"/"))) path.pop_back();
-  return path;
 }
 
 }  // namespace
@@ -167,18 +158,6 @@ void CFacadeFileOperations::moveFile(const IURI* source, const IURI* destination
   if (listener) listener->onProgress(size, size);
 }
 
-String CFacadeFileOperations::renameAside(const String& destination) {
-  const String base = fromWideText(withoutTrailingSeparators(toWideText(destination)));
-  for (int attempt = 0; attempt < kAsideNameAttempts; ++attempt) {
-    CStringFormat format{String(kAsideNameFormat)};
-    format.doString(base).doInt(nextUniqueNameNumber(), false);
-    const String aside = format.getResult();
-    if (moveBy(base, aside, 0)) return aside;
-    if (!isTakenName(GetLastError())) break;
-  }
-  return String(null);
-}
-
 void CFacadeFileOperations::deleteAside(const String& aside) {
   const DWORD attributes = GetFileAttributesW(toWideText(aside).c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
@@ -206,12 +185,12 @@ void CFacadeFileOperations::moveFolder(const IURI* source, const IURI* destinati
     throw CMethodNotImplementedError(String("CFacadeFileOperations::moveFolder"));
   }
   // The old destination steps aside and comes back should the move fail.
-  const String aside = renameAside(to);
+  const String aside = win32::renameAside(to, m_move);
   if (aside.isNull()) {
     throwMoveFailed(kMoveFolderFailedKey, kMoveFolderFailedText, source, destination);
   }
   if (!moveBy(from, to, MOVEFILE_COPY_ALLOWED)) {
-    moveBy(aside, fromWideText(withoutTrailingSeparators(toWideText(to))), 0);
+    win32::renameBack(aside, to, m_move);
     throwMoveFailed(kMoveFolderFailedKey, kMoveFolderFailedText, source, destination);
   }
   deleteAside(aside);

@@ -11,6 +11,7 @@
 #include "vemo/ISystem.h"
 #include "vemo/IURI.h"
 #include "vemo/P.h"
+#include "vemo/win32/AsideRename.h"
 
 namespace vemo {
 namespace win32 {
@@ -27,7 +28,7 @@ namespace win32 {
 class CFacadeFileOperations {
  public:
   // The move of Windows that the operations use: MoveFileExW's form.
-  typedef BOOL(WINAPI* MoveFunction)(const wchar_t* from, const wchar_t* to, DWORD flags);
+  typedef win32::MoveFunction MoveFunction;
 
   static const char kMoveFileFailedKey[];
   static const char kMoveFileFailedText[];
@@ -78,9 +79,6 @@ class CFacadeFileOperations {
   IFileSystemManager& manager();
   String localPath(const IURI* uri);
   bool moveBy(const String& from, const String& to, DWORD flags);
-  // Renames the existing destination to a free name beside it; the null string when it
-  // cannot be renamed.
-  String renameAside(const String& destination);
   // Deletes what was renamed aside, a folder tree or a file.
   void deleteAside(const String& aside);
 

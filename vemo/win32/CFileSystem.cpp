@@ -145,6 +145,12 @@ const int kDesktopFolder = 0;
 const FILEOP_FLAGS kShellDeleteFlags =
     FOF_SILENT | FOF_NOCONFIRMATION | FOF_ALLOWUNDO | FOF_NOERRORUI;
 const char kShellErrorFormat[] = "shell error %d";
+// Why an undoable delete was refused before the shell was asked.
+const char kPathTooLongForShellText[] =
+    "the path, or a path inside the folder, is too long for the recycle bin";
+const char kNoRecycleBinText[] = "there is no recycle bin for this item";
+const wchar_t kLongPathPrefix[] = L"\\\\?\\";
+const wchar_t kDevicePathPrefix[] = L"\\\\.\\";
 // Drive letters A to Z in the unit mask of a volume broadcast.
 const int kDriveLetterCount = 26;
 
@@ -187,7 +193,63 @@ std::wstring shellPath(const String& path) { return withoutTrailingSeparators(to
 
 bool isDotEntry(const wchar_t* name) { return !wcscmp(name, L".") || !wcscmp(name, L".."); }
 
+bool startsWith(const std::wstring& text, const wchar_t* prefix) {
+  return text.compare(0, wcslen(prefix), prefix) == 0;
+}
+
+std::wstring joined(const std::wstring& folder, const wchar_t* name) {
+  return !folder.empty() && isSeparator(folder.back()) ? folder + name : folder + L'\\' + name;
+}
+
+// The shell's file operations take no path of MAX_PATH characters or more, nor the
+// "\\?\" and "\\.\" forms: handed one, they have deleted folders other than the one
+// named.
+bool shellCanTakePath(const std::wstring& path) {
+  return path.size() < MAX_PATH && !startsWith(path, kLongPathPrefix) &&
+         !startsWith(path, kDevicePathPrefix);
+}
+
+// The shell walks a folder by itself, so every path inside must suit it as well. Links
+// to folders are not entered. The search itself may need the long form.
+bool shellCanTakeTree(const std::wstring& path) {
+  if (!shellCanTakePath(path)) return false;
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_DIRECTORY) ||
+      (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+    return true;
+  }
+  std::wstring pattern = joined(path, L"*");
+  if (pattern.size() >= MAX_PATH) pattern = kLongPathPrefix + pattern;
+  WIN32_FIND_DATAW entry;
+  WinFindHandle search(FindFirstFileW(pattern.c_str(), &entry));
+  if (!search) return true;
+  do {
+    if (isDotEntry(entry.cFileName)) continue;
+    if (!shellCanTakeTree(joined(path, entry.cFileName))) return false;
+  } while (FindNextFileW(search.get(), &entry));
+  return true;
+}
+
+// Where the recycle bin is missing (a share, removable media, a desktop without a trash
+// folder), the shell would delete the item for good and still report success.
+bool hasRecycleBinFor(const std::wstring& path) {
+  SHQUERYRBINFO info = {};
+  info.cbSize = sizeof info;
+  return SUCCEEDED(SHQueryRecycleBinW(path.c_str(), &info));
+}
+
+bool isFolderPath(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 P<IURI> heldURI(const IURI* uri) { return P<IURI>(const_cast<IURI*>(uri)); }
+
+// A null URI names nothing: the operations that answer for an item refuse it as a wrong
+// argument, as the copy does.
+void requireURI(const IURI* uri, const char* method, const IBase* object) {
+  if (!uri) throw CInvalidArgError(String("uri"), String(method), object);
+}
 
 P<IConstEnum> enumOf(std::initializer_list<P<IURI>> items) {
   P<IConstArray> array;
@@ -256,6 +318,7 @@ String CFileSystem::fallbackVolumeRoot(const String& path) {
 }
 
 P<IFileSystemVolume> CFileSystem::getVolumeForURI(const IURI* uri) {
+  requireURI(uri, "CFileSystem::getVolumeForURI", this);
   P<IURI> fileURI = shellIdURIToFileURI(heldURI(uri));
   String path = uriToPath(fileURI, false);
   String root = m_volumes.getVolumePathName(path);
@@ -283,6 +346,7 @@ P<IConstEnum> CFileSystem::getRootURIs() {
 }
 
 P<IConstEnum> CFileSystem::getURIChain(const IURI* uri) {
+  requireURI(uri, "CFileSystem::getURIChain", this);
   P<CItemIDList> list;
   if (uri->isScheme(String(kFileScheme))) {
     list = pathToItemIDList(uriToPath(uri, false));
@@ -308,11 +372,15 @@ P<IConstEnum> CFileSystem::getURIChain(const IURI* uri) {
   return chain->getConstEnum();
 }
 
-bool CFileSystem::isNonFileURI(const IURI* uri) { return !uri->isScheme(String(kFileScheme)); }
+bool CFileSystem::isNonFileURI(const IURI* uri) {
+  requireURI(uri, "CFileSystem::isNonFileURI", this);
+  return !uri->isScheme(String(kFileScheme));
+}
 
 P<IBase> CFileSystem::getEmptyReference(const IBase*) { return nullptr; }
 
 P<IFileInformation> CFileSystem::getFileInformation(const IURI* uri) {
+  requireURI(uri, "CFileSystem::getFileInformation", this);
   return make<CFileInformation>(uri);
 }
 
@@ -326,15 +394,18 @@ P<IURI> CFileSystem::getIconURI() {
 // ---- File objects and cursors ----
 
 P<IFileObjectCursor> CFileSystem::getFolderCursor(const IURI* folder, const String& pattern) {
+  requireURI(folder, "CFileSystem::getFolderCursor", this);
   P<IURI> fileURI = shellIdURIToFileURI(heldURI(folder));
   return make<CFileSystemFolderCursor>(fileURI.get(), pattern);
 }
 
 P<IFileObjectCursor> CFileSystem::getShellFolderCursor(const IURI* folder) {
+  requireURI(folder, "CFileSystem::getShellFolderCursor", this);
   return make<CShellFolderCursor>(folder);
 }
 
 P<IFileObject> CFileSystem::getFileObject(const IURI* uri) {
+  requireURI(uri, "CFileSystem::getFileObject", this);
   if (uri->isScheme(String(kFileScheme))) return make<CFileSystemFileObject>(uri);
   P<CItemIDList> list = uriToItemIDList(uri);
   P<CItemIDList> parent;
@@ -473,8 +544,20 @@ bool CFileSystem::deleteByURI(const IURI* uri, bool undoable, const char* method
   return (this->*deletion)(path);
 }
 
+CError CFileSystem::deleteFileError(const String& path, DWORD code) {
+  return CError(messageText(kDeleteFileFailedKey, kDeleteFileFailedText,
+                            {{"%FILE%", path}, {"%MSG%", systemMessage(code)}}));
+}
+
+// A folder is no file: the undoable delete refuses it as the permanent one does, rather
+// than hand the whole tree to the recycle bin.
 bool CFileSystem::deleteFile(const IURI* uri, bool undoable) {
-  return deleteByURI(uri, undoable, "CFileSystem::deleteFile", &CFileSystem::deleteFilePath);
+  static const char kMethod[] = "CFileSystem::deleteFile";
+  if (undoable && isDeletableURI(uri)) {
+    const String path = operationPath(uri, kMethod);
+    if (isFolderPath(toWideText(path))) throw deleteFileError(path, ERROR_ACCESS_DENIED);
+  }
+  return deleteByURI(uri, undoable, kMethod, &CFileSystem::deleteFilePath);
 }
 
 bool CFileSystem::deleteFolder(const IURI* uri, bool undoable) {
@@ -496,8 +579,7 @@ bool CFileSystem::deleteFilePath(const String& path) {
   // A file that stays keeps its read-only attribute.
   if (readable) SetFileAttributesW(text.c_str(), attributes);
   if (isMissingItemCode(code)) return false;
-  throw CError(messageText(kDeleteFileFailedKey, kDeleteFileFailedText,
-                           {{"%FILE%", path}, {"%MSG%", systemMessage(code)}}));
+  throw deleteFileError(path, code);
 }
 
 bool CFileSystem::removeEmptyFolderPath(const String& path) {
@@ -541,11 +623,31 @@ void CFileSystem::deleteTreeEntries(const String& folder) {
   } while (FindNextFileW(search.get(), &entry));
 }
 
+bool CFileSystem::itemExists(const IURI* uri) {
+  try {
+    return static_cast<bool>(getFileObject(uri));
+  } catch (const CFileNotFoundError&) {
+    return false;
+  }
+}
+
+CError CFileSystem::shellDeleteError(const IURI* uri, const String& reason) {
+  return CError(messageText(kShellDeleteFailedKey, kShellDeleteFailedText,
+                            {{"%FILE%", m_paths->uriToWindowsPath(uri, true)}, {"%MSG%", reason}}));
+}
+
+// An undoable delete puts the item in the recycle bin or leaves it where it is: what the
+// bin cannot take is refused before the shell is asked, since the shell would delete it
+// for good and report success all the same.
 bool CFileSystem::shellDeleteUndoable(const IURI* uri, const String& path) {
+  const std::wstring item = shellPath(path);
+  if (!itemExists(uri)) return false;
+  if (!shellCanTakeTree(item)) throw shellDeleteError(uri, String(kPathTooLongForShellText));
+  if (!hasRecycleBinFor(item)) throw shellDeleteError(uri, String(kNoRecycleBinText));
   int result;
   if (isWindowsNT()) {
     // The list of source paths ends with two NULs.
-    std::wstring from = shellPath(path);
+    std::wstring from = item;
     from.push_back(L'\0');
     SHFILEOPSTRUCTW operation = {};
     operation.wFunc = FO_DELETE;
@@ -553,7 +655,7 @@ bool CFileSystem::shellDeleteUndoable(const IURI* uri, const String& path) {
     operation.fFlags = kShellDeleteFlags;
     result = SHFileOperationW(&operation);
   } else {
-    String codePagePath = String::toCodePageZ(fromWideText(shellPath(path)));
+    String codePagePath = String::toCodePageZ(fromWideText(item));
     std::string from(static_cast<const char*>(codePagePath.getData()));
     from.push_back('\0');
     SHFILEOPSTRUCTA operation = {};
@@ -564,21 +666,14 @@ bool CFileSystem::shellDeleteUndoable(const IURI* uri, const String& path) {
   }
   if (result == 0) return true;
   // The shell's codes say little; an item that is gone was deleted or never there.
-  P<IFileObject> item;
-  try {
-    item = getFileObject(uri);
-  } catch (const CFileNotFoundError&) {
-    return false;
-  }
-  if (!item) return false;
+  if (!itemExists(uri)) return false;
   char code[32];
   snprintf(code, sizeof(code), kShellErrorFormat, result);
-  throw CError(messageText(
-      kShellDeleteFailedKey, kShellDeleteFailedText,
-      {{"%FILE%", m_paths->uriToWindowsPath(uri, true)}, {"%MSG%", String::fromLatin1(code)}}));
+  throw shellDeleteError(uri, String::fromLatin1(code));
 }
 
 bool CFileSystem::createFolder(const IURI* uri, bool failIfExists) {
+  requireURI(uri, "CFileSystem::createFolder", this);
   operationPath(uri, "CFileSystem::createFolder");
   P<ISystem>& system = getSystem();
   IURI* given = const_cast<IURI*>(uri);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "vemo/CError.h"
 #include "vemo/CObject.h"
 #include "vemo/IFileSystem.h"
 #include "vemo/IPathes.h"
@@ -106,8 +107,13 @@ class CFileSystem : public CObject,
   bool removeEmptyFolderPath(const String& path);
   bool deleteTreePath(const String& path);
   void deleteTreeEntries(const String& folder);
-  // Moves the item at the path (the URI's) to the recycle bin.
+  // Moves the item at the path (the URI's) to the recycle bin. An item the bin cannot
+  // take (no bin for it, or a path the shell cannot take, also inside a folder) is
+  // refused with the shellDeleteUndoable error and stays where it is.
   bool shellDeleteUndoable(const IURI* uri, const String& path);
+  bool itemExists(const IURI* uri);
+  CError shellDeleteError(const IURI* uri, const String& reason);
+  static CError deleteFileError(const String& path, DWORD code);
   bool createFolderPath(const IURI* folder, const String& winPath, bool failIfExists);
 
   CVolumeManager m_volumes;

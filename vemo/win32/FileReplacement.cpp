@@ -10,6 +10,7 @@
 #include "vemo/IStreamFactory.h"
 #include "vemo/IStreamManager.h"
 #include "vemo/WideText.h"
+#include "vemo/win32/AsideRename.h"
 #include "vemo/win32/Win32Error.h"
 #include "vemo/win32/WinHandle.h"
 
@@ -133,6 +134,20 @@ void replaceFileContents(IURI* target, const std::function<void(IOutStream* stre
     discardFile(replacement);
     throw;
   }
+}
+
+P<IURI> moveAside(const IURI* target) {
+  if (!target || target->isEmpty()) return nullptr;
+  const String path = uriToWindowsPath(target, false);
+  if (path.isNull() || path.isEmpty()) return nullptr;
+  const String aside = win32::renameAside(path);
+  if (aside.isNull()) return nullptr;
+  return windowsPathToURI(target->isFolder() ? aside + "\\" : aside);
+}
+
+bool moveBack(const IURI* aside, const IURI* target) {
+  if (!aside || !target) return false;
+  return win32::renameBack(uriToWindowsPath(aside, false), uriToWindowsPath(target, false));
 }
 
 }  // namespace vemo

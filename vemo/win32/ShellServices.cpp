@@ -217,26 +217,41 @@ P<IURI> getShellFolderURI(ISystem& facade, int csidl) {
   return facade.pathToURI(withTrailingSeparator(String::fromWChar(buffer), "/"));
 }
 
+HRESULT getItemDescription(const ITEMIDLIST* list, SHDESCRIPTIONID& description,
+                           ItemDataFunction describe) {
+  ComPtr<IShellFolder> folder;
+  LPCITEMIDLIST child = nullptr;
+  HRESULT result = SHBindToParent(list, IID_IShellFolder, folder.outVoid(), &child);
+  if (FAILED(result)) return result;
+  description = SHDESCRIPTIONID();
+  return describe(folder.get(), child, SHGDFIL_DESCRIPTIONID, &description, sizeof description);
+}
+
 HRESULT getShellItemDescription(const String& path, SHDESCRIPTIONID& description) {
   LPITEMIDLIST parsed = nullptr;
   HRESULT result = SHParseDisplayName(static_cast<const wchar_t*>(String::toWCharZ(path).getData()),
                                       nullptr, &parsed, 0, nullptr);
   if (FAILED(result)) return result;
   CItemIDList list(parsed, false);
-  ComPtr<IShellFolder> folder;
-  LPCITEMIDLIST child = nullptr;
-  result = SHBindToParent(list.getList(), IID_IShellFolder, folder.outVoid(), &child);
-  if (FAILED(result)) return result;
-  description = SHDESCRIPTIONID();
-  return SHGetDataFromIDListW(folder.get(), child, SHGDFIL_DESCRIPTIONID, &description,
-                              sizeof description);
+  return getItemDescription(list.getList(), description);
+}
+
+bool isRecycleBinItem(const ITEMIDLIST* list, ItemDataFunction describe) {
+  SHDESCRIPTIONID description = {};
+  if (!list || FAILED(getItemDescription(list, description, describe))) return false;
+  return IsEqualCLSID(description.clsid, kRecycleBinClassId);
 }
 
 bool isRecycleBin(const IURI* uri) {
   if (!uri) return false;
-  SHDESCRIPTIONID description = {};
-  if (FAILED(getShellItemDescription(uriToWindowsPath(uri, false), description))) return false;
-  return IsEqualCLSID(description.clsid, kRecycleBinClassId);
+  LPITEMIDLIST parsed = nullptr;
+  const String path = uriToWindowsPath(uri, false);
+  if (FAILED(SHParseDisplayName(static_cast<const wchar_t*>(String::toWCharZ(path).getData()),
+                                nullptr, &parsed, 0, nullptr))) {
+    return false;
+  }
+  CItemIDList list(parsed, false);
+  return isRecycleBinItem(list.getList());
 }
 
 bool isWin98OrNT5(const OSVersionFacts& facts) { return isOSVersionAtLeast(facts, 5, 0, 4, 10); }

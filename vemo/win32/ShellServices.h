@@ -80,9 +80,19 @@ P<IURI> getURIFromItemIDList(ISystem& facade, const ITEMIDLIST* item, bool resol
 // "shellid:" folder URI when it has no path; null when the shell does not know it.
 P<IURI> getShellFolderURI(ISystem& facade, int csidl);
 
-// The shell's description of the item at a path or parse name, through its parent
-// folder; the first failing HRESULT otherwise.
+// The shell's question for the data of an item in its folder: SHGetDataFromIDListW's
+// form.
+typedef HRESULT(WINAPI* ItemDataFunction)(IShellFolder* folder, LPCITEMIDLIST child, int format,
+                                          void* data, int size);
+// The shell's description of the item of a list, asked of its parent folder about the
+// list's last item; the first failing HRESULT otherwise.
+HRESULT getItemDescription(const ITEMIDLIST* list, SHDESCRIPTIONID& description,
+                           ItemDataFunction describe = &SHGetDataFromIDListW);
+// The same for the item at a path or parse name.
 HRESULT getShellItemDescription(const String& path, SHDESCRIPTIONID& description);
+// The list's item is described as the Recycle Bin; false for no list and for one the
+// shell cannot describe.
+bool isRecycleBinItem(const ITEMIDLIST* list, ItemDataFunction describe = &SHGetDataFromIDListW);
 // The URI's item is the Recycle Bin; false for anything the shell cannot parse or
 // describe.
 bool isRecycleBin(const IURI* uri);

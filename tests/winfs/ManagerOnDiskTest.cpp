@@ -1,0 +1,259 @@
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "WinFsTestSupport.h"
+#include "vemo/CError.h"
+#include "vemo/CFileError.h"
+#include "vemo/CInvalidArgError.h"
+#include "vemo/IFileSystemManager.h"
+#include "vemo/win32/CFileSystem.h"
+#include "vemo/win32/WinHandle.h"
+
+using namespace vemo;
+using namespace winfstest;
+using testsupport::TempFolder;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Every file and folder below the root, by its relative path, with the bytes of each
+// file; links are listed, not entered.
+typedef std::map<std::string, std::string> Tree;
+
+std::string bytesOf(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+Tree treeOf(const fs::path& root) {
+  Tree tree;
+  std::error_code error;
+  for (fs::recursive_directory_iterator it(root, error), end; !error && it != end;
+       it.increment(error)) {
+    const std::string name = fs::relative(it->path(), root).generic_string();
+    if (it->is_directory() && !it->is_symlink()) {
+      tree[name + "/"] = "";
+    } else {
+      tree[name] = bytesOf(it->path());
+    }
+  }
+  return tree;
+}
+
+// The manager as the module makes it: the Windows file system is registered with it.
+P<IFileSystemManager> wiredManager() {
+  P<IFileSystemManager> manager;
+  createFileSystemManager(&manager);
+  return manager;
+}
+
+// The URI of a folder path with the text appended, parsed anew.
+P<IURI> folderURI(const fs::path& folder, const std::string& rest = "") {
+  return uriOf(utf8(uriOf(folder.wstring() + L"\\")->toString()) + rest);
+}
+
+// Removes the trees named, deeper than the temporary folder's own removal reaches, when
+// the test leaves.
+class LongTreesRemoval {
+ public:
+  explicit LongTreesRemoval(std::vector<fs::path> roots) : m_roots(std::move(roots)) {}
+  ~LongTreesRemoval() {
+    P<win32::CFileSystem> windows = make<win32::CFileSystem>();
+    for (const fs::path& root : m_roots) {
+      try {
+        windows->deleteFolderTree(folderURI(root), false);
+      } catch (const CException&) {
+      }
+    }
+  }
+  LongTreesRemoval(const LongTreesRemoval&) = delete;
+  LongTreesRemoval& operator=(const LongTreesRemoval&) = delete;
+
+ private:
+  std::vector<fs::path> m_roots;
+};
+
+// A tree whose deepest file lies more than 260 characters below the drive: six
+// folders of 61 characters and a file.
+fs::path makeLongTree(const fs::path& root) {
+  fs::path deepest = root;
+  for (char c = 'a'; c < 'a' + 6; ++c) deepest /= std::string(61, c);
+  fs::create_directories(deepest);
+  std::ofstream(deepest / "deep.txt", std::ios::binary) << "deep";
+  return deepest / "deep.txt";
+}
+
+}  // namespace
+
+// ---- Other spellings of the source ----
+
+struct Spelling {
+  const char* what;
+  // The URI of the folder "src" of the test's folder "top", spelt otherwise; empty when
+  // this system offers no such spelling.
+  std::function<std::string(const fs::path& top)> of;
+};
+
+std::string plainSpelling(const fs::path& top, const std::string& between,
+                          const std::string& name) {
+  std::string text = utf8(folderURI(top)->toString());
+  text.pop_back();
+  return text + between + name + "/";
+}
+
+TEST(ManagerOnDisk, EverySpellingOfTheSourceIsRefusedAndTheSourceStaysByteForByte) {
+  TempFolder folder;
+  const fs::path top = folder.path("top");
+  fs::create_directories(top / "src" / "sub");
+  folder.write("top/src/a.txt", "alpha");
+  folder.write("top/src/sub/b.bin", std::string("b\0inary", 7));
+  folder.write("top/other.txt", "not part of the source");
+  FolderLink link(folder.path("link to src"), top / "src");
+  const fs::path alias = unixRootAliasOf(top);
+
+  const Spelling spellings[] = {
+      {"another case", [](const fs::path& t) { return plainSpelling(t, "/", "SRC"); }},
+      {"an escaped letter", [](const fs::path& t) { return plainSpelling(t, "/", "%73rc"); }},
+      {"a dot segment", [](const fs::path& t) { return plainSpelling(t, "/./", "src"); }},
+      {"a way down and up",
+       [](const fs::path& t) { return plainSpelling(t, "/src/sub/../../", "src"); }},
+      {"an escaped backslash", [](const fs::path& t) { return plainSpelling(t, "%5C", "src"); }},
+      {"a trailing dot", [](const fs::path& t) { return plainSpelling(t, "/", "src."); }},
+      {"a trailing space", [](const fs::path& t) { return plainSpelling(t, "/", "src%20"); }},
+      {"a doubled separator", [](const fs::path& t) { return plainSpelling(t, "//", "src"); }},
+      {"the drive that maps the Unix root",
+       [&alias](const fs::path&) {
+         return alias.empty() ? std::string() : utf8(folderURI(alias / "src")->toString());
+       }},
+      {"a folder link",
+       [&link, &folder](const fs::path&) {
+         return link.made() ? utf8(folderURI(folder.path("link to src"))->toString())
+                            : std::string();
+       }},
+  };
+  P<IFileSystemManager> manager = wiredManager();
+  const P<IURI> source = folderURI(top / "src");
+  const P<IURI> sourceFile = uriOf(top / "src" / "a.txt");
+  const P<IURI> inner = folderURI(top / "src" / "sub");
+  const Tree before = treeOf(top);
+
+  for (const Spelling& spelling : spellings) {
+    const std::string same = spelling.of(top);
+    if (same.empty()) {
+      // Under Wine both are always there; elsewhere the system may lack them.
+      if (isWine()) ADD_FAILURE() << "no spelling: " << spelling.what;
+      std::cout << "no such spelling on this system: " << spelling.what << "\n";
+      continue;
+    }
+    for (bool overwrite : {false, true}) {
+      SCOPED_TRACE(std::string(spelling.what) + (overwrite ? ", overwrite" : "") + ": " + same);
+      EXPECT_THROW(manager->moveFolder(source, uriOf(same), overwrite), CInvalidArgError)
+          << "onto itself";
+      EXPECT_THROW(manager->moveFolder(source, uriOf(same + "new/"), overwrite), CInvalidArgError)
+          << "into itself";
+      EXPECT_THROW(manager->moveFolder(inner, uriOf(same), overwrite), CInvalidArgError)
+          << "onto its parent";
+      EXPECT_THROW(manager->copyFile(sourceFile, uriOf(same + "a.txt"), overwrite, nullptr),
+                   CInvalidArgError)
+          << "a file copied onto itself";
+      EXPECT_THROW(manager->moveFile(sourceFile, uriOf(same + "a.txt"), overwrite),
+                   CInvalidArgError)
+          << "a file moved onto itself";
+      ASSERT_EQ(treeOf(top), before);
+    }
+  }
+  // A sibling whose name only starts like the source is another folder.
+  EXPECT_TRUE(manager->moveFolder(source, folderURI(top / "src2"), false));
+  EXPECT_EQ(folder.read("top/src2/sub/b.bin"), std::string("b\0inary", 7));
+  EXPECT_FALSE(folder.exists("top/src"));
+  // And back, so that the link has its folder again.
+  EXPECT_TRUE(manager->moveFolder(folderURI(top / "src2"), source, false));
+  EXPECT_EQ(treeOf(top), before);
+}
+
+// ---- Long paths and the recycle bin ----
+
+TEST(ManagerOnDisk, ATreeTooDeepForTheRecycleBinIsCopiedAndKeptAndNothingElseIsTouched) {
+  TempFolder folder;
+  LongTreesRemoval removal({folder.path("tree"), folder.path("moved")});
+  const fs::path deepFile = makeLongTree(folder.path("tree"));
+  ASSERT_GE(deepFile.wstring().size(), static_cast<size_t>(MAX_PATH));
+  fs::create_directories(folder.path("outside/inner"));
+  folder.write("outside/inner/keep.txt", "kept");
+  const Tree outside = treeOf(folder.path("outside"));
+  const Tree tree = treeOf(folder.path("tree"));
+  P<IFileSystemManager> manager = wiredManager();
+
+  const std::string refused = errorTextOf([&] {
+    manager->moveFolder(folderURI(folder.path("tree")), folderURI(folder.path("moved")), false);
+  });
+  EXPECT_NE(refused.find("too long for the recycle bin"), std::string::npos) << refused;
+  EXPECT_EQ(treeOf(folder.path("moved")), tree) << "the copy is complete";
+  EXPECT_EQ(treeOf(folder.path("tree")), tree) << "the source stays";
+  EXPECT_EQ(treeOf(folder.path("outside")), outside);
+
+  // The recycle bin is never handed such a path; the items stay.
+  EXPECT_THROW(manager->deleteFolderTree(folderURI(folder.path("tree")), true), CError);
+  EXPECT_THROW(manager->deleteFile(uriOf(deepFile), true), CError);
+  EXPECT_EQ(treeOf(folder.path("tree")), tree);
+  EXPECT_EQ(treeOf(folder.path("outside")), outside);
+}
+
+// ---- Replacing a folder ----
+
+TEST(ManagerOnDisk, AFolderMoveThatFailsLeavesTheOldDestinationAsItWas) {
+  TempFolder folder;
+  fs::create_directories(folder.path("src/sub"));
+  folder.write("src/a.txt", "new a");
+  folder.write("src/sub/locked.txt", "held open");
+  fs::create_directories(folder.path("dst/old"));
+  folder.write("dst/old/kept.txt", "old content");
+  folder.write("dst/a.txt", "old a");
+  const Tree source = treeOf(folder.path("src"));
+  const Tree destination = treeOf(folder.path("dst"));
+  P<IFileSystemManager> manager = wiredManager();
+  {
+    // Held open without sharing, the file cannot be copied.
+    win32::WinHandle locked(CreateFileW(folder.path("src/sub/locked.txt").wstring().c_str(),
+                                        GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(locked);
+    EXPECT_THROW(
+        manager->moveFolder(folderURI(folder.path("src")), folderURI(folder.path("dst")), true),
+        CFileError);
+  }
+  EXPECT_EQ(treeOf(folder.path("dst")), destination);
+  EXPECT_EQ(treeOf(folder.path("src")), source);
+  EXPECT_EQ(treeOf(folder.path("")).size(), source.size() + destination.size() + 2)
+      << "nothing left beside them";
+}
+
+TEST(ManagerOnDisk, AFolderMoveWithOverwriteReplacesTheOldDestinationOnlyOnceTheCopyIsWhole) {
+  TempFolder folder;
+  fs::create_directories(folder.path("src/sub"));
+  folder.write("src/sub/a.txt", "new");
+  fs::create_directories(folder.path("dst/old"));
+  folder.write("dst/old/kept.txt", "old");
+  folder.write("neighbour.txt", "next door");
+  P<IFileSystemManager> manager = wiredManager();
+  const std::string moved = errorTextOf([&] {
+    manager->moveFolder(folderURI(folder.path("src")), folderURI(folder.path("dst")), true);
+  });
+  // Without a recycle bin in this process the source stays, with the copy complete.
+  if (moved != "<no error>") {
+    EXPECT_NE(moved.find("recycle bin"), std::string::npos) << moved;
+  } else {
+    EXPECT_FALSE(folder.exists("src"));
+  }
+  EXPECT_EQ(treeOf(folder.path("dst")), (Tree{{"sub/", ""}, {"sub/a.txt", "new"}}));
+  EXPECT_EQ(folder.read("neighbour.txt"), "next door");
+}

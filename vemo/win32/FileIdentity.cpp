@@ -1,0 +1,91 @@
+#include "vemo/FileIdentity.h"
+
+#include <windows.h>
+
+#include <string>
+
+#include "vemo/IPathes.h"
+#include "vemo/WideText.h"
+#include "vemo/win32/WinHandle.h"
+
+namespace vemo {
+
+namespace {
+
+const wchar_t kLongPathPrefix[] = L"\\\\?\\";
+
+// The volume and the index of an item; valid only when the item could be opened.
+struct DiskItemId {
+  bool valid = false;
+  DWORD volume = 0;
+  DWORD indexHigh = 0;
+  DWORD indexLow = 0;
+
+  bool operator==(const DiskItemId& other) const {
+    return valid && other.valid && volume == other.volume && indexHigh == other.indexHigh &&
+           indexLow == other.indexLow;
+  }
+};
+
+// Folders open only with backup semantics; no access is asked, so an item held open by
+// others without sharing still answers.
+DiskItemId idOfPath(const std::wstring& path) {
+  DiskItemId id;
+  if (path.empty()) return id;
+  win32::WinHandle item(CreateFileW(path.c_str(), 0,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!item || !GetFileInformationByHandle(item.get(), &info)) return id;
+  id.valid = true;
+  id.volume = info.dwVolumeSerialNumber;
+  id.indexHigh = info.nFileIndexHigh;
+  id.indexLow = info.nFileIndexLow;
+  return id;
+}
+
+// The full path, dot segments resolved as Windows resolves them, so that walking up
+// the names meets the folders Windows would; the "\\?\" form is taken as it stands.
+std::wstring diskPathOf(const IURI* uri) {
+  if (!uri || uri->isEmpty()) return std::wstring();
+  std::wstring path = toWideText(getPathes()->uriToWindowsPath(uri, false));
+  if (path.empty() || path.compare(0, 4, kLongPathPrefix) == 0) return path;
+  const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return path;
+  std::wstring full(size, L'\0');
+  const DWORD length = GetFullPathNameW(path.c_str(), size, &full[0], nullptr);
+  if (length == 0 || length >= size) return path;
+  full.resize(length);
+  return full;
+}
+
+bool isSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
+
+// The folder that holds the path, or the empty text at a root: the separators at the
+// end go, then the last name. The "\\?\" prefix and a drive or share never count as
+// names.
+std::wstring parentOf(const std::wstring& path) {
+  size_t start = path.compare(0, 4, kLongPathPrefix) == 0 ? 4 : 0;
+  size_t end = path.size();
+  while (end > start && isSeparator(path[end - 1])) --end;
+  while (end > start && !isSeparator(path[end - 1])) --end;
+  if (end <= start) return std::wstring();
+  return path.substr(0, end);
+}
+
+}  // namespace
+
+bool isSameDiskItem(const IURI* a, const IURI* b) {
+  return idOfPath(diskPathOf(a)) == idOfPath(diskPathOf(b));
+}
+
+bool isDiskItemWithin(const IURI* inner, const IURI* outer) {
+  const DiskItemId outerId = idOfPath(diskPathOf(outer));
+  if (!outerId.valid) return false;
+  for (std::wstring path = diskPathOf(inner); !path.empty(); path = parentOf(path)) {
+    if (idOfPath(path) == outerId) return true;
+  }
+  return false;
+}
+
+}  // namespace vemo
