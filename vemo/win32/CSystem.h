@@ -36,6 +36,11 @@ class CSystem : public CWorkerManager,
   static const UINT kWakeUpMessage = WM_USER + 333;
   static const char kNoSuchSubSystemKey[];
   static const char kNoSuchSubSystemText[];
+  // What a worker, an action or an idle callback of a pass throws is logged under this
+  // category with this text (%KIND%: "worker", "action" or "idle callback"; %TYPE%: the
+  // class of the failing object; %ERROR%: the error), and the pass goes on.
+  static const char kLogCategory[];
+  static const char kPassFailureText[];
 
   CSystem();
   ~CSystem() override;
