@@ -3,6 +3,7 @@
 
 #include "vemo/CArray.h"
 #include "vemo/CObject.h"
+#include "vemo/IMutexFactory.h"
 #include "vemo/IPathes.h"
 #include "vemo/win32/CFacadeFileOperations.h"
 #include "vemo/win32/FolderServices.h"
@@ -43,6 +44,11 @@ class CFacadeTestSystem : public vemo::CObject, public virtual vemo::win32::IWin
 
   // The temporary files made, and how local copies wait for a stalled stream.
   vemo::P<vemo::IArray> tempFiles = vemo::make<vemo::CArray>(10);
+  vemo::P<vemo::IMutex> tempFilesLock = [] {
+    vemo::P<vemo::IMutex> lock;
+    vemo::createMutex(lock);
+    return lock;
+  }();
   vemo::win32::LocalCopyPacing localCopyPacing;
 
   vemo::P<vemo::IURI> createUniqueFile(vemo::IURI* folder, const vemo::String& prefix,
@@ -55,13 +61,15 @@ class CFacadeTestSystem : public vemo::CObject, public virtual vemo::win32::IWin
   }
   vemo::P<vemo::IURI> createTempFile(const vemo::String& prefix,
                                      const vemo::String& suffix) override {
-    return vemo::win32::createTempFile(*this, *tempFiles, prefix, suffix);
+    return vemo::win32::createTempFile(*this, *tempFiles, *tempFilesLock, prefix, suffix);
   }
   vemo::P<vemo::IURI> createTempFolder(const vemo::String& prefix,
                                        const vemo::String& suffix) override {
     return vemo::win32::createTempFolder(*this, prefix, suffix);
   }
-  void deleteTempFiles() override { vemo::win32::deleteTempFiles(*this, *tempFiles); }
+  void deleteTempFiles() override {
+    vemo::win32::deleteTempFiles(*this, *tempFiles, *tempFilesLock);
+  }
   vemo::P<vemo::IURI> makeLocalCopy(vemo::IURI* folder, vemo::IURI* source,
                                     vemo::ICopyProgressListener* progress) override {
     return vemo::win32::makeLocalCopy(*this, folder, source, progress, manager, localCopyPacing);

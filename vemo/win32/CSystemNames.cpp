@@ -8,10 +8,10 @@ namespace vemo {
 namespace win32 {
 
 P<IURI> CSystem::createTempFile(const String& prefix, const String& suffix) {
-  return win32::createTempFile(*this, *m_tempFiles, prefix, suffix);
+  return win32::createTempFile(*this, *m_tempFiles, *m_lock, prefix, suffix);
 }
 
-void CSystem::deleteTempFiles() { win32::deleteTempFiles(*this, *m_tempFiles); }
+void CSystem::deleteTempFiles() { win32::deleteTempFiles(*this, *m_tempFiles, *m_lock); }
 
 P<IURI> CSystem::createUniqueFile(IURI* folder, const String& prefix, const String& suffix) {
   return win32::createUniqueFile(*this, folder, prefix, suffix);
