@@ -47,6 +47,7 @@ struct Probe {
     bind(module, "wiringIsChosenClass", isChosenClass);
     bind(module, "wiringSetUnloadRecorder", setUnloadRecorder);
     bind(module, "wiringUseFoundation", useFoundation);
+    bind(module, "wiringValueStoreFactoryOrder", valueStoreFactoryOrder);
   }
   template <class Function>
   static void bind(const host::CPluginModule& module, const char* export_, Function& function) {
@@ -62,6 +63,7 @@ struct Probe {
   bool (*isChosenClass)(int which) = nullptr;
   void (*setUnloadRecorder)(void (*recorder)(const char*)) = nullptr;
   const char* (*useFoundation)(const wchar_t* folder, const wchar_t* registryKey) = nullptr;
+  const char* (*valueStoreFactoryOrder)() = nullptr;
 };
 
 const int kSingletons = 9;
@@ -116,6 +118,13 @@ class Barrier {
   std::condition_variable m_released;
   int m_waiting;
 };
+
+TEST(ModuleWiring, TheValueStoreManagerAsksTheRegistryThenTheXmlThenTheJsonFactory) {
+  host::CPluginModule module(kProbeModule);
+  Probe probe(module);
+  ASSERT_TRUE(probe.valueStoreFactoryOrder);
+  EXPECT_STREQ("registry xml json", probe.valueStoreFactoryOrder());
+}
 
 TEST(ModuleWiring, EightThreadsAskingAtOnceShareOneSingletonEach) {
   const int kThreads = 8;
