@@ -26,7 +26,8 @@ P<IURI> CSystem::createUniqueFolder(IURI* folder, const String& prefix, const St
 }
 
 P<IURI> CSystem::makeLocalCopy(IURI* folder, IURI* source, ICopyProgressListener* progress) {
-  return win32::makeLocalCopy(*this, folder, source, progress);
+  return win32::makeLocalCopy(*this, folder, source, progress, m_choices.manager,
+                              m_choices.localCopyPacing);
 }
 
 String CSystem::makeValidFileName(const String& name, const String& replacement) {
