@@ -5,6 +5,7 @@
 #include <string>
 #include <thread>
 
+#include "../support/MessageWindows.h"
 #include "Win32TestSupport.h"
 #include "vemo/IFileSystemVolumeListener.h"
 #include "vemo/win32/CFileSystem.h"
@@ -22,26 +23,10 @@ class CQuietVolumeListener : public CObject, public IFileSystemVolumeListener {
   void onVolumeRemoved(IFileSystem*, const IURI*) override {}
 };
 
-BOOL CALLBACK countMessageWindow(HWND window, LPARAM count) {
-  wchar_t name[128] = {};
-  GetClassNameW(window, name, 128);
-  if (std::wstring(name) == L"vemo.win32.CMessageWindow.WindowClass") {
-    ++*reinterpret_cast<int*>(count);
-  }
-  return TRUE;
-}
-
-// The windows of the message-window class that belong to the thread.
-int messageWindowsOf(DWORD threadId) {
-  int count = 0;
-  EnumThreadWindows(threadId, &countMessageWindow, reinterpret_cast<LPARAM>(&count));
-  return count;
-}
-
 bool classIsRegistered() {
   WNDCLASSEXW info = {};
   info.cbSize = sizeof(info);
-  return GetClassInfoExW(nullptr, L"vemo.win32.CMessageWindow.WindowClass", &info) != FALSE;
+  return GetClassInfoExW(nullptr, testsupport::kMessageWindowClass, &info) != FALSE;
 }
 
 }  // namespace
@@ -62,12 +47,13 @@ TEST(MessageWindowThreads, AFileSystemReleasedOnAnotherThreadLeavesNoWindowAndTh
     testsupport::pumpMessagesUntil([&] { return done.load(); }, 20000);
   });
   while (ownerId == 0) Sleep(1);
-  ASSERT_EQ(1, messageWindowsOf(ownerId));
+  ASSERT_EQ(1, testsupport::messageWindowsOfThread(ownerId));
   fileSystem = nullptr;  // the last reference, released on this thread
 
   const DWORD start = GetTickCount();
-  while (messageWindowsOf(ownerId) > 0 && GetTickCount() - start < 5000) Sleep(10);
-  const int left = messageWindowsOf(ownerId);
+  while (testsupport::messageWindowsOfThread(ownerId) > 0 && GetTickCount() - start < 5000)
+    Sleep(10);
+  const int left = testsupport::messageWindowsOfThread(ownerId);
   CMessageWindow::unregisterWindowClass();
   const bool registered = classIsRegistered();
   done = true;
