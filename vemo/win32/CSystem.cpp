@@ -49,8 +49,8 @@ class LockReleased {
 // action or an idle callback throws is logged with the kind and class of the failing
 // object, and the pass goes on with the next one.
 void reportPassFailure(const char* kind, const std::type_info& type) {
-  const String error = describeCurrentException();
   try {
+    const String error = describeCurrentException();
     const String line = String(CSystem::kPassFailureText)
                             .replace(String("%KIND%"), String(kind))
                             .replace(String("%TYPE%"), typeNameOf(type))
