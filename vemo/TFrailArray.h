@@ -26,17 +26,32 @@ class TFrailArray : public CFrailArrayTemplateBase {
   // present at its start, not by indexes into the array that the removal compacts.
   template <class Call>
   void forEachFromLast(Call call) const {
-    findFromLast([&call](T* object) {
+    walk(true, [&call](T* object) {
       call(object);
       return false;
     });
   }
-  // The same walk, ending at the first call that answers true; true then.
+  // The same walk from the first added to the last.
+  template <class Call>
+  void forEachFromFirst(Call call) const {
+    walk(false, [&call](T* object) {
+      call(object);
+      return false;
+    });
+  }
+  // The walk from the last, ending at the first call that answers true; true then.
   template <class Predicate>
   bool findFromLast(Predicate found) const {
+    return walk(true, found);
+  }
+
+ private:
+  template <class Predicate>
+  bool walk(bool fromLast, Predicate found) const {
     const std::vector<IBase*> objects = entryObjects();
-    for (auto it = objects.rbegin(); it != objects.rend(); ++it) {
-      const int index = indexOf(*it);
+    const int count = static_cast<int>(objects.size());
+    for (int step = 0; step < count; ++step) {
+      const int index = indexOf(objects[fromLast ? count - 1 - step : step]);
       if (index < 0) continue;
       P<T> object = get(index);
       if (object && found(object.get())) return true;

@@ -282,10 +282,7 @@ bool CSystem::pumpPendingMessage() {
 bool CSystem::hasIdleWork() { return m_idleCallbacks || m_workLoopListeners.count() > 0; }
 
 void CSystem::callWorkLoopListeners() {
-  for (int i = 0; i < m_workLoopListeners.count(); ++i) {
-    P<IWorkLoopListener> listener = m_workLoopListeners.get(i);
-    if (listener) listener->onIdle();
-  }
+  m_workLoopListeners.forEachFromFirst([](IWorkLoopListener* listener) { listener->onIdle(); });
 }
 
 void CSystem::runWorkLoop() {
