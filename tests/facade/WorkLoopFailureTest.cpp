@@ -82,3 +82,24 @@ TEST(WorkLoopFailure, AThrowingActionIsLoggedByClassAndTheActionsAfterItRun) {
     EXPECT_TRUE(contains(line, "the action broke")) << line;
   });
 }
+
+TEST(WorkLoopFailure, AThrowingIdleCallbackIsLoggedAndTheCallbacksAfterItRun) {
+  onOwnThread([] {
+    LogWatch watch;
+    P<CSystem> system = make<CSystem>();
+    IdleCounter after;
+    addIdleCallback(system.get(), &after);
+    // At the head of the list: called first.
+    IdleCallbackList* list = system->getIdleCallbacks();
+    *list = new IdleCallback{nullptr, false, [](void*) { throw std::runtime_error("idle broke"); },
+                             nullptr, *list};
+    // An action makes the pass call the idle callbacks; it ends the loop after the pass.
+    system->postAction(make<CAction>([&] { system->requestQuit(); }).get());
+    system->runWorkLoop();
+    EXPECT_GE(after.calls, 1);
+    ASSERT_FALSE(watch.log->errors.empty());
+    const std::string line = testsupport::text(watch.log->errors[0]);
+    EXPECT_TRUE(contains(line, "idle callback")) << line;
+    EXPECT_TRUE(contains(line, "idle broke")) << line;
+  });
+}
