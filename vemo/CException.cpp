@@ -69,4 +69,16 @@ String CException::getDescription() const { return m_description; }
 
 P<CException> CException::clone() const { return make<CException>(m_description, m_name); }
 
+String describeCurrentException() {
+  try {
+    throw;
+  } catch (const CException& error) {
+    return error.getName() + ": " + error.getDescription();
+  } catch (const std::exception& error) {
+    return String::fromCodePage(error.what());
+  } catch (...) {
+    return String("unknown exception");
+  }
+}
+
 }  // namespace vemo

@@ -41,4 +41,9 @@ class CException : public std::exception, public CObject {
   String m_description;
 };
 
+// The exception being handled, for a report: "name: description" of a CException, the
+// text of any other std::exception, "unknown exception" for anything else. Only inside
+// a catch block.
+String describeCurrentException();
+
 }  // namespace vemo

@@ -1,4 +1,6 @@
 #pragma once
+#include <vector>
+
 #include "vemo/CObject.h"
 #include "vemo/IBase.h"
 #include "vemo/P.h"
@@ -22,6 +24,19 @@ class CFrailArrayTemplateBase : public CObject {
   void append(IBase* object, bool held) { m_storage->array().add(PFrail<IBase>(object, held)); }
   bool removeEntry(IBase* object) { return m_storage->remove(object); }
   IBase* entry(int index) const { return m_storage->array()[index].get(); }
+  // The objects of the entries, first to last; only compared, never called.
+  std::vector<IBase*> entryObjects() const {
+    std::vector<IBase*> objects;
+    for (int i = 0; i < count(); ++i) objects.push_back(entry(i));
+    return objects;
+  }
+  // The index of the first entry of the object; -1 when there is none.
+  int indexOf(const IBase* object) const {
+    for (int i = 0; i < count(); ++i) {
+      if (entry(i) == object) return i;
+    }
+    return -1;
+  }
 
  private:
   P<Storage> m_storage;

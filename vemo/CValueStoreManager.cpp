@@ -31,6 +31,15 @@ void CValueStoreManager::unregisterFactory(IValueStoreFactory* factory) {
   m_factories->remove(factory);
 }
 
+std::vector<P<IValueStoreFactory>> CValueStoreManager::getFactories() {
+  MutexLock lock(m_mutex);
+  std::vector<P<IValueStoreFactory>> factories;
+  for (int i = 0; i < m_factories->getCount(); ++i) {
+    factories.push_back(P<IValueStoreFactory>(cast<IValueStoreFactory>(m_factories->get(i))));
+  }
+  return factories;
+}
+
 // The built-in factories, asked in this order.
 P<IValueStoreManager>* createValueStoreManager(P<IValueStoreManager>* out) {
   P<CValueStoreManager> manager = make<CValueStoreManager>();

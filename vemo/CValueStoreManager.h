@@ -1,4 +1,6 @@
 #pragma once
+#include <vector>
+
 #include "vemo/CObject.h"
 #include "vemo/IArray.h"
 #include "vemo/IValueStoreManager.h"
@@ -16,6 +18,8 @@ class CValueStoreManager : public CObject, public virtual IValueStoreManager {
   P<IValueStore> createValueStore(IURI* uri, int mode) override;
   void registerFactory(IValueStoreFactory* factory) override;
   void unregisterFactory(IValueStoreFactory* factory) override;
+  // The registered factories, in the order they are asked.
+  std::vector<P<IValueStoreFactory>> getFactories();
 
  private:
   P<IArray> m_factories;

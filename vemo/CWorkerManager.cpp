@@ -4,30 +4,15 @@
 
 namespace vemo {
 
-namespace {
-
-// Walks a listener list from the last entry to the first. The count is read again
-// before each step, so entries removed by a call are never fetched.
-template <class T, class Call>
-void forEachFromLast(const TFrailArray<T>& list, Call call) {
-  for (int i = list.count() - 1; i >= 0; --i) {
-    if (i >= list.count()) continue;
-    P<T> entry = list.get(i);
-    if (!entry.isNull()) call(entry.get());
-  }
-}
-
-}  // namespace
-
 CWorkerManager::CWorkerManager() : m_interval(0) {}
 
 CWorkerManager::~CWorkerManager() {
-  forEachFromLast(m_workers, [this](IWorker* worker) { worker->removedFrom(this); });
+  m_workers.forEachFromLast([this](IWorker* worker) { worker->removedFrom(this); });
   m_interval = 0;
 }
 
 void CWorkerManager::work() {
-  forEachFromLast(m_workers, [](IWorker* worker) { worker->work(); });
+  m_workers.forEachFromLast([](IWorker* worker) { worker->work(); });
 }
 
 int CWorkerManager::getInterval() { return m_interval; }
@@ -72,7 +57,7 @@ void CWorkerManager::updateInterval() {
       break;
     }
   }
-  forEachFromLast(m_parents, [this](IWorkerManager* parent) { parent->workerChanged(this); });
+  m_parents.forEachFromLast([this](IWorkerManager* parent) { parent->workerChanged(this); });
 }
 
 int32_t CWorkerManager::gcd(int32_t a, int32_t b) {

@@ -41,6 +41,7 @@ class CWorkerManager : public CObject, public virtual IWorkerManager {
   // duty, and an entry that is not a worker gives null.
   int getWorkerCount() const { return m_workers.count(); }
   P<IWorker> getWorker(int index) const { return m_workers.get(index); }
+  const TFrailArray<IWorker>& workers() const { return m_workers; }
 
  private:
   TFrailArray<IWorker> m_workers;

@@ -312,6 +312,39 @@ TEST(WorkLoopListeners, ListenerIsToldOnceBeforeTheLoopWaits) {
   });
 }
 
+TEST(WorkLoopListeners, AListenerRemovedDuringTheIdleWalkMakesNoOtherMissItsTurn) {
+  struct Case {
+    const char* what;
+    int remover;
+    int removed;
+    Events calls;
+  } const cases[] = {
+      {"the first removes itself", 0, 0, {"a", "b", "c"}},
+      {"the middle removes the first, already told", 1, 0, {"a", "b", "c"}},
+      {"the first removes the last", 0, 2, {"a", "b"}},
+  };
+  for (const Case& c : cases) {
+    onOwnThread([&] {
+      P<CSystem> system = make<CSystem>();
+      QuietTimer quiet(system.get());
+      Events calls;
+      P<CIdleListener> listeners[3];
+      const char* const names[] = {"a", "b", "c"};
+      for (int i = 0; i < 3; ++i) {
+        listeners[i] = make<CIdleListener>([&, i] {
+          calls.push_back(names[i]);
+          if (i == c.remover) system->removeWorkLoopListener(listeners[c.removed].get());
+          system->requestQuit();
+        });
+        system->addWorkLoopListener(listeners[i].get());
+      }
+      system->runWorkLoop();
+      EXPECT_EQ(c.calls, calls) << c.what;
+      for (P<CIdleListener>& listener : listeners) system->removeWorkLoopListener(listener.get());
+    });
+  }
+}
+
 TEST(WorkLoopListeners, IdleWorkRunsOnceEachTimeTheQueueRunsDry) {
   onOwnThread([] {
     P<CSystem> system = make<CSystem>();

@@ -12,6 +12,7 @@
 #include "FacadeTestSystem.h"
 #include "vemo/CError.h"
 #include "vemo/CFileNotFoundError.h"
+#include "vemo/CInvalidArgError.h"
 #include "vemo/CMemoryBlock.h"
 #include "vemo/CMemoryIOStream.h"
 #include "vemo/CMersenneTwisterRandomNumberGenerator.h"
@@ -277,33 +278,40 @@ TEST_F(TempFilesTest, RebasedURIs) {
   EXPECT_EQ(system->rebaseURI(nullptr, nullptr, make<CURI>(String("file:///D:/dst/"))), nullptr);
 }
 
-// A stream that delivers its first block and then nothing more, without ever ending.
+// A stream that delivers its first block and then nothing more, without ever ending;
+// one that fails raises a stream error at its second read instead.
 class CStalledStream : public vemo::CMemoryIOStream {
  public:
   using vemo::CMemoryIOStream::CMemoryIOStream;
   int read(void* data, int length) override {
     ++reads;
+    if (reads > 1 && fails) throw vemo::CStreamError(String("the source broke"));
     if (reads > 1) return 0;
     return vemo::CMemoryIOStream::read(data, length);
   }
   bool isEOF() override { return false; }
   int reads = 0;
+  bool fails = false;
 };
 
-// Memory files whose reading stalls for the paths in stalled.
+// Memory files whose reading stalls for the paths in stalled, or fails after the first
+// block for those in failing.
 class CStallingFileSystem : public fstest::CMemoryFileSystem {
  public:
   CStallingFileSystem() : fstest::CMemoryFileSystem("stall", "stall:volume") {}
   std::set<std::string> stalled;
+  std::set<std::string> failing;
   P<CStalledStream> lastStream;
 
  protected:
   P<vemo::CMemoryIOStream> openForReading(IURI* uri) override {
     P<vemo::CMemoryIOStream> stream = fstest::CMemoryFileSystem::openForReading(uri);
-    if (!stream || !stalled.count(text(uri->getPath()))) return stream;
-    const std::string data = content(text(uri->getPath()));
+    const std::string path = text(uri->getPath());
+    if (!stream || (!stalled.count(path) && !failing.count(path))) return stream;
+    const std::string data = content(path);
     P<vemo::IMemoryBlock> block = make<vemo::CMemoryBlock>(int(data.size()), data.data());
     lastStream = make<CStalledStream>(block.get(), uri);
+    lastStream->fails = failing.count(path) > 0;
     return lastStream;
   }
 };
@@ -371,6 +379,72 @@ TEST_F(TempFilesTest, AStalledStreamEndsTheLocalCopy) {
   // The first read and the bound of empty reads after it.
   EXPECT_EQ(stalling->lastStream->reads, 1 + 5);
   EXPECT_FALSE(temp.exists("copies/slow.bin"));
+}
+
+TEST_F(TempFilesTest, ASourceThatFailsMidwayLeavesNoPartialCopy) {
+  P<CStallingFileSystem> failing = make<CStallingFileSystem>();
+  manager->registerFileSystem(failing);
+  vemo::getStreamManager()->registerFactory(failing);
+  failing->addFile("/s/broken.bin", std::string(100000, 'b'));
+  failing->failing.insert("/s/broken.bin");
+  temp.write("neighbour.txt", "stays");
+  EXPECT_THROW(system->makeLocalCopy(uri("copies/"), failing->uriOf("/s/broken.bin"), nullptr),
+               vemo::CStreamError);
+  vemo::getStreamManager()->unregisterFactory(failing);
+  ASSERT_TRUE(failing->lastStream);
+  EXPECT_EQ(failing->lastStream->reads, 2) << "the error came after the first block";
+  EXPECT_TRUE(fs::is_directory(temp.path("copies")));
+  EXPECT_FALSE(temp.exists("copies/broken.bin"));
+  EXPECT_EQ(temp.read("neighbour.txt"), "stays");
+}
+
+TEST_F(TempFilesTest, PrefixesAndSuffixesThatCouldLeaveTheFolderOrNoNameHoldsAreRefused) {
+  struct Case {
+    const char* what;
+    const char* prefix;
+    const char* suffix;
+  } const cases[] = {
+      {"a parent segment and a slash", "../x", ""},
+      {"a parent segment and a backslash", "..\\x", ""},
+      {"a suffix that climbs", "", "/../../y"},
+      {"a rooted prefix", "/rooted", ""},
+      {"a drive colon", "C:", ""},
+      {"a folder in the suffix", "", "/sub"},
+      {"an asterisk", "a*", ""},
+      {"a question mark", "", "?"},
+      {"a double quote", "\"", ""},
+      {"a vertical bar and angle brackets", "<a|b>", ""},
+      {"a tab", "a\tb", ""},
+      {"a line feed", "", "\n"},
+      {"a dot segment as prefix", "..", ""},
+      {"a dot segment as suffix", "", "."},
+  };
+  fs::create_directory(temp.path("inner"));
+  temp.write("neighbour.txt", "stays");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const String prefix = testsupport::utf8(c.prefix);
+    const String suffix = testsupport::utf8(c.suffix);
+    EXPECT_THROW(system->createUniqueFile(uri("inner/"), prefix, suffix), vemo::CInvalidArgError);
+    EXPECT_THROW(system->createUniqueFolder(uri("inner/"), prefix, suffix), vemo::CInvalidArgError);
+    EXPECT_THROW(system->createTempFile(prefix, suffix), vemo::CInvalidArgError);
+    EXPECT_THROW(system->createTempFolder(prefix, suffix), vemo::CInvalidArgError);
+  }
+  EXPECT_EQ(system->tempFiles->getCount(), 0);
+  std::set<std::string> entries;
+  for (const auto& entry : fs::recursive_directory_iterator(temp.path(""))) {
+    entries.insert(entry.path().filename().u8string());
+  }
+  EXPECT_EQ(entries, (std::set<std::string>{"inner", "neighbour.txt"}));
+  EXPECT_EQ(temp.read("neighbour.txt"), "stays");
+}
+
+TEST_F(TempFilesTest, DotsAndPercentSignsInsideAPrefixOrSuffixStayInTheName) {
+  fs::create_directory(temp.path("inner"));
+  P<IURI> file = system->createUniqueFile(uri("inner/"), String("..x%2F"), String(".y"));
+  const std::string name = text(file->getFileName());
+  EXPECT_TRUE(matches(name, "\\.\\.x%2F[0-9A-F]{8}\\.y")) << name;
+  EXPECT_TRUE(temp.exists("inner/" + name));
 }
 
 }  // namespace

@@ -23,6 +23,7 @@ class CRecordingWorker : public CObject, public IWorker {
     m_events->push_back(m_name + ".work");
     m_refCountInWork = getRefCount();
     if (m_removeSelfFrom) m_removeSelfFrom->removeWorker(this);
+    if (m_removeOtherFrom) m_removeOtherFrom->removeWorker(m_other);
   }
   int getInterval() override {
     m_events->push_back(m_name + ".getInterval");
@@ -36,6 +37,10 @@ class CRecordingWorker : public CObject, public IWorker {
 
   void setInterval(int interval) { m_interval = interval; }
   void removeSelfDuringWorkFrom(IWorkerManager* manager) { m_removeSelfFrom = manager; }
+  void removeDuringWork(IWorkerManager* manager, IWorker* other) {
+    m_removeOtherFrom = manager;
+    m_other = other;
+  }
   int refCountInWork() const { return m_refCountInWork; }
 
  private:
@@ -43,6 +48,8 @@ class CRecordingWorker : public CObject, public IWorker {
   int m_interval;
   Events* m_events;
   IWorkerManager* m_removeSelfFrom = nullptr;
+  IWorkerManager* m_removeOtherFrom = nullptr;
+  IWorker* m_other = nullptr;
   int m_refCountInWork = 0;
 };
 
@@ -167,6 +174,33 @@ TEST_F(WorkerManagerTest, AWorkerThatRemovesItselfDuringWorkSkipsNoOther) {
     events.clear();
     m->work();
     EXPECT_EQ(2u, events.size()) << c.what;  // the remover is gone
+  }
+}
+
+TEST_F(WorkerManagerTest, AWorkerThatRemovesAnotherDuringWorkLeavesEveryOtherCalledOnce) {
+  struct Case {
+    const char* what;
+    int remover;
+    int removed;
+    Events calls;
+  } const cases[] = {
+      {"the last removes the first", 2, 0, {"c.work", "b.work"}},
+      {"the last removes the middle", 2, 1, {"c.work", "a.work"}},
+      {"the middle removes the first", 1, 0, {"c.work", "b.work"}},
+      {"the middle removes the last, already called", 1, 2, {"c.work", "b.work", "a.work"}},
+  };
+  for (const Case& c : cases) {
+    P<CWorkerManager> m = make<CWorkerManager>();
+    P<CRecordingWorker> ws[] = {worker("a", 0), worker("b", 0), worker("c", 0)};
+    for (const P<CRecordingWorker>& w : ws) m->addWorker(w);
+    ws[c.remover]->removeDuringWork(m, ws[c.removed]);
+    events.clear();
+    m->work();
+    Events works;
+    for (const std::string& e : events) {
+      if (e.size() > 5 && e.compare(e.size() - 5, 5, ".work") == 0) works.push_back(e);
+    }
+    EXPECT_EQ(c.calls, works) << c.what;
   }
 }
 

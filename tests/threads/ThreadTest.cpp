@@ -5,6 +5,7 @@
 #include <chrono>
 #include <thread>
 
+#include "../support/ErrorLog.h"
 #include "vemo/CError.h"
 #include "vemo/CObject.h"
 #include "vemo/CThreadLocalStorage.h"
@@ -42,17 +43,7 @@ class CWatched : public CObject {
   std::atomic<bool>* m_destroyed;
 };
 
-// Keeps the error entries that reach the log manager.
-class CErrorLog : public CObject, public ILog {
- public:
-  void notifyCategory(const String&, int) override {}
-  void setLevel(int) override {}
-  int getLevel() override { return 0; }
-  void log(int level, const String&, const String& text, int, int) override {
-    if (level == kLevelError) m_lastError = text;
-  }
-  String m_lastError;
-};
+using testsupport::CErrorLog;
 
 P<IThread> start(CWork* work) {
   return getThreadManager()->createThread(makeMemberRoutine<CWork, &CWork::run>(work));
@@ -185,7 +176,7 @@ TEST(Thread, RoutineThatThrowsStillEndsTheThreadCleanly) {
   getLogManager()->removeLog(String(), log);
   EXPECT_TRUE(destroyed) << "the thread's storage entry is removed all the same";
   EXPECT_EQ(String("CThreadImpl: the thread's routine failed: Error: routine failed on purpose"),
-            log->m_lastError);
+            log->lastError());
 }
 
 TEST(ThreadManager, YieldSleepsOneMillisecondOnlyWhenAskedForLonger) {

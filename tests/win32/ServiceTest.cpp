@@ -130,3 +130,101 @@ TEST(Service, PendingServicesAreAskedAgainAfterATenthOfTheirWaitHintWithinBounds
     EXPECT_EQ(c.poll, CService::pollMilliseconds(c.waitHint)) << "wait hint " << c.waitHint;
   }
 }
+
+namespace {
+
+// A service whose clock only moves by its own pauses and whose status questions are
+// answered by a script: Windows services cannot be made to announce long waits.
+class ScriptedService : public CService {
+ public:
+  ScriptedService() : CService(text("scripted")) {}
+  // The status every question answers; after stopAfter questions, stopped.
+  SERVICE_STATUS_PROCESS pending = {};
+  int stopAfter = -1;
+  uint32_t now = 5000;
+  std::vector<uint32_t> pauses;
+  int questions = 0;
+
+  using CService::awaitDependentStopped;
+  using CService::getRealServiceState;
+  // Any non-null value: the scripted question never hands it to Windows.
+  SC_HANDLE handle() const { return reinterpret_cast<SC_HANDLE>(static_cast<INT_PTR>(0x4711)); }
+  uint32_t totalPause() const {
+    uint32_t total = 0;
+    for (uint32_t pause : pauses) total += pause;
+    return total;
+  }
+
+ protected:
+  void trace(const String&) override {}
+  uint32_t tickCount() override { return now; }
+  void sleep(uint32_t milliseconds) override {
+    pauses.push_back(milliseconds);
+    now += milliseconds;
+  }
+  bool queryStatus(SC_HANDLE, SERVICE_STATUS_PROCESS* status) override {
+    ++questions;
+    *status = pending;
+    if (stopAfter >= 0 && questions > stopAfter) status->dwCurrentState = SERVICE_STOPPED;
+    return true;
+  }
+};
+
+SERVICE_STATUS_PROCESS stopPending(DWORD waitHint) {
+  SERVICE_STATUS_PROCESS status = {};
+  status.dwCurrentState = SERVICE_STOP_PENDING;
+  status.dwWaitHint = waitHint;
+  return status;
+}
+
+}  // namespace
+
+TEST(ServiceWaits, ADependentsWaitNeverOutlastsWhatIsLeftOfTheOverallLimit) {
+  struct Case {
+    const char* what;
+    DWORD waitHint;
+    uint32_t alreadySpent;  // of the 30 s, by the dependents before this one
+    int stopAfter;          // questions until it stops; -1 never
+    bool stopped;
+    uint32_t waited;
+  } const cases[] = {
+      {"a hint that never ends", 0xFFFFFFFF, 0, -1, false, 30000},
+      {"a hint longer than the limit", 45000, 0, -1, false, 30000},
+      {"only the rest after others took most", 0xFFFFFFFF, 25000, -1, false, 5000},
+      {"nothing once the limit is spent", 0xFFFFFFFF, 30000, -1, false, 0},
+      {"a short hint, stopping at the second question", 700, 0, 1, true, 1400},
+      {"a hint cut to the time left, stopping then", 20000, 15000, 0, true, 15000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    P<ScriptedService> service = make<ScriptedService>();
+    service->pending = stopPending(c.waitHint);
+    service->stopAfter = c.stopAfter;
+    const uint32_t start = service->now - c.alreadySpent;
+    EXPECT_EQ(c.stopped, service->awaitDependentStopped(service->handle(), stopPending(c.waitHint),
+                                                        start, CService::kSettleMilliseconds));
+    EXPECT_EQ(c.waited, service->totalPause());
+  }
+}
+
+TEST(ServiceWaits, APendingStateIsAskedForNoLongerThanTheLimit) {
+  struct Case {
+    const char* what;
+    DWORD waitHint;
+    uint32_t timeout;
+    uint32_t waited;
+  } const cases[] = {
+      {"pauses of 10 s against 30 s", 200000, 30000, 30000},
+      {"pauses of 10 s against 25 s", 0xFFFFFFFF, 25000, 25000},
+      {"pauses of 1 s against the least limit", 0, 0, 1000},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    P<ScriptedService> service = make<ScriptedService>();
+    service->pending = stopPending(c.waitHint);
+    EXPECT_EQ(SERVICE_STOP_PENDING,
+              service->getRealServiceState(service->handle(), false, c.timeout));
+    EXPECT_EQ(ERROR_SERVICE_REQUEST_TIMEOUT, service->getLastError());
+    EXPECT_EQ(c.waited, service->totalPause());
+  }
+}

@@ -10,11 +10,13 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "../support/MessageWindows.h"
 #include "../support/TempFolder.h"
 #include "host/CPluginModule.h"
 #include "host/CStandInHost.h"
@@ -47,6 +49,9 @@ struct Probe {
     bind(module, "wiringIsChosenClass", isChosenClass);
     bind(module, "wiringSetUnloadRecorder", setUnloadRecorder);
     bind(module, "wiringUseFoundation", useFoundation);
+    bind(module, "wiringValueStoreFactoryOrder", valueStoreFactoryOrder);
+    bind(module, "wiringMakeFileSystemWithWindow", makeFileSystemWithWindow);
+    bind(module, "wiringReleaseFileSystem", releaseFileSystem);
   }
   template <class Function>
   static void bind(const host::CPluginModule& module, const char* export_, Function& function) {
@@ -62,6 +67,9 @@ struct Probe {
   bool (*isChosenClass)(int which) = nullptr;
   void (*setUnloadRecorder)(void (*recorder)(const char*)) = nullptr;
   const char* (*useFoundation)(const wchar_t* folder, const wchar_t* registryKey) = nullptr;
+  const char* (*valueStoreFactoryOrder)() = nullptr;
+  void* (*makeFileSystemWithWindow)() = nullptr;
+  void (*releaseFileSystem)(void* fileSystem) = nullptr;
 };
 
 const int kSingletons = 9;
@@ -116,6 +124,13 @@ class Barrier {
   std::condition_variable m_released;
   int m_waiting;
 };
+
+TEST(ModuleWiring, TheValueStoreManagerAsksTheRegistryThenTheXmlThenTheJsonFactory) {
+  host::CPluginModule module(kProbeModule);
+  Probe probe(module);
+  ASSERT_TRUE(probe.valueStoreFactoryOrder);
+  EXPECT_STREQ("registry xml json", probe.valueStoreFactoryOrder());
+}
 
 TEST(ModuleWiring, EightThreadsAskingAtOnceShareOneSingletonEach) {
   const int kThreads = 8;
@@ -221,6 +236,67 @@ TEST(ModuleWiring, UnloadGivesTheMessageWindowClassBack) {
   ASSERT_FALSE(isLoaded(kProbeModule));
   EXPECT_FALSE(messageWindowClassRegistered())
       << "the class would send a later load's windows to the unloaded window procedure";
+}
+
+// A host thread that made a file system keeps pumping its messages; the host releases
+// the file system on another thread, and the module unloads while that thread still
+// runs.
+TEST(ModuleWiring, AFileSystemReleasedOnAnotherThreadLeavesNoWindowToKeepTheClassAtUnload) {
+  std::mutex mutex;
+  std::condition_variable changed;
+  void* fileSystem = nullptr;
+  DWORD ownerId = 0;
+  bool stopPumping = false;
+  bool pumpingStopped = false;
+  bool end = false;
+  int windowsLeft = -1;
+  auto module = std::make_unique<host::CPluginModule>(kProbeModule);
+  Probe probe(*module);
+  ASSERT_TRUE(probe.makeFileSystemWithWindow && probe.releaseFileSystem);
+  std::thread owner([&] {
+    void* made = probe.makeFileSystemWithWindow();
+    std::unique_lock<std::mutex> lock(mutex);
+    fileSystem = made;
+    ownerId = GetCurrentThreadId();
+    changed.notify_all();
+    while (!stopPumping) {
+      lock.unlock();
+      MSG message;
+      while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+      lock.lock();
+    }
+    pumpingStopped = true;
+    changed.notify_all();
+    changed.wait(lock, [&] { return end; });
+  });
+  {
+    std::unique_lock<std::mutex> lock(mutex);
+    changed.wait(lock, [&] { return fileSystem != nullptr; });
+  }
+  EXPECT_EQ(1, testsupport::messageWindowsOfThread(ownerId));
+  probe.releaseFileSystem(fileSystem);
+  const DWORD start = GetTickCount();
+  while (testsupport::messageWindowsOfThread(ownerId) > 0 && GetTickCount() - start < 5000)
+    Sleep(10);
+  windowsLeft = testsupport::messageWindowsOfThread(ownerId);
+  {
+    std::unique_lock<std::mutex> lock(mutex);
+    stopPumping = true;
+    changed.wait(lock, [&] { return pumpingStopped; });
+  }
+  module.reset();  // the owner thread is alive, waiting
+  const bool loaded = isLoaded(kProbeModule);
+  const bool registered = messageWindowClassRegistered();
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    end = true;
+  }
+  changed.notify_all();
+  owner.join();
+  EXPECT_FALSE(loaded);
+  EXPECT_EQ(0, windowsLeft) << "the window is destroyed on its own thread while that thread runs";
+  EXPECT_FALSE(registered) << "a window left of the class keeps it registered past the unload";
 }
 
 // ---- Load, use, unload ----

@@ -50,11 +50,9 @@ CMessageWindow::~CMessageWindow() {
 }
 
 void CMessageWindow::notifyDestruct() {
-  for (int i = m_destructListeners.count() - 1; i >= 0; --i) {
-    if (i >= m_destructListeners.count()) continue;
-    P<IObjectDestructListener> listener = m_destructListeners.get(i);
-    if (listener) listener->onObjectDestruct(static_cast<IBase*>(this));
-  }
+  m_destructListeners.forEachFromLast([this](IObjectDestructListener* listener) {
+    listener->onObjectDestruct(static_cast<IBase*>(this));
+  });
 }
 
 LRESULT CALLBACK CMessageWindow::windowProcedure(HWND window, UINT message, WPARAM wParam,
@@ -81,13 +79,10 @@ void CMessageWindow::callHandlers(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void CMessageWindow::callMessageListeners(UINT message, WPARAM wParam, LPARAM lParam) {
-  // Last added first; a listener that removes entries shortens the walk, never
-  // breaks it.
-  for (int i = m_messageListeners.count() - 1; i >= 0; --i) {
-    if (i >= m_messageListeners.count()) continue;
-    P<IMessageListener> listener = m_messageListeners.get(i);
-    if (listener) listener->onMessage(message, wParam, lParam);
-  }
+  // Last added first; a listener that adds or removes entries never makes another one
+  // miss its call or get it twice.
+  m_messageListeners.forEachFromLast(
+      [=](IMessageListener* listener) { listener->onMessage(message, wParam, lParam); });
 }
 
 void CMessageWindow::addMessageListener(IMessageListener* listener) {

@@ -42,12 +42,6 @@ bool isFinalState(DWORD state) {
   return state == SERVICE_STOPPED || state == SERVICE_RUNNING || state == SERVICE_PAUSED;
 }
 
-bool queryStatus(SC_HANDLE service, SERVICE_STATUS_PROCESS* status) {
-  DWORD needed = 0;
-  return QueryServiceStatusEx(service, SC_STATUS_PROCESS_INFO, reinterpret_cast<LPBYTE>(status),
-                              sizeof(*status), &needed) != FALSE;
-}
-
 struct ProcessHeapFree {
   void operator()(void* block) const { HeapFree(GetProcessHeap(), 0, block); }
 };
@@ -62,6 +56,22 @@ uint32_t CService::pollMilliseconds(uint32_t waitHint) {
 }
 
 void CService::trace(const String& line) { writeDebugOutput(line); }
+
+uint32_t CService::tickCount() { return GetTickCount(); }
+
+void CService::sleep(uint32_t milliseconds) { Sleep(milliseconds); }
+
+bool CService::queryStatus(SC_HANDLE service, SERVICE_STATUS_PROCESS* status) {
+  DWORD needed = 0;
+  return QueryServiceStatusEx(service, SC_STATUS_PROCESS_INFO, reinterpret_cast<LPBYTE>(status),
+                              sizeof(*status), &needed) != FALSE;
+}
+
+uint32_t CService::timeLeft(uint32_t start, uint32_t limit) {
+  // Unsigned difference: right across the wrap of the tick count.
+  const uint32_t elapsed = tickCount() - start;
+  return elapsed >= limit ? 0 : limit - elapsed;
+}
 
 void CService::traceWithCode(const char* format, uint32_t code) {
   trace(CStringFormat(String(format)).doInt(code).getResult());
@@ -81,8 +91,8 @@ int32_t CService::getRealServiceState(SC_HANDLE service, bool immediate, uint32_
     trace(String(kInvalidHandle));
     return 0;
   }
-  DWORD start = GetTickCount();
-  DWORD limit = std::max<DWORD>(timeout, kMinimumSettleMilliseconds);
+  const uint32_t start = tickCount();
+  const uint32_t limit = std::max<uint32_t>(timeout, kMinimumSettleMilliseconds);
   SERVICE_STATUS_PROCESS status = {};
   if (!queryStatus(service, &status)) {
     m_lastError = ::GetLastError();
@@ -92,13 +102,13 @@ int32_t CService::getRealServiceState(SC_HANDLE service, bool immediate, uint32_
   DWORD state = status.dwCurrentState;
   if (immediate || isFinalState(state)) return static_cast<int32_t>(state);
   for (;;) {
-    Sleep(pollMilliseconds(status.dwWaitHint));
+    sleep(std::min(pollMilliseconds(status.dwWaitHint), timeLeft(start, limit)));
     if (!queryStatus(service, &status)) {
       m_lastError = ::GetLastError();
       traceWithCode(kQueryFailed, m_lastError);
       return 0;
     }
-    if (GetTickCount() - start > limit) {
+    if (timeLeft(start, limit) == 0) {
       m_lastError = kRequestTimedOutCode;
       traceWithCode(kQueryTimedOut, kRequestTimedOutCode);
       return static_cast<int32_t>(state);
@@ -216,8 +226,19 @@ bool CService::awaitState(int32_t wanted, const char* successFormat, const char*
   return false;
 }
 
+bool CService::awaitDependentStopped(SC_HANDLE dependent, SERVICE_STATUS_PROCESS status,
+                                     uint32_t start, uint32_t limit) {
+  while (status.dwCurrentState != SERVICE_STOPPED) {
+    const uint32_t left = timeLeft(start, limit);
+    if (left == 0) return false;
+    sleep(std::min<uint32_t>(status.dwWaitHint, left));
+    if (!queryStatus(dependent, &status)) return false;
+  }
+  return true;
+}
+
 bool CService::stopDependentServices() {
-  DWORD start = GetTickCount();
+  const uint32_t start = tickCount();
   DWORD needed = 0;
   DWORD count = 0;
   if (EnumDependentServicesW(m_service.get(), SERVICE_ACTIVE, nullptr, 0, &needed, &count)) {
@@ -241,11 +262,7 @@ bool CService::stopDependentServices() {
     SERVICE_STATUS_PROCESS status = {};
     status.dwCurrentState = control.dwCurrentState;
     status.dwWaitHint = control.dwWaitHint;
-    while (status.dwCurrentState != SERVICE_STOPPED) {
-      Sleep(status.dwWaitHint);
-      if (!queryStatus(dependent.get(), &status)) return false;
-      if (GetTickCount() - start > kSettleMilliseconds) return false;
-    }
+    if (!awaitDependentStopped(dependent.get(), status, start, kSettleMilliseconds)) return false;
   }
   return true;
 }

@@ -38,9 +38,23 @@ class CService : public CObject, public IWin32Service {
  protected:
   // One line of the trace, ending in a line feed.
   virtual void trace(const String& line);
+  // The millisecond clock, the pause between two questions and the status question.
+  virtual uint32_t tickCount();
+  virtual void sleep(uint32_t milliseconds);
+  virtual bool queryStatus(SC_HANDLE service, SERVICE_STATUS_PROCESS* status);
+
+  // Asks for the state and, unless told not to, waits up to timeout ms (1000 at least)
+  // for a pending one to settle. No pause outlasts the time left.
+  int32_t getRealServiceState(SC_HANDLE service, bool immediate, uint32_t timeout);
+  // Waits for a dependent told to stop, whose last status is given, until it stops or
+  // limit ms from start have passed; each pause is its wait hint, cut to the time left,
+  // so a hint of many hours costs no more than the limit.
+  bool awaitDependentStopped(SC_HANDLE dependent, SERVICE_STATUS_PROCESS status, uint32_t start,
+                             uint32_t limit);
+  // What is left of limit ms counted from start; 0 once they have passed.
+  uint32_t timeLeft(uint32_t start, uint32_t limit);
 
  private:
-  int32_t getRealServiceState(SC_HANDLE service, bool immediate, uint32_t timeout);
   bool openForControl();
   void closeHandles();
   // Records the Windows error of a refused control, traces it, lets the handles go.

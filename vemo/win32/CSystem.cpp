@@ -3,13 +3,18 @@
 #include <mmsystem.h>
 
 #include <cstdlib>
+#include <typeinfo>
 
 #include "vemo/CArray.h"
+#include "vemo/CException.h"
 #include "vemo/CNoSuchObjectError.h"
+#include "vemo/DebugOutput.h"
+#include "vemo/ILogManager.h"
 #include "vemo/IMutexFactory.h"
 #include "vemo/IStringLocalizer.h"
 #include "vemo/Mutex.h"
 #include "vemo/SystemFunctions.h"
+#include "vemo/TypeName.h"
 #include "vemo/win32/CFileSystem.h"
 
 namespace vemo {
@@ -17,6 +22,8 @@ namespace win32 {
 
 const char CSystem::kNoSuchSubSystemKey[] = "vemo.win32.CSystem.NoSuchSubSystem";
 const char CSystem::kNoSuchSubSystemText[] = "No sub system of type %TYPE% was found.";
+const char CSystem::kLogCategory[] = "vemo.win32.CSystem";
+const char CSystem::kPassFailureText[] = "work loop: %KIND% %TYPE% failed: %ERROR%";
 
 namespace {
 
@@ -36,6 +43,33 @@ class LockReleased {
  private:
   IMutex* m_lock;
 };
+
+// A pass runs from a timer message inside DispatchMessageW: an exception that left it
+// would unwind through the system's frames and end the process. So what a worker, an
+// action or an idle callback throws is logged with the kind and class of the failing
+// object, and the pass goes on with the next one.
+void reportPassFailure(const char* kind, const std::type_info& type) {
+  try {
+    const String error = describeCurrentException();
+    const String line = String(CSystem::kPassFailureText)
+                            .replace(String("%KIND%"), String(kind))
+                            .replace(String("%TYPE%"), typeNameOf(type))
+                            .replace(String("%ERROR%"), error);
+    writeDebugOutput(line + L"\n");
+    getLogManager()->logError(String(CSystem::kLogCategory), line);
+  } catch (...) {
+    // Reporting is best effort; the pass must go on.
+  }
+}
+
+template <class Call>
+void callReportingFailure(const char* kind, const std::type_info& type, Call call) {
+  try {
+    call();
+  } catch (...) {
+    reportPassFailure(kind, type);
+  }
+}
 
 }  // namespace
 
@@ -130,14 +164,12 @@ void CSystem::work() {
 }
 
 void CSystem::runWorkers() {
-  // The count is read afresh at every step: workers may remove themselves or others.
-  for (int i = getWorkerCount() - 1; i >= 0; --i) {
-    if (i >= getWorkerCount()) continue;
-    P<IWorker> worker = getWorker(i);
-    if (!worker) continue;
+  // Workers may add or remove themselves or others while they work; the walk is read
+  // under the lock, each call made without it.
+  workers().forEachFromLast([this](IWorker* worker) {
     LockReleased released(m_lock.get());
-    worker->work();
-  }
+    callReportingFailure("worker", typeid(*worker), [worker] { worker->work(); });
+  });
 }
 
 int CSystem::runActions() {
@@ -148,7 +180,7 @@ int CSystem::runActions() {
     m_actions->removeAt(0);
     if (!action) continue;
     LockReleased released(m_lock.get());
-    action->execute();
+    callReportingFailure("action", typeid(*action), [&action] { action->execute(); });
     ++count;
   }
   return count;
@@ -159,7 +191,8 @@ void CSystem::callIdleCallbacks() {
   while (node) {
     // The next node is read first: a callback may free its own node.
     IdleCallback* next = node->next;
-    node->function(node->context);
+    const std::type_info& type = node->object ? typeid(*node->object) : typeid(IdleCallback);
+    callReportingFailure("idle callback", type, [node] { node->function(node->context); });
     node = next;
   }
 }
@@ -210,12 +243,8 @@ int CSystem::getTimerInterval() {
 // --- The message pump ---
 
 bool CSystem::offerMessage(MSG& message) {
-  for (int i = m_messageHandlers.count() - 1; i >= 0; --i) {
-    if (i >= m_messageHandlers.count()) continue;
-    P<IWin32SystemMessageHandler> handler = m_messageHandlers.get(i);
-    if (handler && handler->handleMessage(message)) return true;
-  }
-  return false;
+  return m_messageHandlers.findFromLast(
+      [&message](IWin32SystemMessageHandler* handler) { return handler->handleMessage(message); });
 }
 
 void CSystem::addMessageHandler(IWin32SystemMessageHandler* handler) {
@@ -253,10 +282,7 @@ bool CSystem::pumpPendingMessage() {
 bool CSystem::hasIdleWork() { return m_idleCallbacks || m_workLoopListeners.count() > 0; }
 
 void CSystem::callWorkLoopListeners() {
-  for (int i = 0; i < m_workLoopListeners.count(); ++i) {
-    P<IWorkLoopListener> listener = m_workLoopListeners.get(i);
-    if (listener) listener->onIdle();
-  }
+  m_workLoopListeners.forEachFromFirst([](IWorkLoopListener* listener) { listener->onIdle(); });
 }
 
 void CSystem::runWorkLoop() {

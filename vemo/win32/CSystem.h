@@ -11,17 +11,17 @@
 #include "vemo/IMutex.h"
 #include "vemo/IPathes.h"
 #include "vemo/TFrailArray.h"
+#include "vemo/win32/CFacadeFileOperations.h"
 #include "vemo/win32/CMessageWindow.h"
 #include "vemo/win32/CWindowTimer.h"
 #include "vemo/win32/FolderServices.h"
 #include "vemo/win32/IWin32System.h"
 #include "vemo/win32/IWin32SystemMessageHandler.h"
 #include "vemo/win32/ShellServices.h"
+#include "vemo/win32/TempFiles.h"
 
 namespace vemo {
 namespace win32 {
-
-class CFacadeFileOperations;
 
 // The system facade: the one process-wide object behind ISystem and IWin32System. It
 // owns the work loop: a hidden message window with a window timer whose ticks run one
@@ -36,6 +36,11 @@ class CSystem : public CWorkerManager,
   static const UINT kWakeUpMessage = WM_USER + 333;
   static const char kNoSuchSubSystemKey[];
   static const char kNoSuchSubSystemText[];
+  // What a worker, an action or an idle callback of a pass throws is logged under this
+  // category with this text (%KIND%: "worker", "action" or "idle callback"; %TYPE%: the
+  // class of the failing object; %ERROR%: the error), and the pass goes on.
+  static const char kLogCategory[];
+  static const char kPassFailureText[];
 
   CSystem();
   ~CSystem() override;
@@ -181,6 +186,26 @@ class CSystem : public CWorkerManager,
   P<IURI> getShellFolderURI(int csidl) override;
   bool isRecycleBin(IURI* uri) override;
 
+ protected:
+  // What the facade hands its services in place of fixed choices, set to the real ones
+  // at construction: the key the shell folders are read from, the launcher of
+  // openWithShell, the file system manager (null: the singleton) and the move of Windows
+  // the file operations use, and how a local copy waits for a stream that delivers
+  // nothing. A derived facade may steer them where the system cannot be made to answer
+  // otherwise.
+  struct Choices {
+    String shellFoldersKey = String(kExplorerShellFoldersKey);
+    ShellLauncher launcher = &ShellExecuteW;
+    IFileSystemManager* manager = nullptr;
+    CFacadeFileOperations::MoveFunction mover = &MoveFileExW;
+    LocalCopyPacing localCopyPacing;
+  };
+  Choices& choices() { return m_choices; }
+  P<IFileSystem>& ownFileSystem() { return m_fileSystem; }
+  P<IArray>& tempFiles() { return m_tempFiles; }
+  ShellDllVersions& dllVersions() { return m_dllVersions; }
+  UserNameExFunction& userNameEx() { return m_userNameEx; }
+
  private:
   // Waits for one message of the thread and handles it; a WM_QUIT nobody consumed
   // requests quit.
@@ -222,6 +247,7 @@ class CSystem : public CWorkerManager,
   // The facade's own Windows file system, apart from the one the file system manager
   // holds.
   P<IFileSystem> m_fileSystem;
+  Choices m_choices;
 };
 
 // The facade the default creator of getSystem builds.

@@ -21,10 +21,14 @@ bool CSystem::isRelativePath(const String& path) { return m_pathes->isRelativePa
 // --- Folders, names and the shell ---
 
 P<IURI> CSystem::getApplicationURI() { return m_applicationURI; }
-P<IURI> CSystem::getApplicationDataFolder() { return win32::getApplicationDataFolder(*this); }
-P<IURI> CSystem::getDesktopFolder() { return win32::getDesktopFolder(*this); }
+P<IURI> CSystem::getApplicationDataFolder() {
+  return win32::getApplicationDataFolder(*this, m_choices.shellFoldersKey);
+}
+P<IURI> CSystem::getDesktopFolder() {
+  return win32::getDesktopFolder(*this, m_choices.shellFoldersKey);
+}
 P<IURI> CSystem::getSpecialFolder(int folderKind) {
-  return win32::getSpecialFolder(*this, folderKind);
+  return win32::getSpecialFolder(*this, folderKind, m_choices.shellFoldersKey);
 }
 P<IURI> CSystem::getSpecialFolderShellId(int folderKind) {
   return win32::getSpecialFolderShellId(*this, folderKind);
@@ -32,7 +36,9 @@ P<IURI> CSystem::getSpecialFolderShellId(int folderKind) {
 P<IURI> CSystem::getAssociatedExecutable(IURI* document) {
   return win32::getAssociatedExecutable(document);
 }
-void CSystem::openWithShell(IURI* document) { win32::openWithShell(*this, document); }
+void CSystem::openWithShell(IURI* document) {
+  win32::openWithShell(*this, document, m_choices.launcher);
+}
 P<IURI> CSystem::getCurrentFolder() { return win32::getCurrentFolder(*this); }
 P<IURI> CSystem::getWindowsFolder() { return win32::getWindowsFolder(*this); }
 P<IURI> CSystem::getTempFolder() { return win32::getTempFolder(*this); }
@@ -44,7 +50,7 @@ String CSystem::getUserName() { return win32::getUserName(m_userNameEx); }
 // --- File operations ---
 
 CFacadeFileOperations CSystem::fileOperations() {
-  return CFacadeFileOperations(*this, m_fileSystem.get());
+  return CFacadeFileOperations(*this, m_fileSystem.get(), m_choices.manager, m_choices.mover);
 }
 
 bool CSystem::fileExists(IURI* uri) { return fileOperations().fileExists(uri); }

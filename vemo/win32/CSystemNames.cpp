@@ -8,10 +8,10 @@ namespace vemo {
 namespace win32 {
 
 P<IURI> CSystem::createTempFile(const String& prefix, const String& suffix) {
-  return win32::createTempFile(*this, *m_tempFiles, prefix, suffix);
+  return win32::createTempFile(*this, *m_tempFiles, *m_lock, prefix, suffix);
 }
 
-void CSystem::deleteTempFiles() { win32::deleteTempFiles(*this, *m_tempFiles); }
+void CSystem::deleteTempFiles() { win32::deleteTempFiles(*this, *m_tempFiles, *m_lock); }
 
 P<IURI> CSystem::createUniqueFile(IURI* folder, const String& prefix, const String& suffix) {
   return win32::createUniqueFile(*this, folder, prefix, suffix);
@@ -26,7 +26,8 @@ P<IURI> CSystem::createUniqueFolder(IURI* folder, const String& prefix, const St
 }
 
 P<IURI> CSystem::makeLocalCopy(IURI* folder, IURI* source, ICopyProgressListener* progress) {
-  return win32::makeLocalCopy(*this, folder, source, progress);
+  return win32::makeLocalCopy(*this, folder, source, progress, m_choices.manager,
+                              m_choices.localCopyPacing);
 }
 
 String CSystem::makeValidFileName(const String& name, const String& replacement) {

@@ -1,7 +1,5 @@
 #include "vemo/win32/CThreadImpl.h"
 
-#include "vemo/DebugOutput.h"
-
 #include <process.h>
 #include <windows.h>
 
@@ -9,6 +7,7 @@
 
 #include "vemo/CError.h"
 #include "vemo/CException.h"
+#include "vemo/DebugOutput.h"
 #include "vemo/ILogManager.h"
 #include "vemo/ISignalFactory.h"
 #include "vemo/Mutex.h"
@@ -85,12 +84,8 @@ unsigned __stdcall CThreadImpl::threadStartRoutine(void* argument) {
 void CThreadImpl::runRoutine() {
   try {
     if (m_function) m_function(m_context);
-  } catch (const CException& error) {
-    reportRoutineFailure(error.getName() + ": " + error.getDescription());
-  } catch (const std::exception& error) {
-    reportRoutineFailure(String::fromCodePage(error.what()));
   } catch (...) {
-    reportRoutineFailure(String("unknown exception"));
+    reportRoutineFailure(describeCurrentException());
   }
 }
 

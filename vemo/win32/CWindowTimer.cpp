@@ -65,11 +65,7 @@ LRESULT CWindowTimer::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
 }
 
 void CWindowTimer::callTimerListeners() {
-  for (int i = m_timerListeners.count() - 1; i >= 0; --i) {
-    if (i >= m_timerListeners.count()) continue;
-    P<ITimerListener> listener = m_timerListeners.get(i);
-    if (listener) listener->onTimer(this);
-  }
+  m_timerListeners.forEachFromLast([this](ITimerListener* listener) { listener->onTimer(this); });
 }
 
 }  // namespace win32

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "vemo/CError.h"
+#include "vemo/CInvalidArgError.h"
 #include "vemo/CMersenneTwisterRandomNumberGenerator.h"
 #include "vemo/CMethodNotImplementedError.h"
 #include "vemo/CStreamError.h"
@@ -40,6 +41,8 @@ const char kNoInStreamText[] = "could not open in stream for local filecopy: uri
 const char kNoOutStreamText[] = "could not open target out stream for local filecopy: uri: %s";
 const char kStalledInStreamText[] = "could not read from in stream for local filecopy: uri: %s";
 const int kCopyBufferSize = 0xFFFF;
+const char kCreateUniqueFileMethod[] = "createUniqueFile";
+const char kCreateUniqueFolderMethod[] = "createUniqueFolder";
 
 // Characters no file name may hold, beside the control characters; a path keeps "/".
 const wchar_t kInvalidFileNameCharacters[] = L"<>:\"/\\|?*\t\n\r";
@@ -121,6 +124,20 @@ void discardPartialCopy(ISystem& facade, P<IOutStream>& output, IURI* target) {
   facade.deleteFile(target);
 }
 
+// The same while an error of the copy is on its way out: that error is the one the
+// caller hears, so a failure of the clean-up itself is dropped.
+void discardPartialCopyQuietly(ISystem& facade, P<IOutStream>& output, IURI* target) {
+  try {
+    if (output) output->close();
+  } catch (...) {
+  }
+  output = nullptr;
+  try {
+    facade.deleteFile(target);
+  } catch (...) {
+  }
+}
+
 // Whether a code point may stand in a name (or a path) as it is.
 bool isValidCharacter(int c, const wchar_t* invalid) {
   if (c < kFirstPrintable || c == kDelete) return false;
@@ -157,6 +174,24 @@ String makeValid(const String& text, const String& replacement, const wchar_t* i
   return fromWideText(result.substr(first, result.find_last_not_of(L' ') - first + 1));
 }
 
+// A prefix or suffix of a unique name stands in the name as it is: one that could make
+// the name leave its folder, or that no file name can hold, is refused.
+void checkNamePart(const String& part, const char* argument, const char* method) {
+  const std::wstring text = toWideText(part.isNull() ? String("") : part);
+  bool valid = text != L"." && text != L"..";
+  for (wchar_t c : text) valid = valid && isValidCharacter(c, kInvalidFileNameCharacters);
+  if (!valid) throw CInvalidArgError(String(argument), String(method));
+}
+
+// The name resolved in the folder, which it must not leave.
+P<IURI> uniqueNameIn(const IURI* folder, const char* format, const String& prefix,
+                     const String& suffix, const char* method) {
+  P<IURI> uri = resolvedIn(folder, formatName(format, prefix, nextUniqueNameNumber(), suffix));
+  if (!getPathes()->isURIWithin(uri, folder))
+    throw CInvalidArgError(String("folder"), String(method));
+  return uri;
+}
+
 bool isUsableFolder(const IURI* folder) {
   return folder && !folder->isEmpty() && folder->isFolder() && !folder->isRelative();
 }
@@ -179,12 +214,14 @@ uint32_t nextUniqueNameNumber() {
 
 P<IURI> createUniqueFile(ISystem& facade, const IURI* folder, const String& prefix,
                          const String& suffix) {
+  checkNamePart(prefix, "prefix", kCreateUniqueFileMethod);
+  checkNamePart(suffix, "suffix", kCreateUniqueFileMethod);
   IURI* folderURI = const_cast<IURI*>(folder);
   if (!facade.folderExists(folderURI)) facade.createFolder(folderURI, false);
   DWORD lastError = 0;
   for (int attempt = 0; attempt < kUniqueNameAttempts; ++attempt) {
-    P<IURI> uri = resolvedIn(
-        folder, formatName(kUniqueFileNameFormat, prefix, nextUniqueNameNumber(), suffix));
+    P<IURI> uri =
+        uniqueNameIn(folder, kUniqueFileNameFormat, prefix, suffix, kCreateUniqueFileMethod);
     if (createNewFile(facade.uriToPath(uri, false))) return uri;
     lastError = GetLastError();
   }
@@ -194,9 +231,11 @@ P<IURI> createUniqueFile(ISystem& facade, const IURI* folder, const String& pref
 
 P<IURI> createUniqueFolder(ISystem& facade, const IURI* folder, const String& prefix,
                            const String& suffix) {
+  checkNamePart(prefix, "prefix", kCreateUniqueFolderMethod);
+  checkNamePart(suffix, "suffix", kCreateUniqueFolderMethod);
   for (int attempt = 0; attempt < kUniqueNameAttempts; ++attempt) {
-    P<IURI> uri = resolvedIn(
-        folder, formatName(kUniqueFolderNameFormat, prefix, nextUniqueNameNumber(), suffix));
+    P<IURI> uri =
+        uniqueNameIn(folder, kUniqueFolderNameFormat, prefix, suffix, kCreateUniqueFolderMethod);
     try {
       facade.createFolderPath(uri, true);
       // A parent that could not be made ends the path silently: only a folder that
@@ -213,9 +252,10 @@ P<IURI> createUniqueFolder(ISystem& facade, const IURI* folder, const String& pr
                   failureDescription(kCreateUniqueFolderFailedKey, kCreateUniqueFolderFailedText));
 }
 
-P<IURI> createTempFile(ISystem& facade, IArray& tempFiles, const String& prefix,
+P<IURI> createTempFile(ISystem& facade, IArray& tempFiles, IMutex& listLock, const String& prefix,
                        const String& suffix) {
   P<IURI> file = createUniqueFile(facade, facade.getTempFolder(), prefix, suffix);
+  MutexLock lock(&listLock);
   tempFiles.add(file);
   return file;
 }
@@ -224,12 +264,18 @@ P<IURI> createTempFolder(ISystem& facade, const String& prefix, const String& su
   return createUniqueFolder(facade, facade.getTempFolder(), prefix, suffix);
 }
 
-void deleteTempFiles(ISystem& facade, IArray& tempFiles) {
-  for (int i = 0; i < tempFiles.getCount(); ++i) {
-    IURI* file = cast<IURI>(tempFiles.get(i));
+void deleteTempFiles(ISystem& facade, IArray& tempFiles, IMutex& listLock) {
+  std::vector<P<IBase>> recorded;
+  {
+    MutexLock lock(&listLock);
+    for (int i = 0; i < tempFiles.getCount(); ++i) recorded.push_back(tempFiles.get(i));
+  }
+  for (const P<IBase>& entry : recorded) {
+    IURI* file = cast<IURI>(entry.get());
     if (file && facade.fileExists(file)) facade.deleteFile(file);
   }
-  tempFiles.clearAll();
+  MutexLock lock(&listLock);
+  for (const P<IBase>& entry : recorded) tempFiles.remove(entry.get());
 }
 
 P<IURI> makeLocalCopy(ISystem& facade, const IURI* folder, const IURI* source,
@@ -251,7 +297,13 @@ P<IURI> makeLocalCopy(ISystem& facade, const IURI* folder, const IURI* source,
   P<IOutStream> output =
       openOutStream(target, IStreamFactory::kShareNone, IStreamFactory::kCreateAlways, false);
   if (!output) throw CError(formatText(kNoOutStreamText, target->toASCIIString()));
-  const CopyEnd end = copyStream(*input, *output, progress, pacing);
+  CopyEnd end = kCopied;
+  try {
+    end = copyStream(*input, *output, progress, pacing);
+  } catch (...) {
+    discardPartialCopyQuietly(facade, output, target);
+    throw;
+  }
   if (end == kCopied) return target;
   // A cancelled or abandoned copy leaves no partial file behind.
   discardPartialCopy(facade, output, target);

@@ -4,6 +4,7 @@
 #include "vemo/IArray.h"
 #include "vemo/ICopyProgressListener.h"
 #include "vemo/IFileSystemManager.h"
+#include "vemo/IMutex.h"
 #include "vemo/ISystem.h"
 #include "vemo/IURI.h"
 #include "vemo/P.h"
@@ -33,21 +34,26 @@ extern const char kCreateUniqueFolderFailedText[];
 uint32_t nextUniqueNameNumber();
 
 // A new empty file in the folder (made first when missing), closed again; the Windows
-// error of the last attempt when no free name was found.
+// error of the last attempt when no free name was found. The prefix and suffix stand in
+// the file's name as they are: CInvalidArgError for one that holds a separator, a
+// wildcard or another character no file name holds, or that is a dot segment ("." or
+// ".."), so that the file lies in the folder whatever the caller passes.
 P<IURI> createUniqueFile(ISystem& facade, const IURI* folder, const String& prefix,
                          const String& suffix);
-// A new folder in the folder, missing parents made; its URI ends with "/".
+// A new folder in the folder, missing parents made; its URI ends with "/". Prefix and
+// suffix as for createUniqueFile.
 P<IURI> createUniqueFolder(ISystem& facade, const IURI* folder, const String& prefix,
                            const String& suffix);
 // A unique file in the facade's temporary folder, recorded in tempFiles (IURI items)
-// once it exists. The list has no lock: callers on several threads serialise.
-P<IURI> createTempFile(ISystem& facade, IArray& tempFiles, const String& prefix,
+// once it exists. listLock guards the list; it is not held while the file is made.
+P<IURI> createTempFile(ISystem& facade, IArray& tempFiles, IMutex& listLock, const String& prefix,
                        const String& suffix);
 // A unique folder in the facade's temporary folder; not recorded.
 P<IURI> createTempFolder(ISystem& facade, const String& prefix, const String& suffix);
 // Deletes the recorded files that still exist, then forgets them all; a failing delete
-// propagates and leaves the list as it is.
-void deleteTempFiles(ISystem& facade, IArray& tempFiles);
+// propagates and leaves the list as it is. Files recorded by other threads meanwhile
+// stay recorded. listLock guards the list; it is not held during the deletes.
+void deleteTempFiles(ISystem& facade, IArray& tempFiles, IMutex& listLock);
 
 // How a local copy waits for a stream that delivers nothing and has not ended.
 struct LocalCopyPacing {
@@ -58,8 +64,9 @@ struct LocalCopyPacing {
 // A "file" URI in the folder with the source's content; a "file" source is answered
 // itself (as a copy of its URI). Null when the source has no file object or the
 // listener cancelled; CStreamError when the source keeps delivering nothing without
-// ending. A cancelled or abandoned copy leaves no partial file; other stream errors
-// propagate as they are. manager null means the file system manager singleton.
+// ending. A copy that does not finish, for whatever reason, leaves no partial file; the
+// error passes on after the file is gone. manager null means the file system manager
+// singleton.
 P<IURI> makeLocalCopy(ISystem& facade, const IURI* folder, const IURI* source,
                       ICopyProgressListener* progress, IFileSystemManager* manager = nullptr,
                       const LocalCopyPacing& pacing = LocalCopyPacing());

@@ -77,13 +77,22 @@ struct ModuleTraits {
 typedef TWinHandle<HMODULE, ModuleTraits> WinModule;
 
 // Windows of our own classes: the object address kept in the user data is cleared
-// first, so no message sent while the window is destroyed reaches its object.
+// first, so no message sent while the window is destroyed reaches its object. Only the
+// window's own thread can destroy it: from any other thread the window is handed to the
+// default procedure and asked to close, which destroys it on its thread at the next
+// message there (or with that thread's end), so no window of the class outlives the
+// module that registered it while its thread still runs.
 struct WindowTraits {
   static HWND invalid() { return nullptr; }
   static bool isValid(HWND window) { return window != nullptr; }
   static void close(HWND window) {
     SetWindowLongPtrW(window, GWLP_USERDATA, 0);
-    DestroyWindow(window);
+    if (GetWindowThreadProcessId(window, nullptr) == GetCurrentThreadId()) {
+      DestroyWindow(window);
+      return;
+    }
+    SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&DefWindowProcW));
+    PostMessageW(window, WM_CLOSE, 0, 0);
   }
 };
 typedef TWinHandle<HWND, WindowTraits> WinWindow;
