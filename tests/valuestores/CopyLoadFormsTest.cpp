@@ -38,6 +38,7 @@ class OwnStore {
     return getValueStoreManager()->createValueStore(
         m_folder.uri(m_kind == Kind::kJson ? "s.json" : "s.xml"), 3);
   }
+  const RegistryTestKey& key() const { return m_key; }
 
  private:
   Kind m_kind;
@@ -225,5 +226,65 @@ TEST(CopyLoadForms, EveryLoadFormAnswersInTheTargetAsInTheSource) {
         }
       }
     }
+  }
+}
+
+// The registry type each value arrives as: a JSON integer as REG_DWORD where it fits 32
+// bits, a text as the typed value it is the written form of, any other text as REG_SZ.
+TEST(CopyLoadForms, TypesArrivingInTheRegistry) {
+  struct Case {
+    Kind source;
+    const char* what;
+    void (*store)(IValueStore* store, const String& key);
+    DWORD type;
+  };
+  const Case kCases[] = {
+      {Kind::kJson, "int", [](IValueStore* s, const String& k) { s->storeInt(k, -42); }, REG_DWORD},
+      {Kind::kJson, "small int64", [](IValueStore* s, const String& k) { s->storeInt64(k, 5); },
+       REG_DWORD},
+      {Kind::kJson, "large int64",
+       [](IValueStore* s, const String& k) { s->storeInt64(k, INT64_C(1) << 40); }, REG_QWORD},
+      {Kind::kJson, "digits",
+       [](IValueStore* s, const String& k) { s->storeString(k, String("7")); }, REG_DWORD},
+      {Kind::kJson, "text", [](IValueStore* s, const String& k) { s->storeString(k, String("a")); },
+       REG_SZ},
+      {Kind::kJson, "bool", [](IValueStore* s, const String& k) { s->storeBool(k, true); },
+       REG_DWORD},
+      {Kind::kJson, "double", [](IValueStore* s, const String& k) { s->storeDouble(k, 2.5); },
+       REG_BINARY},
+      {Kind::kXml, "int", [](IValueStore* s, const String& k) { s->storeInt(k, -42); }, REG_DWORD},
+      {Kind::kXml, "large int64",
+       [](IValueStore* s, const String& k) { s->storeInt64(k, INT64_C(1) << 40); }, REG_QWORD},
+      {Kind::kXml, "bool", [](IValueStore* s, const String& k) { s->storeBool(k, false); },
+       REG_DWORD},
+      {Kind::kXml, "double", [](IValueStore* s, const String& k) { s->storeDouble(k, -2.0); },
+       REG_BINARY},
+      {Kind::kXml, "text", [](IValueStore* s, const String& k) { s->storeString(k, String("a")); },
+       REG_SZ},
+      // Not the written form of an integer: the zeros stay.
+      {Kind::kXml, "zero-padded digits",
+       [](IValueStore* s, const String& k) { s->storeString(k, String("007")); }, REG_SZ},
+      {Kind::kXml, "TRUE",
+       [](IValueStore* s, const String& k) { s->storeString(k, String("TRUE")); }, REG_SZ},
+      {Kind::kXml, "binary",
+       [](IValueStore* s, const String& k) { s->storeBinary(k, kFiveBytes, sizeof(kFiveBytes)); },
+       REG_SZ},
+      {Kind::kXml, "binary double",
+       [](IValueStore* s, const String& k) {
+         const double value = 0.1;
+         s->storeBinary(k, &value, sizeof(value));
+       },
+       REG_BINARY},
+  };
+  for (const Case& c : kCases) {
+    OwnStore from(c.source);
+    OwnStore to(Kind::kRegistry);
+    P<IValueStore> source = from.reopen();
+    c.store(source, String("v"));
+    source->assignTo(to.reopen());
+    DWORD type = REG_NONE;
+    std::vector<BYTE> data;
+    ASSERT_TRUE(to.key().getRaw(L"v", type, data)) << nameOf(c.source) << " " << c.what;
+    EXPECT_EQ(type, c.type) << nameOf(c.source) << " " << c.what;
   }
 }
