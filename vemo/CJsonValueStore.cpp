@@ -21,6 +21,7 @@
 #include "vemo/FileReplacement.h"
 #include "vemo/IStreamManager.h"
 #include "vemo/ISystem.h"
+#include "vemo/StoredText.h"
 #include "vemo/ValueStoreCopying.h"
 
 namespace vemo {
@@ -50,18 +51,37 @@ P<IConstEnum> keysWhere(const CVariantMap* map, Test test) {
   return keys->getConstEnum();
 }
 
+bool integerOf(const P<IVariant>& entry, int64_t& value) {
+  const CVariantInt64* integer = cast<CVariantInt64>(entry);
+  if (integer) value = integer->get();
+  return integer != nullptr;
+}
+
+// An integer entry, or a text entry that is a decimal integer.
+bool wholeNumberOf(const P<IVariant>& entry, int64_t& value) {
+  if (integerOf(entry, value)) return true;
+  const CVariantString* text = cast<CVariantString>(entry);
+  return text && int64OfText(text->get(), value);
+}
+
 // A double entry, or an integer one: a double without fraction was written as an integer
-// before doubles kept their point, and such files keep their values.
+// before doubles kept their point, and such files keep their values. A text entry reads
+// as the XML store reads the same text, so values copied from one keep their loads.
 bool doubleOf(const P<IVariant>& entry, double& value) {
   if (const CVariantDouble* real = cast<CVariantDouble>(entry)) {
     value = real->get();
     return true;
   }
-  if (const CVariantInt64* integer = cast<CVariantInt64>(entry)) {
-    value = static_cast<double>(integer->get());
+  int64_t number = 0;
+  if (integerOf(entry, number)) {
+    value = static_cast<double>(number);
     return true;
   }
-  return false;
+  const CVariantString* text = cast<CVariantString>(entry);
+  double parsed = 0;
+  if (!text || !doubleOfText(text->get(), parsed)) return false;
+  value = parsed;
+  return true;
 }
 
 bool isMap(const P<IVariant>& value) { return cast<CVariantMap>(value) != nullptr; }
@@ -97,8 +117,10 @@ void CJsonValueStore::requireWrite() const {
   if (!(m_mode & kModeWrite)) throw CFileAccessDeniedError(String(kNoWriteAccess), m_uri);
 }
 
+int CJsonValueStore::childLevelsLeft() const { return CJsonParser::kMaxDepth - m_depth; }
+
 void CJsonValueStore::requireRoomForChild(const String& name) const {
-  if (m_depth >= CJsonParser::kMaxDepth) {
+  if (childLevelsLeft() <= 0) {
     throw CInvalidArgError(name + String(" (a child store nested deeper than the file can hold)"),
                            String("CJsonValueStore::openStore"), this);
   }
@@ -176,26 +198,38 @@ String CJsonValueStore::loadString(const String& key, const String& defaultValue
 
 int32_t CJsonValueStore::loadInt(const String& key, int32_t defaultValue, bool* found) {
   requireRead();
-  const CVariantInt64* entry = entryOf<CVariantInt64>(m_map, key);
-  const bool fits = entry && entry->get() >= INT32_MIN && entry->get() <= INT32_MAX;
-  setFound(found, fits);
-  return fits ? static_cast<int32_t>(entry->get()) : defaultValue;
+  int64_t value = 0;
+  const bool read =
+      wholeNumberOf(m_map->get(key), value) && value >= INT32_MIN && value <= INT32_MAX;
+  setFound(found, read);
+  return read ? static_cast<int32_t>(value) : defaultValue;
 }
 
 int64_t CJsonValueStore::loadInt64(const String& key, int64_t defaultValue, bool* found) {
   requireRead();
-  const CVariantInt64* entry = entryOf<CVariantInt64>(m_map, key);
-  setFound(found, entry != nullptr);
-  return entry ? entry->get() : defaultValue;
+  int64_t value = 0;
+  const bool read = wholeNumberOf(m_map->get(key), value);
+  setFound(found, read);
+  return read ? value : defaultValue;
 }
 
 bool CJsonValueStore::loadBool(const String& key, bool defaultValue, bool* found) {
   requireRead();
-  // A string entry counts as true exactly when it is "true".
-  const String text = m_map->getString(key, String(defaultValue ? "true" : "false"));
-  const bool fromText = text.equals("true");
-  setFound(found, entryOf<CVariantBoolean>(m_map, key) || entryOf<CVariantString>(m_map, key));
-  return m_map->getBool(key, fromText);
+  const P<IVariant> entry = m_map->get(key);
+  bool value = defaultValue;
+  int64_t number = 0;
+  bool read = true;
+  if (const CVariantBoolean* flag = cast<CVariantBoolean>(entry)) {
+    value = flag->get();
+  } else if (integerOf(entry, number)) {
+    value = number != 0;
+  } else if (const CVariantString* text = cast<CVariantString>(entry)) {
+    value = boolOfText(text->get());
+  } else {
+    read = false;
+  }
+  setFound(found, read);
+  return value;
 }
 
 double CJsonValueStore::loadDouble(const String& key, double defaultValue, bool* found) {
@@ -282,7 +316,7 @@ void CJsonValueStore::refresh() {
 void CJsonValueStore::assignTo(IValueStore* target) {
   // A copy into its own tree would copy what it adds, without end.
   requireTargetOutside(target);
-  CopyFilling filling(target);
+  CopyFilling filling(this, target);
   std::vector<std::pair<String, P<IVariant>>> entries;
   for (int i = 0; i < m_map->getCount(); ++i) {
     entries.emplace_back(m_map->getKeyAt(i), m_map->getValueAt(i));
@@ -291,19 +325,23 @@ void CJsonValueStore::assignTo(IValueStore* target) {
     const String& key = entry.first;
     IVariant* value = entry.second;
     if (const CVariantInt64* number = cast<CVariantInt64>(value)) {
-      target->storeInt64(key, number->get());
+      // A target with two integer types gets the 32-bit one where the value fits, so
+      // that its loadInt reads it.
+      const int64_t v = number->get();
+      if (v >= INT32_MIN && v <= INT32_MAX) {
+        target->storeInt(key, static_cast<int32_t>(v));
+      } else {
+        target->storeInt64(key, v);
+      }
     } else if (const CVariantString* text = cast<CVariantString>(value)) {
-      target->storeString(key, text->get());
+      storeTextAsValue(target, key, text->get());
     } else if (const CVariantDouble* real = cast<CVariantDouble>(value)) {
       target->storeDouble(key, real->get());
     } else if (const CVariantBoolean* flag = cast<CVariantBoolean>(value)) {
       target->storeBool(key, flag->get());
-    } else if (isMap(value)) {
-      P<IValueStore> source = openStore(key, kModeRead);
-      P<IValueStore> copy = target->openStore(key, kModeReadWrite);
-      if (source && copy) source->assignTo(copy);
     }
   }
+  copyChildStores(this, target);
   filling.finish();
 }
 

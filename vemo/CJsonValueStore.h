@@ -39,6 +39,9 @@ class CJsonValueStore : public CObject, public virtual IValueStore {
   void storeBinary(const String& key, const void* data, int size) override;
 
   String loadString(const String& key, const String& defaultValue, bool* found = nullptr) override;
+  // The numeric loads read text entries too, as the XML store reads the same text ("7",
+  // "2.5"), and loadBool reads integers as true when not 0, as the registry does: values
+  // copied in from those stores answer as they did there.
   // The stored integer when it fits 32 bits, else the default.
   int32_t loadInt(const String& key, int32_t defaultValue, bool* found = nullptr) override;
   int64_t loadInt64(const String& key, int64_t defaultValue, bool* found = nullptr) override;
@@ -57,6 +60,9 @@ class CJsonValueStore : public CObject, public virtual IValueStore {
   void commit() override;
   void refresh() override;
   void assignTo(IValueStore* target) override;
+
+  // The levels of child stores this store can still take below it.
+  int childLevelsLeft() const;
 
   // Pretty files are written one entry per line; compact ones without white space.
   void setPretty(bool pretty) { m_pretty = pretty; }

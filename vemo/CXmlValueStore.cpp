@@ -2,15 +2,11 @@
 
 #include <tinyxml.h>
 
-#include <charconv>
 #include <cmath>
-#include <cstring>
 #include <set>
-#include <system_error>
 #include <vector>
 
 #include "vemo/Base64.h"
-#include "vemo/CDouble.h"
 #include "vemo/CInt.h"
 #include "vemo/CInt64.h"
 #include "vemo/CInvalidArgError.h"
@@ -19,12 +15,12 @@
 #include "vemo/CMethodNotImplementedError.h"
 #include "vemo/CParseError.h"
 #include "vemo/Cast.h"
-#include "vemo/DoubleText.h"
 #include "vemo/FileReplacement.h"
 #include "vemo/IArray.h"
 #include "vemo/IPathes.h"
 #include "vemo/IStreamManager.h"
 #include "vemo/IStringLocalizer.h"
+#include "vemo/StoredText.h"
 #include "vemo/ValueStoreCopying.h"
 #include "vemo/WideText.h"
 #include "vemo/XmlNesting.h"
@@ -205,43 +201,6 @@ String textOfStored(const std::string& text) {
 
 std::string encodedKey(const String& name) { return toUtf8(CXmlValueStore::encodeName(name)); }
 
-// The shortest text that reads back as the same double, always with a point or an
-// exponent.
-String doubleText(double value) {
-  char text[kRoundTripDoubleChars];
-  const size_t length = formatRoundTripDouble(value, text);
-  return String::fromUTF8(text, static_cast<int>(length));
-}
-
-// Eight bytes of binary data as Base64 text (twelve characters, the last "="): a double
-// as the registry keeps one, copied here as binary. No number text has an "=".
-bool doubleOfBinaryText(const std::string& text, double& value) {
-  if (text.size() != 12 || text[11] != '=') return false;
-  for (size_t i = 0; i < 11; ++i) {
-    const char c = text[i];
-    const bool inAlphabet = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                            (c >= '0' && c <= '9') || c == '+' || c == '/';
-    if (!inAlphabet) return false;
-  }
-  P<IMemoryBlock> bytes = base64Decode(text.data(), static_cast<int>(text.size()));
-  if (!bytes || bytes->getSize() != sizeof(double)) return false;
-  std::memcpy(&value, bytes->getData(), sizeof(double));
-  return true;
-}
-
-// The double of a text, correctly rounded; a text in another form (a locale's decimal
-// comma, written by an older store) goes to the number parser, which also raises
-// CParseError for a text that is no number.
-double parseDouble(const String& text) {
-  const std::string ascii = toUtf8(text);
-  double value = 0;
-  const char* end = ascii.data() + ascii.size();
-  const std::from_chars_result result = std::from_chars(ascii.data(), end, value);
-  if (result.ec == std::errc() && result.ptr == end) return value;
-  if (doubleOfBinaryText(ascii, value)) return value;
-  return CDouble::parse(text);
-}
-
 void setFound(bool* found, bool value) {
   if (found) *found = value;
 }
@@ -409,8 +368,10 @@ void CXmlValueStore::resumeWrites(bool write) {
   if (--top->m_deferredWrites == 0 && write) top->commit();
 }
 
+int CXmlValueStore::childLevelsLeft() const { return kMaxDepth - m_depth; }
+
 void CXmlValueStore::requireRoomForChild(const String& name) const {
-  if (m_depth >= kMaxDepth) {
+  if (childLevelsLeft() <= 0) {
     throw CInvalidArgError(name + String(" (a child store nested deeper than the file can hold)"),
                            String("CXmlValueStore::openStore"), this);
   }
@@ -536,8 +497,10 @@ int64_t CXmlValueStore::loadInt64(const String& key, int64_t defaultValue, bool*
   return text.isEmpty() ? 0 : CInt64::parse(text, 10);
 }
 
+// "true", or an integer other than 0: a boolean copied from a store that keeps booleans
+// as integers arrives as "1".
 bool CXmlValueStore::loadBool(const String& key, bool defaultValue, bool* found) {
-  return loadString(key, String(defaultValue ? "true" : "false"), found) == "true";
+  return boolOfText(loadString(key, String(defaultValue ? "true" : "false"), found));
 }
 
 double CXmlValueStore::loadDouble(const String& key, double defaultValue, bool* found) {
@@ -546,7 +509,7 @@ double CXmlValueStore::loadDouble(const String& key, double defaultValue, bool* 
     return defaultValue;
   }
   String text = loadString(key, String(), found);
-  return text.isEmpty() ? 0 : parseDouble(text);
+  return text.isEmpty() ? 0 : parseDoubleText(text);
 }
 
 P<IMemoryBlock> CXmlValueStore::loadBinary(const String& key, IMemoryBlock* defaultValue,
@@ -628,13 +591,13 @@ void CXmlValueStore::refresh() {
 void CXmlValueStore::assignTo(IValueStore* target) {
   // A copy into its own tree would copy what it adds, without end.
   requireTargetOutside(target);
-  CopyFilling filling(target);
+  CopyFilling filling(this, target);
   // The values first, as a list: the target may share this document.
   std::vector<std::pair<String, String>> values;
   for (TiXmlAttribute* a = element()->FirstAttribute(); a; a = a->Next()) {
     values.emplace_back(keyOfName(fromUtf8(a->Name())), textOfStored(a->ValueStr()));
   }
-  for (const auto& value : values) target->storeString(value.first, value.second);
+  for (const auto& value : values) storeTextAsValue(target, value.first, value.second);
   copyChildStores(this, target);
   filling.finish();
 }

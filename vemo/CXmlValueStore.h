@@ -80,8 +80,12 @@ class CXmlValueStore : public CObject, public IValueStore {
   void removeStore(const String& name) override;
   void commit() override;
   void refresh() override;
-  // Copies every value as its text and every child store, recursively.
+  // Copies every value and every child store, recursively; a target that keeps typed
+  // values gets the value each text is the written form of (storeTextAsValue).
   void assignTo(IValueStore* target) override;
+
+  // The levels of child stores this store can still take below it.
+  int childLevelsLeft() const;
 
   static const char kRootElementName[];
   static const char kParseErrorKey[];

@@ -1,12 +1,19 @@
 #include "vemo/ValueStoreCopying.h"
 
+#include <climits>
+#include <cmath>
+#include <cstdint>
+
 #include "vemo/CError.h"
+#include "vemo/CInt64.h"
+#include "vemo/CInvalidArgError.h"
 #include "vemo/CJsonValueStore.h"
 #include "vemo/CXmlValueStore.h"
 #include "vemo/Cast.h"
 #include "vemo/IString.h"
 #include "vemo/IStringLocalizer.h"
 #include "vemo/NextAs.h"
+#include "vemo/StoredText.h"
 
 namespace vemo {
 
@@ -16,7 +23,67 @@ const char kTypeNotHeldKey[] = "vemo.ValueStoreCopying.typeNotHeld";
 const char kTypeNotHeldDefault[] =
     "The target store cannot hold the %TYPE% value '%KEY%'; nothing was copied.";
 
+// Copies running on this thread: the copies of child stores run within their parent's.
+thread_local int tCopiesRunning = 0;
+
+// The levels of child stores the store can still take below it; -1 for no limit.
+int childLevelsLeft(IValueStore* store) {
+  if (const CJsonValueStore* json = cast<CJsonValueStore>(store)) return json->childLevelsLeft();
+  if (const CXmlValueStore* xml = cast<CXmlValueStore>(store)) return xml->childLevelsLeft();
+  return -1;
+}
+
+// Whether child stores nest more than levels deep below the store; looks no deeper.
+bool nestsDeeperThan(IValueStore* store, int levels) {
+  P<IConstEnum> names = store->getStoreNames();
+  while (names->hasNext()) {
+    String name(nextAs<IString>(names.get()));
+    if (levels == 0) return true;
+    P<IValueStore> child = store->openStore(name, IValueStore::kModeRead);
+    if (child && nestsDeeperThan(child, levels - 1)) return true;
+  }
+  return false;
+}
+
+void requireTreeFits(IValueStore* source, IValueStore* target) {
+  const int levels = childLevelsLeft(target);
+  if (levels >= 0 && nestsDeeperThan(source, levels)) {
+    throw CInvalidArgError(
+        String("source (child stores nested deeper than the target can hold them)"),
+        String("IValueStore::assignTo"), target);
+  }
+}
+
+bool isCanonicalInteger(const String& text, int64_t& value) {
+  return int64OfText(text, value) && CInt64::toString(value) == text;
+}
+
 }  // namespace
+
+void storeTextAsValue(IValueStore* target, const String& key, const String& text) {
+  if (cast<CJsonValueStore>(target) || cast<CXmlValueStore>(target)) {
+    target->storeString(key, text);
+    return;
+  }
+  int64_t integer = 0;
+  double real = 0;
+  if (text == "true" || text == "false") {
+    target->storeBool(key, text == "true");
+  } else if (isCanonicalInteger(text, integer)) {
+    if (integer >= INT32_MIN && integer <= INT32_MAX) {
+      target->storeInt(key, static_cast<int32_t>(integer));
+    } else {
+      target->storeInt64(key, integer);
+    }
+  } else if (doubleOfText(text, real) && std::isfinite(real) && doubleText(real) == text) {
+    target->storeDouble(key, real);
+  } else if (holdsBinaryValues(target) && doubleOfBinaryText(text, real)) {
+    // Eight bytes of binary data, which the source also read as a double.
+    target->storeBinary(key, &real, sizeof(real));
+  } else {
+    target->storeString(key, text);
+  }
+}
 
 void copyChildStores(IValueStore* source, IValueStore* target) {
   P<IConstEnum> names = source->getStoreNames();
@@ -36,12 +103,17 @@ void throwTypeNotHeld(const String& keyPath, const char* typeName) {
       description.replace(String("%TYPE%"), String(typeName)).replace(String("%KEY%"), keyPath));
 }
 
-CopyFilling::CopyFilling(IValueStore* target) : m_deferred(cast<CXmlValueStore>(target)) {
+CopyFilling::CopyFilling(IValueStore* source, IValueStore* target)
+    : m_deferred(cast<CXmlValueStore>(target)) {
+  if (tCopiesRunning == 0) requireTreeFits(source, target);
+  ++tCopiesRunning;
+  m_counted = true;
   if (m_deferred) m_deferred->deferWrites();
 }
 
 CopyFilling::~CopyFilling() {
   if (m_deferred) m_deferred->resumeWrites(false);
+  if (m_counted) --tCopiesRunning;
 }
 
 void CopyFilling::finish() {

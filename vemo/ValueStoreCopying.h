@@ -15,6 +15,13 @@ void copyChildStores(IValueStore* source, IValueStore* target);
 // Whether the target keeps binary values (a JSON store has none).
 bool holdsBinaryValues(IValueStore* target);
 
+// Stores a text of the source under the key. A store that reads texts as values (XML,
+// JSON) takes the text as it is; any other takes the value the text is the written form
+// of ("true" and "false", a decimal integer, a double as written, the Base64 text of a
+// double kept as binary data), so its typed loads answer as the source's did, and any
+// other text as a text.
+void storeTextAsValue(IValueStore* target, const String& key, const String& text);
+
 // The error of a copy whose target cannot hold a value of the type: it names the key
 // (with the child stores above it, "/" between) and the type.
 [[noreturn]] void throwTypeNotHeld(const String& keyPath, const char* typeName);
@@ -22,9 +29,12 @@ bool holdsBinaryValues(IValueStore* target);
 // While a copy fills its target, a target that writes its file on every change writes
 // it once, by finish. A copy that fails leaves its changes in the target's memory, to
 // be written by the target's next change or commit.
+// The outermost copy (not that of a child store within it) first makes sure the
+// source's child stores nest no deeper than the target can hold them: otherwise it
+// raises CInvalidArgError before anything is written.
 class CopyFilling {
  public:
-  explicit CopyFilling(IValueStore* target);
+  CopyFilling(IValueStore* source, IValueStore* target);
   ~CopyFilling();
   CopyFilling(const CopyFilling&) = delete;
   CopyFilling& operator=(const CopyFilling&) = delete;
@@ -33,6 +43,7 @@ class CopyFilling {
 
  private:
   CXmlValueStore* m_deferred;
+  bool m_counted = false;
 };
 
 }  // namespace vemo

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "ValuesTestSupport.h"
@@ -117,8 +118,49 @@ TEST(JsonValueStoreTest, IntegerEntryReadsAsADouble) {
   EXPECT_TRUE(found);
   EXPECT_EQ(2, store->loadInt64(String("d"), 0, nullptr));
   EXPECT_EQ(9007199254740992.0, store->loadDouble(String("big"), 9.5, nullptr));
-  EXPECT_EQ(9.5, store->loadDouble(String("t"), 9.5, &found));
-  EXPECT_FALSE(found);
+  // A text entry reads as the number it spells (see TextEntriesReadAsTheNumbersTheySpell).
+  EXPECT_EQ(2.5, store->loadDouble(String("t"), 9.5, &found));
+  EXPECT_TRUE(found);
+}
+
+// Text entries, as a copy from an XML store brings every value, answer the numeric loads
+// and loadBool as the XML store answers for the same text; a text that is no number
+// gives the default, and loadBool takes "true" or an integer other than 0 as true.
+TEST(JsonValueStoreTest, TextEntriesReadAsTheNumbersTheySpell) {
+  struct Case {
+    const char* text;
+    std::optional<int32_t> asInt;
+    std::optional<int64_t> asInt64;
+    std::optional<double> asDouble;
+    bool asBool;
+  };
+  const Case kCases[] = {
+      {"7", 7, 7, 7.0, true},
+      {"-42", -42, -42, -42.0, true},
+      {"0", 0, 0, 0.0, false},
+      {"1099511627776", {}, INT64_C(1099511627776), 1099511627776.0, true},
+      {"2.5", {}, {}, 2.5, false},
+      {"-2.0", {}, {}, -2.0, false},
+      {"true", {}, {}, {}, true},
+      {"TRUE", {}, {}, {}, false},
+      {"caf\xC3\xA9", {}, {}, {}, false},
+      {"", {}, {}, {}, false},
+  };
+  TempFolder folder;
+  P<CJsonValueStore> store = openStore(folder, kRW);
+  for (const Case& c : kCases) {
+    store->storeString(String("t"), String::fromUTF8(c.text, -1));
+    bool found = false;
+    const int32_t asInt = store->loadInt(String("t"), 77, &found);
+    EXPECT_EQ(found ? std::optional<int32_t>(asInt) : std::nullopt, c.asInt) << c.text;
+    const int64_t asInt64 = store->loadInt64(String("t"), 77, &found);
+    EXPECT_EQ(found ? std::optional<int64_t>(asInt64) : std::nullopt, c.asInt64) << c.text;
+    const double asDouble = store->loadDouble(String("t"), 9.5, &found);
+    EXPECT_EQ(found ? std::optional<double>(asDouble) : std::nullopt, c.asDouble) << c.text;
+    EXPECT_EQ(store->loadBool(String("t"), !c.asBool, &found), c.asBool) << c.text;
+    EXPECT_TRUE(found) << c.text;
+    EXPECT_TRUE(store->loadString(String("t"), String()) == String::fromUTF8(c.text, -1)) << c.text;
+  }
 }
 
 struct IntCase {
@@ -148,19 +190,22 @@ TEST(JsonValueStoreTest, LoadIntGivesTheValueWhenItFits32Bits) {
   }
 }
 
-TEST(JsonValueStoreTest, LoadBoolReadsBooleansAndTheStringTrue) {
+TEST(JsonValueStoreTest, LoadBoolReadsBooleansIntegersAndTheStringTrue) {
   TempFolder folder;
   P<CJsonValueStore> store = openStore(folder, kRW);
   store->storeString(String("s"), String("true"));
   store->storeString(String("S"), String("TRUE"));
   store->storeBool(String("f"), false);
   store->storeInt(String("n"), 1);
+  store->storeInt64(String("z"), 0);
   EXPECT_TRUE(store->loadBool(String("s"), false, nullptr));
   EXPECT_FALSE(store->loadBool(String("S"), true, nullptr));
   EXPECT_FALSE(store->loadBool(String("f"), true, nullptr));
   EXPECT_TRUE(store->loadBool(String("absent"), true, nullptr));
   EXPECT_FALSE(store->loadBool(String("absent"), false, nullptr));
-  EXPECT_TRUE(store->loadBool(String("n"), true, nullptr));
+  // An integer is true when not 0, as the registry reads its booleans.
+  EXPECT_TRUE(store->loadBool(String("n"), false, nullptr));
+  EXPECT_FALSE(store->loadBool(String("z"), true, nullptr));
 }
 
 TEST(JsonValueStoreTest, StoreDoubleRefusesValuesWithoutJsonText) {

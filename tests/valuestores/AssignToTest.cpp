@@ -45,40 +45,22 @@ std::vector<std::string> sortedValueNames(IValueStore* store) {
   return names;
 }
 
-// How the integer 7 of the nested leaf arrives: its type in the target, told apart by
-// the load forms that find it.
+// How the integer 7 of the nested leaf arrives: as a text (which every store also reads
+// as the integer it spells) or as an integer, told apart by loadString.
 enum class Leaf {
-  kText,           // a text, as an XML store keeps every value
-  kJsonInteger,    // a JSON integer: loadInt and loadInt64, no text
-  kRegistryDword,  // REG_DWORD: loadInt only
-  kRegistryQword,  // REG_QWORD: loadInt64 only
+  kText,     // a text, as an XML store keeps every value
+  kInteger,  // an integer: loadInt and loadInt64, no text
 };
 
 void expectSeven(IValueStore* store, const String& key, Leaf leaf) {
   bool asText = false, asInt = false, asInt64 = false;
   const std::string textValue = text(store->loadString(key, String(), &asText));
-  const int32_t intValue = asText ? 0 : store->loadInt(key, 0, &asInt);
-  const int64_t int64Value = asText ? 0 : store->loadInt64(key, 0, &asInt64);
-  switch (leaf) {
-    case Leaf::kText:
-      EXPECT_TRUE(asText);
-      EXPECT_EQ(textValue, "7");
-      break;
-    case Leaf::kJsonInteger:
-      EXPECT_FALSE(asText);
-      EXPECT_TRUE(asInt && asInt64);
-      EXPECT_EQ(int64Value, 7);
-      break;
-    case Leaf::kRegistryDword:
-      EXPECT_FALSE(asText || asInt64);
-      EXPECT_TRUE(asInt);
-      EXPECT_EQ(intValue, 7);
-      break;
-    case Leaf::kRegistryQword:
-      EXPECT_FALSE(asText || asInt);
-      EXPECT_TRUE(asInt64);
-      EXPECT_EQ(int64Value, 7);
-      break;
+  EXPECT_EQ(store->loadInt(key, 0, &asInt), 7);
+  EXPECT_EQ(store->loadInt64(key, 0, &asInt64), 7);
+  EXPECT_TRUE(asInt && asInt64);
+  EXPECT_EQ(asText, leaf == Leaf::kText);
+  if (leaf == Leaf::kText) {
+    EXPECT_EQ(textValue, "7");
   }
 }
 
@@ -136,13 +118,14 @@ TEST(AssignTo, RegistryToXmlAndBack) {
   EXPECT_EQ(bytesOf(doubleBytes), bytesOf(0.1));
   expectNested(reread, Leaf::kText);
 
-  // Every XML value is a text, and arrives in the registry as one.
+  // Every XML value is a text; one that is the written form of a typed value arrives in
+  // the registry as that value, any other as a text.
   P<IValueStore> target = openUri(back.uri());
   reread->assignTo(target);
   EXPECT_EQ(sortedValueNames(target), kNames);
-  EXPECT_EQ(text(target->loadString(String("int"), String())), "-42");
+  EXPECT_EQ(target->loadInt(String("int"), 0), -42);
   EXPECT_EQ(text(target->loadString(String("text"), String())), "caf\xC3\xA9 & <tea>");
-  expectNested(target, Leaf::kText);
+  expectNested(target, Leaf::kInteger);
 }
 
 TEST(AssignTo, XmlToXmlKeepsEveryText) {
@@ -212,7 +195,7 @@ TEST(AssignTo, RegistryToJsonAndBack) {
   reread->loadInt64(String("whole"), 0, &asInteger);
   EXPECT_FALSE(asInteger);
   EXPECT_NE(folder.read("copy.json").find("\"whole\": -2.0"), std::string::npos);
-  expectNested(reread, Leaf::kJsonInteger);
+  expectNested(reread, Leaf::kInteger);
 
   // The JSON store hands integers on as 64-bit ones and doubles as doubles.
   P<IValueStore> target = openUri(back.uri());
@@ -224,7 +207,7 @@ TEST(AssignTo, RegistryToJsonAndBack) {
   EXPECT_EQ(target->loadDouble(String("double"), 0), 0.1);
   EXPECT_EQ(target->loadDouble(String("whole"), 0), -2.0);
   EXPECT_EQ(text(target->loadString(String("text"), String())), "caf\xC3\xA9 & <tea>");
-  expectNested(target, Leaf::kRegistryQword);
+  expectNested(target, Leaf::kInteger);
 }
 
 // Binary data that is no double has no place in a JSON store: the copy names the key
@@ -271,7 +254,7 @@ TEST(AssignTo, JsonToRegistryKeepsDoublesAndBooleans) {
   openFile(folder, "source.json")->assignTo(registry);
   EXPECT_EQ(registry->loadDouble(String("double"), 0), 2.5);
   EXPECT_TRUE(registry->loadBool(String("flag"), false));
-  expectNested(registry, Leaf::kRegistryQword);
+  expectNested(registry, Leaf::kInteger);
 }
 
 TEST(AssignTo, XmlAndJsonBothWays) {
@@ -311,7 +294,7 @@ TEST(AssignTo, CopyingAgainFillsTheChildStoresThatExist) {
   fillPlain(registry);
   P<IValueStore> xml = openFile(folder, "source.xml");
   fillPlain(xml);
-  const std::pair<IValueStore*, Leaf> kSources[] = {{registry.get(), Leaf::kJsonInteger},
+  const std::pair<IValueStore*, Leaf> kSources[] = {{registry.get(), Leaf::kInteger},
                                                     {xml.get(), Leaf::kText}};
   for (const auto& [from, leaf] : kSources) {
     P<IValueStore> json = openFile(folder, "copy.json");
@@ -382,7 +365,7 @@ TEST(AssignTo, IntoItsOwnTreeIsRefused) {
   }
 }
 
-// A copy that fails midway leaves the XML target writing its file on every change again.
+// A copy that is refused leaves the XML target writing its file on every change again.
 TEST(AssignTo, FailedCopyIntoXmlLeavesItWritingAgain) {
   TempFolder folder;
   P<IValueStore> json = openFile(folder, "deep.json");
@@ -394,4 +377,87 @@ TEST(AssignTo, FailedCopyIntoXmlLeavesItWritingAgain) {
   EXPECT_THROW(json->assignTo(xml->openStore(String("holder"), 3)), CInvalidArgError);
   xml->storeInt(String("after"), 1);
   EXPECT_EQ(openFile(folder, "copy.xml")->loadInt(String("after"), 0), 1);
+}
+
+namespace {
+
+// A file whose top store holds a chain of child stores "n", levels deep, with the value
+// "mark" at its end, written as text: an XML store would write its file once per level.
+void writeChain(const TempFolder& folder, const std::string& name, int levels) {
+  const bool json = name.size() > 5 && name.compare(name.size() - 5, 5, ".json") == 0;
+  std::string text = json ? "{" : "<valuestore>";
+  for (int i = 0; i < levels; ++i) text += json ? "\"n\": {" : "<n>";
+  text += json ? "\"mark\": 1" : "<end mark=\"1\"/>";
+  if (json) text += "}";
+  for (int i = 0; i < levels; ++i) text += json ? "}" : "</n>";
+  if (!json) text += "</valuestore>";
+  folder.write(name, text);
+}
+
+// The store at the end of the chain, which holds the value "mark" (XML: in a last child).
+P<IValueStore> endOfChain(IValueStore* top, int levels, bool json) {
+  P<IValueStore> level = top;
+  for (int i = 0; i < levels; ++i) level = level->openStore(String("n"), 3);
+  return json ? level : level->openStore(String("end"), 3);
+}
+
+}  // namespace
+
+// A copy whose child stores would nest deeper than the target's file holds is refused
+// before anything is written, so no commit writes part of it; one that just fits is made.
+TEST(AssignTo, CopyNestingDeeperThanTheTargetHoldsIsRefusedBeforeWriting) {
+  struct Case {
+    const char* what;
+    int sourceLevels;  // child stores below the source, a/b/c...
+    bool refused;
+  };
+  // The target store sits at level 510 of 512: two levels of child stores still fit.
+  const Case kCases[] = {{"one level too deep", 3, true}, {"just fits", 2, false}};
+  const std::string kTargets[] = {"target.json", "target.xml"};
+  for (const Case& c : kCases) {
+    for (const std::string& targetName : kTargets) {
+      RegistryTestKey key;
+      TempFolder folder;
+      const bool json = targetName != "target.xml";
+      // The XML chain ends in an element of its own, one level further down.
+      const int chain = json ? 509 : 508;
+      writeChain(folder, targetName, chain);
+      P<IValueStore> top = openFile(folder, targetName);
+      P<IValueStore> holder = endOfChain(top, chain, json);
+      std::vector<std::pair<std::string, P<IValueStore>>> sources = {
+          {"registry", openUri(key.uri())},
+          {"json", openFile(folder, "source.json")},
+          {"xml", openFile(folder, "source.xml")},
+      };
+      for (auto& [kind, source] : sources) {
+        const std::string where = std::string(c.what) + ", " + kind + " into " + targetName;
+        source->storeInt(String("v"), 1);
+        P<IValueStore> level = source;
+        for (int i = 0; i < c.sourceLevels; ++i) {
+          level = level->openStore(utf8(std::string(1, char('a' + i))), 3);
+          level->storeInt(String("w"), i);
+        }
+        source->commit();
+        const std::string before = folder.read(targetName);
+        if (c.refused) {
+          EXPECT_THROW(source->assignTo(holder), CInvalidArgError) << where;
+          EXPECT_FALSE(holder->hasValue(String("v"))) << where;
+          EXPECT_FALSE(holder->hasStore(String("a"))) << where;
+          top->commit();
+          P<IValueStore> reread = endOfChain(openFile(folder, targetName), chain, json);
+          EXPECT_FALSE(reread->hasValue(String("v")) || reread->hasStore(String("a"))) << where;
+          if (!json) {
+            EXPECT_TRUE(folder.read(targetName) == before) << where;
+          }
+        } else {
+          source->assignTo(holder);
+          P<IValueStore> b = holder->openStore(String("a"), 1)->openStore(String("b"), 1);
+          ASSERT_FALSE(b.isNull()) << where;
+          EXPECT_EQ(b->loadInt(String("w"), 0), 1) << where;
+          holder->removeStore(String("a"));
+          holder->removeValue(String("v"));
+        }
+      }
+    }
+  }
 }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <optional>
+#include <vector>
 
 #include "ValueStoresTestSupport.h"
 #include "vemo/CError.h"
@@ -165,13 +167,67 @@ TEST_F(RegistryValueStore, TypedReadsTakeOnlyTheirOwnTypeAndSize) {
   EXPECT_EQ(store->loadInt(String("short"), 42), 42);
   EXPECT_EQ(store->loadInt(String("long"), 42), 42);
   EXPECT_EQ(store->loadDouble(String("long"), 2.5), 2.5);
-  EXPECT_EQ(store->loadInt64(String("int"), 5), 5);
   EXPECT_EQ(text(store->loadString(String("int"), String("def"), &found)), "def");
   EXPECT_FALSE(found);
   EXPECT_EQ(store->loadInt(String("smallDword"), -5), -5);
   EXPECT_TRUE(store->loadBinary(String("int"), nullptr).isNull());
   EXPECT_EQ(store->loadInt(String("missing"), 3, &found), 3);
   EXPECT_FALSE(found);
+}
+
+// The integer loads read both integer types, loadBool takes any integer other than 0 as
+// true and loadDouble reads integers too; other types and sizes still give the default.
+TEST_F(RegistryValueStore, NumericLoadsReadEitherIntegerType) {
+  struct Case {
+    const char* what;
+    DWORD type;
+    std::vector<uint8_t> data;
+    std::optional<int32_t> asInt;
+    std::optional<int64_t> asInt64;
+    std::optional<bool> asBool;
+    std::optional<double> asDouble;
+  };
+  auto bytes = [](auto value) {
+    std::vector<uint8_t> out(sizeof(value));
+    std::memcpy(out.data(), &value, sizeof(value));
+    return out;
+  };
+  const int64_t big = INT64_C(1) << 40;
+  const Case kCases[] = {
+      {"negative dword", REG_DWORD, bytes(int32_t(-42)), -42, -42, true, -42.0},
+      {"zero dword", REG_DWORD, bytes(int32_t(0)), 0, 0, false, 0.0},
+      {"small qword", REG_QWORD, bytes(int64_t(7)), 7, 7, true, 7.0},
+      {"smallest 32-bit qword", REG_QWORD, bytes(int64_t(INT32_MIN)), INT32_MIN, INT32_MIN, true,
+       double(INT32_MIN)},
+      {"qword past 32 bits",
+       REG_QWORD,
+       bytes(int64_t(INT64_C(2147483648))),
+       {},
+       INT64_C(2147483648),
+       true,
+       2147483648.0},
+      {"large qword", REG_QWORD, bytes(big), {}, big, true, double(big)},
+      {"two-byte dword", REG_DWORD, {1, 2}, {}, {}, {}, {}},
+      {"four-byte qword", REG_QWORD, bytes(int32_t(7)), {}, {}, {}, {}},
+      {"double", REG_BINARY, bytes(1.5), {}, {}, {}, 1.5},
+      {"text", REG_SZ, {'7', 0, 0, 0}, {}, {}, {}, {}},
+  };
+  P<IValueStore> store = openOwn();
+  for (const Case& c : kCases) {
+    key.setRaw(L"v", c.type, c.data.data(), static_cast<DWORD>(c.data.size()));
+    bool found = false;
+    const int32_t asInt = store->loadInt(String("v"), 99, &found);
+    EXPECT_EQ(found ? std::optional<int32_t>(asInt) : std::nullopt, c.asInt) << c.what;
+    const int64_t asInt64 = store->loadInt64(String("v"), 99, &found);
+    EXPECT_EQ(found ? std::optional<int64_t>(asInt64) : std::nullopt, c.asInt64) << c.what;
+    const bool asBool = store->loadBool(String("v"), true, &found);
+    EXPECT_EQ(found ? std::optional<bool>(asBool) : std::nullopt, c.asBool) << c.what;
+    const double asDouble = store->loadDouble(String("v"), 9.5, &found);
+    EXPECT_EQ(found ? std::optional<double>(asDouble) : std::nullopt, c.asDouble) << c.what;
+    if (!c.asInt) {
+      EXPECT_EQ(asInt, 99) << c.what;
+    }
+  }
 }
 
 // Text data is read whole: only a final terminator is dropped.

@@ -107,6 +107,25 @@ TEST_F(XmlValueStore, EveryTypeRoundTripsThroughTheFile) {
   EXPECT_FALSE(store->hasStore(String("absent")));
 }
 
+// "true" and an integer other than 0 read as true, as the registry reads its booleans, so
+// a boolean copied from there as "1" stays true; every other text reads as false.
+TEST_F(XmlValueStore, LoadBoolTakesTrueAndIntegersOtherThanZero) {
+  struct Case {
+    const char* text;
+    bool expected;
+  };
+  const Case kCases[] = {{"true", true},   {"1", true},  {"-3", true},    {"1099511627776", true},
+                         {"false", false}, {"0", false}, {"TRUE", false}, {"2.5", false},
+                         {"yes", false},   {"", false}};
+  P<IValueStore> store = open();
+  for (const Case& c : kCases) {
+    store->storeString(String("b"), String(c.text));
+    bool found = false;
+    EXPECT_EQ(store->loadBool(String("b"), !c.expected, &found), c.expected) << c.text;
+    EXPECT_TRUE(found) << c.text;
+  }
+}
+
 TEST_F(XmlValueStore, LoadRulesOfTheTextForms) {
   P<IValueStore> store = open();
   store->storeString(String("empty"), String(""));

@@ -261,30 +261,56 @@ String CRegistryValueStore::loadString(const String& key, const String& defaultV
   return read ? textOfStringData(data) : defaultValue;
 }
 
+bool CRegistryValueStore::readInteger(const String& name, int64_t& value) {
+  if (!m_key) return false;
+  BYTE buffer[sizeof(int64_t)] = {};
+  DWORD type = REG_NONE;
+  DWORD size = sizeof(buffer);
+  LONG result = RegQueryValueExW(m_key.get(), WideName(name).get(), nullptr, &type, buffer, &size);
+  if (result == ERROR_FILE_NOT_FOUND || result == ERROR_MORE_DATA) return false;
+  if (result != ERROR_SUCCESS) throwWin32Error(static_cast<uint32_t>(result));
+  if (type == REG_DWORD && size == sizeof(int32_t)) {
+    int32_t dword = 0;
+    std::memcpy(&dword, buffer, sizeof(dword));
+    value = dword;
+    return true;
+  }
+  if (type == REG_QWORD && size == sizeof(int64_t)) {
+    std::memcpy(&value, buffer, sizeof(value));
+    return true;
+  }
+  return false;
+}
+
 int32_t CRegistryValueStore::loadInt(const String& key, int32_t defaultValue, bool* found) {
-  int32_t value = 0;
-  bool read = readTyped(key, REG_DWORD, &value, sizeof(value));
+  int64_t value = 0;
+  bool read = readInteger(key, value) && value >= INT32_MIN && value <= INT32_MAX;
   setFound(found, read);
-  return read ? value : defaultValue;
+  return read ? static_cast<int32_t>(value) : defaultValue;
 }
 
 int64_t CRegistryValueStore::loadInt64(const String& key, int64_t defaultValue, bool* found) {
   int64_t value = 0;
-  bool read = readTyped(key, REG_QWORD, &value, sizeof(value));
+  bool read = readInteger(key, value);
   setFound(found, read);
   return read ? value : defaultValue;
 }
 
 bool CRegistryValueStore::loadBool(const String& key, bool defaultValue, bool* found) {
-  uint32_t value = 0;
-  bool read = readTyped(key, REG_DWORD, &value, sizeof(value));
+  int64_t value = 0;
+  bool read = readInteger(key, value);
   setFound(found, read);
   return read ? value != 0 : defaultValue;
 }
 
 double CRegistryValueStore::loadDouble(const String& key, double defaultValue, bool* found) {
   double value = 0;
+  int64_t integer = 0;
   bool read = readTyped(key, REG_BINARY, &value, sizeof(value));
+  if (!read && readInteger(key, integer)) {
+    value = static_cast<double>(integer);
+    read = true;
+  }
   setFound(found, read);
   return read ? value : defaultValue;
 }
@@ -442,7 +468,7 @@ void CRegistryValueStore::assignTo(IValueStore* target) {
   // A copy into its own key would copy what it adds, without end.
   requireTargetOutside(target);
   requireHeldBy(target, String(""));
-  CopyFilling filling(target);
+  CopyFilling filling(this, target);
   const bool binaryHeld = holdsBinaryValues(target);
   P<IConstEnum> valueNames = getValueNames();
   while (valueNames->hasNext()) {

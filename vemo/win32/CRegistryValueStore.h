@@ -40,6 +40,10 @@ class CRegistryValueStore : public CObject, public IValueStore {
   void storeBinary(const String& key, const void* data, int size) override;
 
   String loadString(const String& key, const String& defaultValue, bool* found = nullptr) override;
+  // The integer loads read either integer type (loadInt when the value fits 32 bits),
+  // loadBool an integer as true when not 0, and loadDouble eight bytes of binary data
+  // or an integer: a value copied in from a store that keeps one integer type answers
+  // as it did there.
   int32_t loadInt(const String& key, int32_t defaultValue, bool* found = nullptr) override;
   int64_t loadInt64(const String& key, int64_t defaultValue, bool* found = nullptr) override;
   bool loadBool(const String& key, bool defaultValue, bool* found = nullptr) override;
@@ -73,6 +77,9 @@ class CRegistryValueStore : public CObject, public IValueStore {
   // The data of a value of exactly this type and size; false when it is missing or
   // of another type or size.
   bool readTyped(const String& name, DWORD type, void* data, DWORD byteCount);
+  // The value of a REG_DWORD (widened with its sign, as storeInt writes it) or a
+  // REG_QWORD; false for a missing value or one of another type or size.
+  bool readInteger(const String& name, int64_t& value);
   P<IConstEnum> listNames(bool subKeys);
   // Raises the copy's error for the first value below this key that the target cannot
   // hold, before anything is copied; path names the child stores above the key.
