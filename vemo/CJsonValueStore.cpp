@@ -334,7 +334,8 @@ void CJsonValueStore::assignTo(IValueStore* target) {
         target->storeInt64(key, v);
       }
     } else if (const CVariantString* text = cast<CVariantString>(value)) {
-      storeTextAsValue(target, key, text->get());
+      // A JSON text was stored as a text: it stays one in every target.
+      target->storeString(key, text->get());
     } else if (const CVariantDouble* real = cast<CVariantDouble>(value)) {
       target->storeDouble(key, real->get());
     } else if (const CVariantBoolean* flag = cast<CVariantBoolean>(value)) {

@@ -15,11 +15,11 @@ void copyChildStores(IValueStore* source, IValueStore* target);
 // Whether the target keeps binary values (a JSON store has none).
 bool holdsBinaryValues(IValueStore* target);
 
-// Stores a text of the source under the key. A store that reads texts as values (XML,
-// JSON) takes the text as it is; any other takes the value the text is the written form
-// of ("true" and "false", a decimal integer, a double as written, the Base64 text of a
-// double kept as binary data), so its typed loads answer as the source's did, and any
-// other text as a text.
+// Stores a text of an XML source, which keeps every value as a text, under the key. A
+// store that reads texts as values (XML, JSON) takes the text as it is; any other takes the value
+// the text is the written form of ("true" and "false", a decimal integer, a double as written, the
+// Base64 text of a double kept as binary data), so its typed loads answer as the source's did, and
+// any other text as a text.
 void storeTextAsValue(IValueStore* target, const String& key, const String& text);
 
 // The error of a copy whose target cannot hold a value of the type: it names the key

@@ -131,14 +131,15 @@ struct Loss {
 };
 
 // A JSON store holds no binary values, so none arrives there. The registry keeps one type
-// for each value: a text of an XML or JSON store that is the written form of a typed
-// value goes there as that value and is no longer a text; any other text stays a text,
-// which the registry does not read as a boolean (nor as Base64 binary data).
+// for each value: a text of an XML store (which keeps every value as a text) that is the
+// written form of a typed value goes there as that value and is no longer a text; any
+// other text, and every JSON text, stays a text, which the registry reads neither as a
+// number nor as a boolean (nor as Base64 binary data).
 const Loss kLosses[] = {
     {"text", Kind::kJson, Kind::kRegistry, "b"},
     {"text", Kind::kXml, Kind::kRegistry, "bx"},
     {"text", Kind::kXml, Kind::kJson, "x"},
-    {"digits", Kind::kJson, Kind::kRegistry, "s"},
+    {"digits", Kind::kJson, Kind::kRegistry, "ildb"},
     {"digits", Kind::kXml, Kind::kRegistry, "sx"},
     {"digits", Kind::kXml, Kind::kJson, "x"},
     {"int", Kind::kXml, Kind::kRegistry, "sx"},
@@ -244,8 +245,9 @@ TEST(CopyLoadForms, TypesArrivingInTheRegistry) {
        REG_DWORD},
       {Kind::kJson, "large int64",
        [](IValueStore* s, const String& k) { s->storeInt64(k, INT64_C(1) << 40); }, REG_QWORD},
+      // A JSON text stays a text, whatever it spells.
       {Kind::kJson, "digits",
-       [](IValueStore* s, const String& k) { s->storeString(k, String("7")); }, REG_DWORD},
+       [](IValueStore* s, const String& k) { s->storeString(k, String("7")); }, REG_SZ},
       {Kind::kJson, "text", [](IValueStore* s, const String& k) { s->storeString(k, String("a")); },
        REG_SZ},
       {Kind::kJson, "bool", [](IValueStore* s, const String& k) { s->storeBool(k, true); },
