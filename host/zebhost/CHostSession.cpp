@@ -8,7 +8,8 @@
 #include "host/SettingsRecords.h"
 #include "host/TextConversion.h"
 #include "host/zebhost/CZebHostError.h"
-#include "vemo/CFileNotFoundError.h"
+#include "host/zebhost/FileChecks.h"
+#include "host/zebhost/ShownNames.h"
 #include "vemo/CURI.h"
 #include "vemo/Cast.h"
 #include "zeb2/audio/CAudioChunk.h"
@@ -61,10 +62,7 @@ vemo::P<vemo::IURI> CHostSession::fileUri(const std::wstring& path) {
 
 vemo::P<common::IAudioSource> CHostSession::openSource(const std::wstring& path,
                                                        const WavFormat& wanted) {
-  if (!std::filesystem::is_regular_file(path)) {
-    throw vemo::CFileNotFoundError(
-        vemo::String::fromUTF8(("no such file: " + narrow(path)).c_str()));
-  }
+  checkInputFile(path);
   size_t mark = logMark();
   common::AudioSourceSettings settings =
       host::makeSourceSettings(wanted.sampleRate, wanted.channels, wanted.bytesPerSample);
@@ -72,15 +70,15 @@ vemo::P<common::IAudioSource> CHostSession::openSource(const std::wstring& path,
   m_plugin->createSource(source, fileUri(path).get(), common::kKindSource, 0, &settings);
   common::IAudioSource* audio = vemo::cast<common::IAudioSource>(source);
   if (!audio)
-    throw CZebHostError(narrow(path) + ": the plug-in made no reader" +
+    throw CZebHostError(shownName(path) + ": the plug-in made no reader" +
                         entriesSince(mark, Entries::All));
   try {
     audio->open();
   } catch (const vemo::CException& error) {
-    throw CZebHostError(narrow(path) + ": cannot open: " + describe(error) + reasonSince(mark));
+    throw CZebHostError(shownName(path) + ": cannot open: " + describe(error) + reasonSince(mark));
   }
   if (!audio->isOpen()) {
-    throw CZebHostError(narrow(path) + ": the reader refused the file" + reasonSince(mark));
+    throw CZebHostError(shownName(path) + ": the reader refused the file" + reasonSince(mark));
   }
   return audio;
 }
@@ -88,7 +86,7 @@ vemo::P<common::IAudioSource> CHostSession::openSource(const std::wstring& path,
 vemo::P<common::IAudioFormat> CHostSession::openFormat(const std::wstring& path,
                                                        const WavFormat& input, int bitrate,
                                                        const std::wstring& shownPath) {
-  const std::string name = narrow(shownPath.empty() ? path : shownPath);
+  const std::string name = shownName(shownPath.empty() ? path : shownPath);
   size_t mark = logMark();
   common::AudioFormatSettings settings =
       host::makeFormatSettings(input.sampleRate, input.channels, input.bytesPerSample);

@@ -113,7 +113,7 @@ TEST(HostSession, RefusalsSayWhy) {
        [](const TempFolder& f) {
          runEncode(encodeOptions(f.file(L"absent.wav"), f.file(L"o.opus")));
        },
-       {"cannot open", "absent.wav"}},
+       {"cannot read ", "absent.wav: no such file"}},
       {"decoding a missing file",
        [](const TempFolder& f) {
          runDecode(decodeOptions(f.file(L"absent.opus"), f.file(L"o.wav"), {48000, 2, 2}));
@@ -131,13 +131,13 @@ TEST(HostSession, RefusalsSayWhy) {
          writeSignal(f.file(L"three.wav"), {48000, 3, 2});
          runEncode(encodeOptions(f.file(L"three.wav"), f.file(L"o.opus")));
        },
-       {"o.opus: the writer did not open", "opus_encoder_create returned '-1'"}},
+       {"encode takes 1 or 2 channels; ", "three.wav has 3"}},
       {"encoding into a missing folder",
        [](const TempFolder& f) {
          writeSignal(f.file(L"fine.wav"), {48000, 2, 2});
          runEncode(encodeOptions(f.file(L"fine.wav"), f.file(L"no-such-folder\\o.opus")));
        },
-       {"the writer did not open", "plug-in log: COpusFormat: Exception"}},
+       {"cannot write ", "o.opus: its folder does not exist"}},
   };
   TempFolder folder(L"refusals");
   for (const Case& c : cases) {
