@@ -34,7 +34,15 @@ bool isFailureEntry(const std::string& text) {
 }
 
 std::string describe(const vemo::CException& error) {
-  return host::toUtf8(error.getName()) + ": " + host::toUtf8(error.getDescription());
+  return withShownNames(host::toUtf8(error.getName()) + ": " +
+                        host::toUtf8(error.getDescription()));
+}
+
+// The module names the file by its URI: messages show the user's name for it instead.
+vemo::P<vemo::IURI> shownFileUri(const std::wstring& path) {
+  vemo::P<vemo::IURI> uri = CHostSession::fileUri(path);
+  showTextAs(host::toUtf8(CHostSession::fileUriText(path)), shownName(path));
+  return uri;
 }
 
 }  // namespace
@@ -52,12 +60,16 @@ std::wstring CHostSession::modulePath() {
 }
 
 vemo::P<vemo::IURI> CHostSession::fileUri(const std::wstring& path) {
+  return vemo::make<vemo::CURI>(fileUriText(path));
+}
+
+vemo::String CHostSession::fileUriText(const std::wstring& path) {
   std::wstring absolute = std::filesystem::absolute(path).wstring();
   std::replace(absolute.begin(), absolute.end(), L'\\', L'/');
   vemo::String encoded = vemo::CURI::percentEncode(
       vemo::String::fromWChar(absolute.c_str(), static_cast<int>(absolute.size())),
       vemo::CURI::kPathAllowed);
-  return vemo::make<vemo::CURI>(vemo::String(L"file:///") + encoded);
+  return vemo::String(L"file:///") + encoded;
 }
 
 vemo::P<common::IAudioSource> CHostSession::openSource(const std::wstring& path,
@@ -67,7 +79,7 @@ vemo::P<common::IAudioSource> CHostSession::openSource(const std::wstring& path,
   common::AudioSourceSettings settings =
       host::makeSourceSettings(wanted.sampleRate, wanted.channels, wanted.bytesPerSample);
   vemo::P<common::ISource> source;
-  m_plugin->createSource(source, fileUri(path).get(), common::kKindSource, 0, &settings);
+  m_plugin->createSource(source, shownFileUri(path).get(), common::kKindSource, 0, &settings);
   common::IAudioSource* audio = vemo::cast<common::IAudioSource>(source);
   if (!audio)
     throw CZebHostError(shownName(path) + ": the plug-in made no reader" +
@@ -91,7 +103,7 @@ vemo::P<common::IAudioFormat> CHostSession::openFormat(const std::wstring& path,
   common::AudioFormatSettings settings =
       host::makeFormatSettings(input.sampleRate, input.channels, input.bytesPerSample);
   vemo::P<common::IFormat> format;
-  m_plugin->createFormat(format, fileUri(path).get(), common::kKindFormat, 0, &settings);
+  m_plugin->createFormat(format, shownFileUri(path).get(), common::kKindFormat, 0, &settings);
   common::IAudioFormat* audio = vemo::cast<common::IAudioFormat>(format);
   if (!audio)
     throw CZebHostError(name + ": the plug-in made no writer" + entriesSince(mark, Entries::All));
@@ -139,7 +151,7 @@ std::string CHostSession::entriesSince(size_t mark, Entries which) const {
   for (size_t i = mark; i < entries.size(); ++i) {
     if (which == Entries::Failures && !isFailureEntry(entries[i].text)) continue;
     if (which == Entries::Warnings && !isWarningEntry(entries[i].text)) continue;
-    text += "\n  plug-in log: " + entries[i].text;
+    text += "\n  plug-in log: " + withShownNames(entries[i].text);
   }
   return text;
 }

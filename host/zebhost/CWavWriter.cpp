@@ -98,7 +98,10 @@ void CWavWriter::writeBytes(const void* data, size_t bytes) {
 
 void CWavWriter::failWrite() const {
   DWORD code = GetLastError();
-  if (errno == ENOSPC || code == ERROR_DISK_FULL || code == ERROR_HANDLE_DISK_FULL) {
+  // The C runtime does not always keep the cause of a failed buffered write: a disk with
+  // less room than a buffer left is full too.
+  if (errno == ENOSPC || code == ERROR_DISK_FULL || code == ERROR_HANDLE_DISK_FULL ||
+      hasNoRoomFor(kFileBufferBytes, m_path)) {
     fail(openFailureText(ERROR_DISK_FULL));
   }
   fail("write failed (" + openFailureText(code) + ")");

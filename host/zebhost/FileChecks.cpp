@@ -98,6 +98,12 @@ bool isSameFile(const std::wstring& first, const std::wstring& second) {
          one.nFileIndexHigh == other.nFileIndexHigh && one.nFileIndexLow == other.nFileIndexLow;
 }
 
+bool hasNoRoomFor(uint64_t bytes, const std::wstring& path) {
+  ULARGE_INTEGER available;
+  if (!GetDiskFreeSpaceExW(folderOf(path).c_str(), &available, nullptr, nullptr)) return false;
+  return available.QuadPart < bytes;
+}
+
 void checkOutputPath(const std::wstring& output, const std::vector<std::wstring>& inputs) {
   const std::string name = shownName(output);
   for (const std::wstring& input : inputs) {

@@ -22,6 +22,10 @@ void checkInputFile(const std::wstring& path);
 // the spelling); false when either does not exist.
 bool isSameFile(const std::wstring& first, const std::wstring& second);
 
+// Whether the volume that holds the path has less than that many bytes free (false
+// when that cannot be told).
+bool hasNoRoomFor(uint64_t bytes, const std::wstring& path);
+
 // Checks, before any work, that the output can be written: its folder exists, it is no
 // folder itself, no read-only file and none of the inputs. Throws CZebHostError that
 // says which.
