@@ -17,6 +17,7 @@
 #include "host/zebhost/CZebHostError.h"
 #include "host/zebhost/ChannelChoice.h"
 #include "host/zebhost/Commands.h"
+#include "host/zebhost/FileChecks.h"
 #include "host/zebhost/OpusFileHeader.h"
 #include "host/zebhost/PcmSamples.h"
 #include "tests/opus/OpusTestSupport.h"
@@ -257,6 +258,24 @@ TEST(HostErrors, OutputsThatCannotOrMustNotBeWrittenAreRefusedFirst) {
   EXPECT_EQ(readBytes(folder.file(L"locked.wav")), kEarlierOutput);
   EXPECT_FALSE(std::filesystem::exists(folder.file(L"new.wav")));
   SetFileAttributesW(folder.file(L"locked.wav").c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST(HostErrors, FilesThatWillNotOpenSayWhy) {
+  // The causes a user can act on each have words of their own; a permission problem is
+  // never reported as a missing file.
+  const struct {
+    DWORD code;
+    const char* text;
+  } cases[] = {
+      {ERROR_FILE_NOT_FOUND, "no such file"},
+      {ERROR_PATH_NOT_FOUND, "no such folder"},
+      {ERROR_ACCESS_DENIED, "permission denied"},
+      {ERROR_SHARING_VIOLATION, "the file is in use by another program"},
+      {ERROR_DISK_FULL, "the disk is full"},
+      {ERROR_HANDLE_DISK_FULL, "the disk is full"},
+      {ERROR_CRC, "Windows error 23"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(openFailureText(c.code), c.text) << c.code;
 }
 
 TEST(HostErrors, TemporaryNamesFitWhereverTheFinalNameFits) {
