@@ -7,6 +7,7 @@
 #include <cwchar>
 
 #include "host/zebhost/CZebHostError.h"
+#include "host/zebhost/WavFormat.h"
 
 namespace zeb2 {
 namespace zebhost {
@@ -87,7 +88,7 @@ const struct {
      }},
     {L"--rate", Command::Decode,
      [](const std::wstring& n, const std::wstring& v, Options& o) {
-       o.sampleRate = static_cast<int>(wholeNumber(n, v, 1000, 768000));
+       o.sampleRate = static_cast<int>(wholeNumber(n, v, 1000, kMaxSampleRate));
      }},
     {L"--channels", Command::Decode,
      [](const std::wstring& n, const std::wstring& v, Options& o) {

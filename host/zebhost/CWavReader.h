@@ -31,9 +31,6 @@ class CWavReader {
   uint32_t missingBytes() const { return m_missingBytes; }
   const std::string& truncationWarning() const { return m_truncationWarning; }
 
-  // The highest sample rate read, as for decode's --rate.
-  static const int kMaxSampleRate = 768000;
-
  private:
   struct ChunkHeader {
     char id[4];
