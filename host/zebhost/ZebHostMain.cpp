@@ -55,7 +55,10 @@ int wmain(int argc, wchar_t** argv) {
   showArgumentsAsSpelled(argc, argv);
   try {
     std::vector<std::wstring> arguments(argv + 1, argv + argc);
-    return run(CCommandLine::parse(arguments));
+    int status = run(CCommandLine::parse(arguments));
+    // Commands without a long loop run to their end; a Ctrl-C during them still counts.
+    CInterruption::throwIfRequested();
+    return status;
   } catch (const CInterruptedError& error) {
     std::fprintf(stderr, "zebhost: %s\n", error.text().c_str());
     return CInterruption::kExitStatus;
