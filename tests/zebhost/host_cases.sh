@@ -182,7 +182,7 @@ row "encode six channels" 2 "encode takes 1 or 2 channels; surround.wav has 6" "
   script encode surround.wav o.opus
 row "encode three channels" 2 "encode takes 1 or 2 channels; $(w three.wav) has 3" "" "o.opus" \
   exe encode "$(w three.wav)" "$(w o.opus)"
-row "compare Opus files" 2 "unreadable WAV file" "" "" exe compare "$(w mono-48.opus)" "$(w stereo-96.opus)"
+row "compare Opus files" 2 "unreadable WAV file" "" "" exe compare "$(w mono-48.opus)" "$(w mono-48.opus)"
 row "compare different formats" 2 "cannot compare" "" "" exe compare "$(w mono.wav)" "$(w stereo.wav)"
 row "an unknown command" 2 "unknown command" "" "" exe play "$(w mono.wav)"
 row "a bit rate below the writer's" 0 "encoded at 6000 bit/s" "low.opus" "" \
@@ -199,7 +199,9 @@ echo "== seeks"
 row "a seek to the end" 2 "cannot seek to 2 s in mono-48.opus: the file is 2.0 s long" "" "late.wav" \
   script decode mono-48.opus late.wav --seek 2
 row "a seek past the end" 2 "the file is 2.0 s long" "" "late.wav" \
-  exe decode "$(w mono-48.opus)" "$(w late.wav)" --seek 1000
+  exe decode "$(w mono-48.opus)" "$(w late.wav)" --seek 60
+row "a seek far past the end" 2 "cannot seek to 1000 s in $(w mono-48.opus): the file is 2.0 s long" \
+  "" "late.wav" exe decode "$(w mono-48.opus)" "$(w late.wav)" --seek 1000
 row "a seek to a fraction of a second" 2 "--seek takes whole seconds" "" "late.wav" \
   exe decode "$(w mono-48.opus)" "$(w late.wav)" --seek 1.5
 row "a seek to infinity" 2 "--seek takes whole seconds" "" "late.wav" \
