@@ -11,10 +11,26 @@ namespace {
 
 std::atomic<bool> g_requested{false};
 
+// Windows ends the process once the handler of a closed console, a log-off or a
+// shutdown returns; until then the conversion has this long to remove its partial file.
+const DWORD kEndingGraceMs = 4000;
+
 BOOL WINAPI onConsoleEvent(DWORD event) {
-  if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT) return FALSE;
-  g_requested = true;
-  return TRUE;
+  switch (event) {
+    case CTRL_C_EVENT:
+    case CTRL_BREAK_EVENT:
+      g_requested = true;
+      return TRUE;
+    case CTRL_CLOSE_EVENT:
+    case CTRL_LOGOFF_EVENT:
+    case CTRL_SHUTDOWN_EVENT:
+      // The conversion stops as on Ctrl-C and the program ends with its own status.
+      g_requested = true;
+      Sleep(kEndingGraceMs);
+      return TRUE;
+    default:
+      return FALSE;
+  }
 }
 
 }  // namespace

@@ -5,9 +5,10 @@ namespace zeb2 {
 namespace zebhost {
 
 // The user's Ctrl-C or Ctrl-Break (Wine delivers SIGINT to a console program as
-// Ctrl-C). The console handler only notes the request; the conversions check it between
-// chunks and end with CInterruptedError, so that their partial files are removed on the
-// way out as on any other failure.
+// Ctrl-C), or the console closing, the user logging off or the system shutting down.
+// The console handler only notes the request; the conversions check it between chunks
+// and end with CInterruptedError, so that their partial files are removed on the way
+// out as on any other failure, and no interrupted run ends as a success.
 class CInterruption {
  public:
   // Installs the console handler; from then on an interruption no longer ends the
