@@ -1,11 +1,13 @@
 #include "host/zebhost/CCommandLine.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cwchar>
 
 #include "host/zebhost/CZebHostError.h"
+#include "host/zebhost/WavFormat.h"
 
 namespace zeb2 {
 namespace zebhost {
@@ -13,12 +15,16 @@ namespace zebhost {
 const char CCommandLine::kUsage[] =
     "usage:\n"
     "  zebhost                      round trip of a generated stereo signal\n"
-    "  zebhost encode IN.wav OUT.opus [--bitrate N]\n"
+    "  zebhost encode IN.wav OUT.opus [--bitrate N]     IN.wav of 1 or 2 channels\n"
     "  zebhost decode IN.opus OUT.wav [--rate R] [--channels C] [--bytes B] [--seek S]\n"
+    "                               --seek S starts S whole seconds in\n"
     "  zebhost info FILE.opus\n"
     "  zebhost compare REF.wav TEST.wav [--max-lag N] [--lag-tolerance N] [--min-snr DB]\n";
 
 namespace {
+
+// A year: far past the end of any file, far below where whole numbers stop being exact.
+const double kMaxSeekSeconds = 365.0 * 24 * 3600;
 
 struct CommandName {
   const wchar_t* word;
@@ -60,6 +66,16 @@ double decimalNumber(const std::wstring& name, const std::wstring& text, double 
   return value;
 }
 
+// The reader seeks to whole seconds: a fraction is refused rather than dropped.
+double wholeSeconds(const std::wstring& name, const std::wstring& text) {
+  double value = decimalNumber(name, text, 0.0);
+  if (value != std::floor(value) || value > kMaxSeekSeconds) {
+    usageError(narrow(name) + " takes whole seconds from 0 to " +
+               std::to_string(static_cast<long>(kMaxSeekSeconds)) + ", not '" + narrow(text) + "'");
+  }
+  return value;
+}
+
 // Which option belongs to which command, and what it sets.
 const struct {
   const wchar_t* name;
@@ -72,7 +88,7 @@ const struct {
      }},
     {L"--rate", Command::Decode,
      [](const std::wstring& n, const std::wstring& v, Options& o) {
-       o.sampleRate = static_cast<int>(wholeNumber(n, v, 1000, 768000));
+       o.sampleRate = static_cast<int>(wholeNumber(n, v, 1000, kMaxSampleRate));
      }},
     {L"--channels", Command::Decode,
      [](const std::wstring& n, const std::wstring& v, Options& o) {
@@ -84,7 +100,7 @@ const struct {
      }},
     {L"--seek", Command::Decode,
      [](const std::wstring& n, const std::wstring& v, Options& o) {
-       o.seekSeconds = decimalNumber(n, v, 0.0);
+       o.seekSeconds = wholeSeconds(n, v);
      }},
     {L"--max-lag", Command::Compare,
      [](const std::wstring& n, const std::wstring& v, Options& o) {

@@ -8,7 +8,8 @@
 #include "host/SettingsRecords.h"
 #include "host/TextConversion.h"
 #include "host/zebhost/CZebHostError.h"
-#include "vemo/CFileNotFoundError.h"
+#include "host/zebhost/FileChecks.h"
+#include "host/zebhost/ShownNames.h"
 #include "vemo/CURI.h"
 #include "vemo/Cast.h"
 #include "zeb2/audio/CAudioChunk.h"
@@ -33,7 +34,15 @@ bool isFailureEntry(const std::string& text) {
 }
 
 std::string describe(const vemo::CException& error) {
-  return host::toUtf8(error.getName()) + ": " + host::toUtf8(error.getDescription());
+  return withShownNames(host::toUtf8(error.getName()) + ": " +
+                        host::toUtf8(error.getDescription()));
+}
+
+// The module names the file by its URI: messages show the user's name for it instead.
+vemo::P<vemo::IURI> shownFileUri(const std::wstring& path) {
+  vemo::P<vemo::IURI> uri = CHostSession::fileUri(path);
+  showTextAs(host::toUtf8(CHostSession::fileUriText(path)), shownName(path));
+  return uri;
 }
 
 }  // namespace
@@ -51,36 +60,37 @@ std::wstring CHostSession::modulePath() {
 }
 
 vemo::P<vemo::IURI> CHostSession::fileUri(const std::wstring& path) {
+  return vemo::make<vemo::CURI>(fileUriText(path));
+}
+
+vemo::String CHostSession::fileUriText(const std::wstring& path) {
   std::wstring absolute = std::filesystem::absolute(path).wstring();
   std::replace(absolute.begin(), absolute.end(), L'\\', L'/');
   vemo::String encoded = vemo::CURI::percentEncode(
       vemo::String::fromWChar(absolute.c_str(), static_cast<int>(absolute.size())),
       vemo::CURI::kPathAllowed);
-  return vemo::make<vemo::CURI>(vemo::String(L"file:///") + encoded);
+  return vemo::String(L"file:///") + encoded;
 }
 
 vemo::P<common::IAudioSource> CHostSession::openSource(const std::wstring& path,
                                                        const WavFormat& wanted) {
-  if (!std::filesystem::is_regular_file(path)) {
-    throw vemo::CFileNotFoundError(
-        vemo::String::fromUTF8(("no such file: " + narrow(path)).c_str()));
-  }
+  checkInputFile(path);
   size_t mark = logMark();
   common::AudioSourceSettings settings =
       host::makeSourceSettings(wanted.sampleRate, wanted.channels, wanted.bytesPerSample);
   vemo::P<common::ISource> source;
-  m_plugin->createSource(source, fileUri(path).get(), common::kKindSource, 0, &settings);
+  m_plugin->createSource(source, shownFileUri(path).get(), common::kKindSource, 0, &settings);
   common::IAudioSource* audio = vemo::cast<common::IAudioSource>(source);
   if (!audio)
-    throw CZebHostError(narrow(path) + ": the plug-in made no reader" +
+    throw CZebHostError(shownName(path) + ": the plug-in made no reader" +
                         entriesSince(mark, Entries::All));
   try {
     audio->open();
   } catch (const vemo::CException& error) {
-    throw CZebHostError(narrow(path) + ": cannot open: " + describe(error) + reasonSince(mark));
+    throw CZebHostError(shownName(path) + ": cannot open: " + describe(error) + reasonSince(mark));
   }
   if (!audio->isOpen()) {
-    throw CZebHostError(narrow(path) + ": the reader refused the file" + reasonSince(mark));
+    throw CZebHostError(shownName(path) + ": the reader refused the file" + reasonSince(mark));
   }
   return audio;
 }
@@ -88,12 +98,12 @@ vemo::P<common::IAudioSource> CHostSession::openSource(const std::wstring& path,
 vemo::P<common::IAudioFormat> CHostSession::openFormat(const std::wstring& path,
                                                        const WavFormat& input, int bitrate,
                                                        const std::wstring& shownPath) {
-  const std::string name = narrow(shownPath.empty() ? path : shownPath);
+  const std::string name = shownName(shownPath.empty() ? path : shownPath);
   size_t mark = logMark();
   common::AudioFormatSettings settings =
       host::makeFormatSettings(input.sampleRate, input.channels, input.bytesPerSample);
   vemo::P<common::IFormat> format;
-  m_plugin->createFormat(format, fileUri(path).get(), common::kKindFormat, 0, &settings);
+  m_plugin->createFormat(format, shownFileUri(path).get(), common::kKindFormat, 0, &settings);
   common::IAudioFormat* audio = vemo::cast<common::IAudioFormat>(format);
   if (!audio)
     throw CZebHostError(name + ": the plug-in made no writer" + entriesSince(mark, Entries::All));
@@ -141,7 +151,7 @@ std::string CHostSession::entriesSince(size_t mark, Entries which) const {
   for (size_t i = mark; i < entries.size(); ++i) {
     if (which == Entries::Failures && !isFailureEntry(entries[i].text)) continue;
     if (which == Entries::Warnings && !isWarningEntry(entries[i].text)) continue;
-    text += "\n  plug-in log: " + entries[i].text;
+    text += "\n  plug-in log: " + withShownNames(entries[i].text);
   }
   return text;
 }

@@ -47,6 +47,7 @@ class CHostSession {
 
   // "file:///" URI of a path, made absolute and percent-encoded.
   static vemo::P<vemo::IURI> fileUri(const std::wstring& path);
+  static vemo::String fileUriText(const std::wstring& path);
   static std::wstring modulePath();
 
  private:

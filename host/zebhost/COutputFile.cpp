@@ -3,28 +3,88 @@
 #include <windows.h>
 
 #include "host/zebhost/CZebHostError.h"
+#include "host/zebhost/FileChecks.h"
+#include "host/zebhost/ShownNames.h"
+#include "vemo/win32/WinHandle.h"
 
 namespace zeb2 {
 namespace zebhost {
 
+const wchar_t COutputFile::kTemporarySuffix[] = L".zebhost-part";
+
 namespace {
-const wchar_t kTemporarySuffix[] = L".zebhost-part";
+
+const wchar_t kNoteVariable[] = L"ZEBHOST_PARTIAL_NOTE";
+
+// Folders count names in UTF-16 units here and in UTF-8 bytes on a Unix file system.
+size_t unitsOf(const std::wstring& name) { return name.size(); }
+size_t bytesOf(const std::wstring& name) { return narrow(name).size(); }
+
+bool fits(const std::wstring& name) {
+  return unitsOf(name) <= COutputFile::kMaxNameLength &&
+         bytesOf(name) <= COutputFile::kMaxNameLength;
 }
 
-COutputFile::COutputFile(const std::wstring& path)
-    : m_path(path), m_temporaryPath(path + kTemporarySuffix) {}
+// Replaces the note's content with the text (none: empties it).
+void writeNote(const std::string& text) {
+  const wchar_t* note = _wgetenv(kNoteVariable);
+  if (!note || !*note) return;
+  vemo::win32::WinHandle file(CreateFileW(note, GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                          CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  DWORD written = 0;
+  if (file && !text.empty()) {
+    WriteFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+  }
+}
+
+}  // namespace
+
+std::wstring COutputFile::temporaryNameFor(const std::wstring& name) {
+  std::wstring plain = name + kTemporarySuffix;
+  if (fits(plain) || !fits(name)) return plain;
+  // Shortened from the end, whole characters at a time, until it is no longer than
+  // the final name in either count.
+  std::wstring stem = name;
+  while (!stem.empty()) {
+    size_t cut = stem.size() - 1;
+    if (cut > 0 && IS_LOW_SURROGATE(stem[cut]) && IS_HIGH_SURROGATE(stem[cut - 1])) --cut;
+    stem.erase(cut);
+    std::wstring shortened = stem + L"~" + kTemporarySuffix;
+    if (unitsOf(shortened) <= unitsOf(name) && bytesOf(shortened) <= bytesOf(name)) {
+      return shortened;
+    }
+  }
+  return plain;
+}
+
+COutputFile::COutputFile(const std::wstring& path, const std::vector<std::wstring>& inputs)
+    : m_path(path) {
+  checkOutputPath(path, inputs);
+  size_t slash = path.find_last_of(L"\\/");
+  size_t nameStart = slash == std::wstring::npos ? 0 : slash + 1;
+  m_temporaryPath = path.substr(0, nameStart) + temporaryNameFor(path.substr(nameStart));
+  showPathAs(m_temporaryPath, shownName(path));
+  vemo::win32::WinHandle file(CreateFileW(m_temporaryPath.c_str(), GENERIC_WRITE, 0, nullptr,
+                                          CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) {
+    throw CZebHostError("cannot write " + shownName(path) + ": " + openFailureText(GetLastError()));
+  }
+  writeNote(narrow(m_temporaryPath));
+}
 
 COutputFile::~COutputFile() {
   if (!m_committed) DeleteFileW(m_temporaryPath.c_str());
+  writeNote("");
 }
 
 void COutputFile::commit() {
   if (!MoveFileExW(m_temporaryPath.c_str(), m_path.c_str(),
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED)) {
-    throw CZebHostError("cannot write " + narrow(m_path) + " (Windows error " +
-                        std::to_string(GetLastError()) + ")");
+    throw CZebHostError("cannot write " + shownName(m_path) + ": " +
+                        openFailureText(GetLastError()));
   }
   m_committed = true;
+  writeNote("");
 }
 
 }  // namespace zebhost

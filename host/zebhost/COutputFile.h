@@ -1,15 +1,22 @@
 #pragma once
 #include <string>
+#include <vector>
 
 namespace zeb2 {
 namespace zebhost {
 
 // An output file written under a temporary name beside its final one and renamed only
-// when the conversion has succeeded: a failed conversion leaves no partial file, and
-// an earlier file of that name stays until it is replaced.
+// when the conversion has succeeded: a failed or interrupted conversion leaves no
+// partial file, and an earlier file of that name stays until it is replaced.
+//
+// When the environment names a note file (ZEBHOST_PARTIAL_NOTE, set by the wrapper
+// script), the temporary file's path is kept in it while the file exists, so that the
+// script can remove the file after the program was killed outright.
 class COutputFile {
  public:
-  explicit COutputFile(const std::wstring& path);
+  // Checks the output (see checkOutputPath()) and creates the temporary file, so that a
+  // folder that cannot be written fails before any work; throws CZebHostError.
+  explicit COutputFile(const std::wstring& path, const std::vector<std::wstring>& inputs = {});
   // Deletes the temporary file unless it was committed.
   ~COutputFile();
   COutputFile(const COutputFile&) = delete;
@@ -20,6 +27,13 @@ class COutputFile {
   // Moves the temporary file to the final name, replacing what is there; throws
   // CZebHostError when it cannot.
   void commit();
+
+  // The temporary file's name for a final name: never longer than the final name where
+  // the suffix would push it past the longest name a folder holds.
+  static std::wstring temporaryNameFor(const std::wstring& name);
+
+  static const wchar_t kTemporarySuffix[];
+  static const size_t kMaxNameLength = 255;
 
  private:
   std::wstring m_path;

@@ -1,10 +1,12 @@
 #include "host/zebhost/CWavReader.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "host/zebhost/CZebHostError.h"
-#include "vemo/CFileNotFoundError.h"
+#include "host/zebhost/FileChecks.h"
+#include "host/zebhost/ShownNames.h"
 
 namespace zeb2 {
 namespace zebhost {
@@ -29,10 +31,7 @@ bool isId(const char* id, const char* expected) { return std::memcmp(id, expecte
 }  // namespace
 
 CWavReader::CWavReader(const std::wstring& path) : m_path(path) {
-  m_file = openFile(path, L"rb");
-  if (!m_file) {
-    throw vemo::CFileNotFoundError(vemo::String::fromUTF8(("cannot open " + narrow(path)).c_str()));
-  }
+  m_file = openInputFile(path);
   _fseeki64(m_file.get(), 0, SEEK_END);
   m_fileSize = _ftelli64(m_file.get());
   _fseeki64(m_file.get(), 0, SEEK_SET);
@@ -53,11 +52,20 @@ void CWavReader::readHeader() {
       // Tools that write to a pipe cannot know the size and leave the largest one.
       if (chunk.size == kUnknownSize)
         chunk.size = static_cast<uint32_t>(std::min<int64_t>(left, kUnknownSize));
+      m_dataStart = _ftelli64(m_file.get());
+      uint32_t present = static_cast<uint32_t>(std::min<int64_t>(chunk.size, left));
+      m_frameCount = present / static_cast<uint32_t>(m_format.bytesPerFrame());
+      // A recording cut off by a crash keeps the size it was meant to reach: the frames
+      // that are there are read, and the warning says how much is missing.
       if (chunk.size > left) {
-        fail("data chunk declares " + std::to_string(chunk.size) + " bytes but only " +
-             std::to_string(left) + " follow");
+        m_missingBytes =
+            chunk.size - m_frameCount * static_cast<uint32_t>(m_format.bytesPerFrame());
+        m_truncationWarning =
+            shownName(m_path) + ": the data chunk declares " + std::to_string(chunk.size) +
+            " bytes but only " + std::to_string(left) + " follow; " +
+            std::to_string(m_missingBytes) + " bytes (" + durationText(m_missingBytes) +
+            ") are missing, and the " + std::to_string(m_frameCount) + " frames present are read";
       }
-      m_frameCount = chunk.size / static_cast<uint32_t>(m_format.bytesPerFrame());
       return;
     } else {
       skip(chunk.size + (chunk.size & 1));
@@ -88,7 +96,12 @@ void CWavReader::readFormatChunk(uint32_t size) {
   }
   if (tag != kFormatPcm) fail("not integer PCM (format tag " + std::to_string(tag) + ")");
   m_format.channels = le16(&bytes[2]);
-  m_format.sampleRate = static_cast<int>(le32(&bytes[4]));
+  uint32_t rate = le32(&bytes[4]);
+  if (rate > static_cast<uint32_t>(kMaxSampleRate)) {
+    fail("a sample rate of " + std::to_string(rate) + " Hz; the host reads 1 to " +
+         std::to_string(kMaxSampleRate) + " Hz");
+  }
+  m_format.sampleRate = static_cast<int>(rate);
   uint16_t blockAlign = le16(&bytes[12]);
   uint16_t bits = le16(&bytes[14]);
   m_format.bytesPerSample = (bits + 7) / 8;
@@ -118,6 +131,20 @@ uint32_t CWavReader::read(void* buffer, uint32_t maxFrames) {
   return frames;
 }
 
+void CWavReader::seekFrame(uint32_t frame) {
+  frame = std::min(frame, m_frameCount);
+  _fseeki64(m_file.get(), m_dataStart + static_cast<int64_t>(frame) * m_format.bytesPerFrame(),
+            SEEK_SET);
+  m_framesRead = frame;
+}
+
+std::string CWavReader::durationText(uint32_t bytes) const {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f s",
+                static_cast<double>(bytes) / m_format.bytesPerFrame() / m_format.sampleRate);
+  return text;
+}
+
 std::vector<uint8_t> CWavReader::readAll() {
   std::vector<uint8_t> data(static_cast<size_t>(framesLeft()) * m_format.bytesPerFrame());
   read(data.data(), framesLeft());
@@ -135,7 +162,7 @@ void CWavReader::skip(uint32_t size) {
 }
 
 void CWavReader::fail(const std::string& reason) const {
-  throw CZebHostError(narrow(m_path) + ": unreadable WAV file: " + reason);
+  throw CZebHostError(shownName(m_path) + ": unreadable WAV file: " + reason);
 }
 
 }  // namespace zebhost

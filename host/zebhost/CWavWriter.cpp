@@ -1,9 +1,14 @@
 #include "host/zebhost/CWavWriter.h"
 
+#include <windows.h>
+
+#include <cerrno>
 #include <cstring>
 #include <limits>
 
 #include "host/zebhost/CZebHostError.h"
+#include "host/zebhost/FileChecks.h"
+#include "host/zebhost/ShownNames.h"
 
 namespace zeb2 {
 namespace zebhost {
@@ -64,7 +69,8 @@ void CWavWriter::close() {
   std::fseek(m_file.get(), 0, SEEK_SET);
   writeHeader();
   FileHandle file = std::move(m_file);
-  if (std::fclose(file.release()) != 0) fail("cannot finish the file");
+  // The C runtime writes what it still buffers here: a full disk shows now.
+  if (std::fclose(file.release()) != 0) failWrite();
 }
 
 void CWavWriter::writeHeader() {
@@ -87,11 +93,22 @@ void CWavWriter::writeHeader() {
 }
 
 void CWavWriter::writeBytes(const void* data, size_t bytes) {
-  if (std::fwrite(data, 1, bytes, m_file.get()) != bytes) fail("write failed");
+  if (std::fwrite(data, 1, bytes, m_file.get()) != bytes) failWrite();
+}
+
+void CWavWriter::failWrite() const {
+  DWORD code = GetLastError();
+  // The C runtime does not always keep the cause of a failed buffered write: a disk with
+  // less room than a buffer left is full too.
+  if (errno == ENOSPC || code == ERROR_DISK_FULL || code == ERROR_HANDLE_DISK_FULL ||
+      hasNoRoomFor(kFileBufferBytes, m_path)) {
+    fail(openFailureText(ERROR_DISK_FULL));
+  }
+  fail("write failed (" + openFailureText(code) + ")");
 }
 
 void CWavWriter::fail(const std::string& reason) const {
-  throw CZebHostError(narrow(m_path) + ": cannot write WAV file: " + reason);
+  throw CZebHostError(shownName(m_path) + ": cannot write WAV file: " + reason);
 }
 
 }  // namespace zebhost

@@ -30,6 +30,8 @@ class CWavWriter {
   void writeHeader();
   void writeBytes(const void* data, size_t bytes);
   [[noreturn]] void fail(const std::string& reason) const;
+  // After a write that failed: says the disk is full where it is.
+  [[noreturn]] void failWrite() const;
 
   std::wstring m_path;
   WavFormat m_format;

@@ -9,6 +9,7 @@
 
 #include "host/TextConversion.h"
 #include "host/zebhost/CHostSession.h"
+#include "host/zebhost/CInterruption.h"
 #include "host/zebhost/COutputFile.h"
 #include "host/zebhost/CProgressBar.h"
 #include "host/zebhost/CSignalMatch.h"
@@ -17,8 +18,10 @@
 #include "host/zebhost/CWavWriter.h"
 #include "host/zebhost/CZebHostError.h"
 #include "host/zebhost/ChannelChoice.h"
+#include "host/zebhost/FileChecks.h"
 #include "host/zebhost/OpusFileHeader.h"
 #include "host/zebhost/PcmSamples.h"
+#include "host/zebhost/ShownNames.h"
 #include "zeb2/common/CZEBEOFError.h"
 #include "zeb2/opus/COpusFormat.h"
 
@@ -42,7 +45,12 @@ struct EncodeResult {
   WavFormat format;
   uint32_t frames = 0;
   uintmax_t bytes = 0;
+  std::string warning;  // the input's data chunk was cut short
 };
+
+// The writer's channel counts.
+const int kMinEncodeChannels = 1;
+const int kMaxEncodeChannels = 2;
 
 struct DecodeResult {
   WavFormat format;
@@ -69,10 +77,15 @@ std::string seconds(double value) {
 EncodeResult encodeFile(CHostSession& session, const std::wstring& input,
                         const std::wstring& output, int bitrate) {
   CWavReader wav(input);
-  EncodeResult result{wav.format(), wav.frameCount(), 0};
+  EncodeResult result{wav.format(), wav.frameCount(), 0, wav.truncationWarning()};
   const WavFormat& format = wav.format();
+  if (format.channels < kMinEncodeChannels || format.channels > kMaxEncodeChannels) {
+    throw CZebHostError("encode takes " + std::to_string(kMinEncodeChannels) + " or " +
+                        std::to_string(kMaxEncodeChannels) + " channels; " + shownName(input) +
+                        " has " + std::to_string(format.channels));
+  }
+  COutputFile file(output, {input});
   size_t mark = session.logMark();
-  COutputFile file(output);
   vemo::P<common::IAudioFormat> writer =
       session.openFormat(file.temporaryPath(), format, bitrate, output);
   uint32_t blockFrames = static_cast<uint32_t>(std::max(1, format.sampleRate / kChunksPerSecond));
@@ -80,6 +93,7 @@ EncodeResult encodeFile(CHostSession& session, const std::wstring& input,
   CProgressBar progress("encode", static_cast<double>(wav.frameCount()) / format.sampleRate);
   uint32_t done = 0;
   while (uint32_t frames = wav.read(block.data(), blockFrames)) {
+    CInterruption::throwIfRequested();
     double time = static_cast<double>(done) / format.sampleRate;
     writer->writeAudioChunk(
         session.makeChunk(time, block.data(), static_cast<int>(frames * format.bytesPerFrame())));
@@ -89,7 +103,8 @@ EncodeResult encodeFile(CHostSession& session, const std::wstring& input,
   writer->close();
   writer = nullptr;
   progress.finish();
-  session.checkLogSince(mark, "encoding " + narrow(output));
+  session.checkLogSince(mark, "encoding " + shownName(output));
+  CInterruption::throwIfRequested();
   file.commit();
   result.bytes = std::filesystem::file_size(output);
   return result;
@@ -119,6 +134,7 @@ uint32_t copyChunks(common::IAudioSource* source, const WavFormat& format, uint3
       break;
     }
     if (!chunk) break;
+    CInterruption::throwIfRequested();
     size_t frames = static_cast<size_t>(chunk->getSize()) / frameBytes;
     wav.write(chunk->getData(), frames * frameBytes);
     written += static_cast<uint32_t>(frames);
@@ -128,31 +144,65 @@ uint32_t copyChunks(common::IAudioSource* source, const WavFormat& format, uint3
   return written;
 }
 
+// A seek to the end or past it has nothing to read: refused, with the file's length.
+void checkSeek(const std::wstring& input, double seekSeconds, double duration) {
+  if (seekSeconds < duration || seekSeconds <= 0.0) return;
+  char length[32];
+  std::snprintf(length, sizeof length, "%.1f s", duration);
+  char seek[32];
+  std::snprintf(seek, sizeof seek, "%.0f s", seekSeconds);
+  throw CZebHostError("cannot seek to " + std::string(seek) + " in " + shownName(input) +
+                      ": the file is " + length + " long");
+}
+
 DecodeResult decodeFile(CHostSession& session, const std::wstring& input,
                         const std::wstring& output, WavFormat wanted, double seekSeconds) {
   // Refused before anything is written.
+  checkInputFile(input);
   wanted.channels = chooseChannels(linkChannelsOf(input), wanted.channels);
+  COutputFile file(output, {input});
   DecodeResult result;
   result.format = wanted;
   size_t mark = session.logMark();
   vemo::P<common::IAudioSource> source = session.openSource(input, wanted);
   result.duration = source->getDuration();
-  // The reader seeks to whole seconds.
-  double start = std::min(std::trunc(seekSeconds), result.duration);
-  if (seekSeconds > 0.0) source->seek(seekSeconds);
+  checkSeek(input, seekSeconds, result.duration);
+  // The reader seeks to whole seconds; the command line takes no others.
+  double start = std::trunc(seekSeconds);
+  if (start > 0.0) source->seek(start);
   result.framesExpected =
       static_cast<uint32_t>(std::llround((result.duration - start) * wanted.sampleRate));
-  COutputFile file(output);
   {
     CWavWriter wav(file.temporaryPath(), wanted);
     result.framesWritten = copyChunks(source.get(), wanted, result.framesExpected, wav);
     wav.close();
   }
   source->close();
-  session.checkLogSince(mark, "decoding " + narrow(input));
+  session.checkLogSince(mark, "decoding " + shownName(input));
   result.warnings = session.warningsSince(mark);
+  CInterruption::throwIfRequested();
   file.commit();
   return result;
+}
+
+// The WAV file's frames as a span read a block at a time; a user's interruption ends
+// the reading.
+FrameSpan spanOf(CWavReader& wav) {
+  FrameSpan span;
+  span.frames = wav.frameCount();
+  span.read = [&wav](int64_t first, int64_t count, std::vector<float>& samples) {
+    CInterruption::throwIfRequested();
+    const WavFormat& format = wav.format();
+    std::vector<uint8_t> bytes(static_cast<size_t>(count) * format.bytesPerFrame());
+    wav.seekFrame(static_cast<uint32_t>(first));
+    wav.read(bytes.data(), static_cast<uint32_t>(count));
+    samples = pcmToFloat(bytes.data(), bytes.size(), format.bytesPerSample);
+  };
+  return span;
+}
+
+void warnOf(const std::string& warning) {
+  if (!warning.empty()) std::fprintf(stderr, "zebhost: warning: %s\n", warning.c_str());
 }
 
 std::vector<float> readSamples(const std::wstring& path, WavFormat& format) {
@@ -220,14 +270,15 @@ std::string bitrateText(uintmax_t bytes, double seconds) {
 int runEncode(const Options& options) {
   CHostSession session;
   EncodeResult result;
-  session.run("encoding " + narrow(options.output), [&] {
+  session.run("encoding " + shownName(options.output), [&] {
     result = encodeFile(session, options.input, options.output, options.bitrate);
   });
+  warnOf(result.warning);
   std::fputs(bitrateNote(options.bitrate).c_str(), stdout);
   double duration = static_cast<double>(result.frames) / result.format.sampleRate;
   std::printf("encoded %s (%s, %u frames, %s) to %s: %ju bytes, %s\n",
-              narrow(options.input).c_str(), formatText(result.format).c_str(), result.frames,
-              seconds(duration).c_str(), narrow(options.output).c_str(), result.bytes,
+              shownName(options.input).c_str(), formatText(result.format).c_str(), result.frames,
+              seconds(duration).c_str(), shownName(options.output).c_str(), result.bytes,
               bitrateText(result.bytes, duration).c_str());
   return 0;
 }
@@ -236,11 +287,11 @@ int runDecode(const Options& options) {
   CHostSession session;
   WavFormat wanted{options.sampleRate, options.channels, options.bytesPerSample};
   DecodeResult result;
-  session.run("decoding " + narrow(options.input), [&] {
+  session.run("decoding " + shownName(options.input), [&] {
     result = decodeFile(session, options.input, options.output, wanted, options.seekSeconds);
   });
-  std::printf("decoded %s (%s) to %s: %s, %u frames\n", narrow(options.input).c_str(),
-              seconds(result.duration).c_str(), narrow(options.output).c_str(),
+  std::printf("decoded %s (%s) to %s: %s, %u frames\n", shownName(options.input).c_str(),
+              seconds(result.duration).c_str(), shownName(options.output).c_str(),
               formatText(result.format).c_str(), result.framesWritten);
   if (result.framesWritten != result.framesExpected) {
     std::printf("note: the reader delivered %u frames for a stated duration of %u frames\n",
@@ -266,13 +317,13 @@ int runInfo(const Options& options) {
   }
   CHostSession session;
   double duration = 0.0;
-  session.run("reading " + narrow(options.input), [&] {
+  session.run("reading " + shownName(options.input), [&] {
     WavFormat wanted{options.sampleRate, channels, options.bytesPerSample};
     vemo::P<common::IAudioSource> source = session.openSource(options.input, wanted);
     duration = source->getDuration();
     source->close();
   });
-  std::printf("%s\n", narrow(options.input).c_str());
+  std::printf("%s\n", shownName(options.input).c_str());
   std::printf("  duration: %s\n", seconds(duration).c_str());
   std::printf("  file: %d channel(s), mapping family %d, input rate %d Hz, pre-skip %d\n",
               header.channels, header.mappingFamily, header.inputRate, header.preSkip);
@@ -285,19 +336,25 @@ int runInfo(const Options& options) {
 }
 
 int runCompare(const Options& options) {
-  WavFormat referenceFormat;
-  WavFormat testFormat;
-  std::vector<float> reference = readSamples(options.input, referenceFormat);
-  std::vector<float> test = readSamples(options.output, testFormat);
+  CWavReader referenceWav(options.input);
+  CWavReader testWav(options.output);
+  if (isSameFile(options.input, options.output)) {
+    throw CZebHostError(shownName(options.input) + " and " + shownName(options.output) +
+                        " are the same file; compare takes two");
+  }
+  const WavFormat& referenceFormat = referenceWav.format();
+  const WavFormat& testFormat = testWav.format();
+  warnOf(referenceWav.truncationWarning());
+  warnOf(testWav.truncationWarning());
   if (referenceFormat.channels != testFormat.channels ||
       referenceFormat.sampleRate != testFormat.sampleRate) {
     throw CZebHostError("cannot compare " + formatText(referenceFormat) + " with " +
                         formatText(testFormat));
   }
-  SignalMatch match =
-      CSignalMatch(options.maxLag).compare(reference, test, referenceFormat.channels);
-  std::printf("compared %s with %s (%s)\n", narrow(options.input).c_str(),
-              narrow(options.output).c_str(), formatText(referenceFormat).c_str());
+  SignalMatch match = CSignalMatch(options.maxLag)
+                          .compare(spanOf(referenceWav), spanOf(testWav), referenceFormat.channels);
+  std::printf("compared %s with %s (%s)\n", shownName(options.input).c_str(),
+              shownName(options.output).c_str(), formatText(referenceFormat).c_str());
   printMatch(match);
   return matchPasses(match, options.minSnrDb, options.lagTolerance) ? 0 : 1;
 }
@@ -321,12 +378,12 @@ int runRoundTrip() {
   CHostSession session;
   Options defaults;
   EncodeResult encodedResult;
-  session.run("encoding " + narrow(encoded),
+  session.run("encoding " + shownName(encoded),
               [&] { encodedResult = encodeFile(session, input, encoded, defaults.bitrate); });
   std::printf("encoded through the plug-in at %d bit/s: %ju bytes of Ogg Opus\n", defaults.bitrate,
               encodedResult.bytes);
   DecodeResult decodedResult;
-  session.run("decoding " + narrow(encoded),
+  session.run("decoding " + shownName(encoded),
               [&] { decodedResult = decodeFile(session, encoded, decoded, format, 0.0); });
   std::printf(
       "decoded through the plug-in: %s, %u frames (reader's duration %s, %d channel(s) "

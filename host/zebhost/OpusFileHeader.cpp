@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "host/zebhost/CZebHostError.h"
-#include "host/zebhost/FileHandle.h"
-#include "vemo/CFileNotFoundError.h"
+#include "host/zebhost/FileChecks.h"
+#include "host/zebhost/ShownNames.h"
 
 namespace zeb2 {
 namespace zebhost {
@@ -41,12 +41,9 @@ void readLinkChannels(std::FILE* file, std::vector<int>& counts) {
 }  // namespace
 
 OpusFileHeader readOpusFileHeader(const std::wstring& path) {
-  FileHandle file = openFile(path, L"rb");
-  if (!file) {
-    throw vemo::CFileNotFoundError(vemo::String::fromUTF8(("cannot open " + narrow(path)).c_str()));
-  }
+  FileHandle file = openInputFile(path);
   auto fail = [&path](const char* reason) {
-    throw CZebHostError(narrow(path) + ": not an Ogg Opus file: " + reason);
+    throw CZebHostError(shownName(path) + ": not an Ogg Opus file: " + reason);
   };
   uint8_t page[kPageHeaderSize];
   if (std::fread(page, 1, sizeof page, file.get()) != sizeof page) fail("too short");

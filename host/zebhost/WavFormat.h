@@ -6,6 +6,9 @@ namespace zebhost {
 
 // The PCM layout of a WAV file: interleaved integer samples, 8-bit unsigned and
 // wider ones signed little-endian.
+// The highest sample rate the host reads or asks the plug-in for.
+const int kMaxSampleRate = 768000;
+
 struct WavFormat {
   int sampleRate = 0;
   int channels = 0;

@@ -1,5 +1,8 @@
 // zebhost: the command-line host of the Opus plug-in. It loads zeb2_opus.dll from its
 // own folder into the stand-in host and encodes, decodes, inspects and compares files.
+#include <fcntl.h>
+#include <io.h>
+
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -7,8 +10,10 @@
 
 #include "host/TextConversion.h"
 #include "host/zebhost/CCommandLine.h"
+#include "host/zebhost/CInterruption.h"
 #include "host/zebhost/CZebHostError.h"
 #include "host/zebhost/Commands.h"
+#include "host/zebhost/ShownNames.h"
 #include "vemo/CException.h"
 
 using namespace zeb2::zebhost;
@@ -34,12 +39,29 @@ int run(const Options& options) {
   return runRoundTrip();
 }
 
+// A console shows lines ending in CR LF; a pipe or a file, read by scripts on the Unix
+// side, gets plain LF.
+void endLinesForReaders() {
+  for (std::FILE* stream : {stdout, stderr}) {
+    if (!_isatty(_fileno(stream))) _setmode(_fileno(stream), _O_BINARY);
+  }
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+  endLinesForReaders();
+  CInterruption::catchConsoleInterrupts();
+  showArgumentsAsSpelled(argc, argv);
   try {
     std::vector<std::wstring> arguments(argv + 1, argv + argc);
-    return run(CCommandLine::parse(arguments));
+    int status = run(CCommandLine::parse(arguments));
+    // Commands without a long loop run to their end; a Ctrl-C during them still counts.
+    CInterruption::throwIfRequested();
+    return status;
+  } catch (const CInterruptedError& error) {
+    std::fprintf(stderr, "zebhost: %s\n", error.text().c_str());
+    return CInterruption::kExitStatus;
   } catch (const CZebHostError& error) {
     std::fprintf(stderr, "zebhost: %s\n", error.text().c_str());
   } catch (const vemo::CException& error) {

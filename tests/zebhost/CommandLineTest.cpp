@@ -40,13 +40,13 @@ TEST(CommandLine, ArgumentsGiveOptions) {
        with(Command::Decode, L"a.opus", L"b.wav", same)},
       {"decode with every option",
        {L"decode", L"a.opus", L"b.wav", L"--rate", L"22050", L"--channels", L"6", L"--bytes", L"3",
-        L"--seek", L"2.5"},
+        L"--seek", L"2"},
        with(Command::Decode, L"a.opus", L"b.wav",
             [](Options& o) {
               o.sampleRate = 22050;
               o.channels = 6;
               o.bytesPerSample = 3;
-              o.seekSeconds = 2.5;
+              o.seekSeconds = 2.0;
             })},
       {"Windows paths with spaces",
        {L"info", L"Z:\\tmp\\my file.opus"},
@@ -109,6 +109,12 @@ TEST(CommandLine, MistakesAreExplained) {
       {"seek that is no number",
        {L"decode", L"a.opus", L"b.wav", L"--seek", L"soon"},
        "--seek wants a number of at least 0, not 'soon'"},
+      {"seek to a fraction of a second",
+       {L"decode", L"a.opus", L"b.wav", L"--seek", L"10.7"},
+       "--seek takes whole seconds from 0 to 31536000, not '10.7'"},
+      {"seek to infinity",
+       {L"decode", L"a.opus", L"b.wav", L"--seek", L"inf"},
+       "--seek takes whole seconds from 0 to 31536000, not 'inf'"},
       {"signal ratio that is no number",
        {L"compare", L"a.wav", L"b.wav", L"--min-snr", L"high"},
        "--min-snr wants a number of at least -1000, not 'high'"},

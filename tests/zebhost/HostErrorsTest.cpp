@@ -2,6 +2,7 @@
 // channel counts the converters lack, errors raised inside the module, chained files,
 // holes in the data, and what is left on disk when a command fails.
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <filesystem>
 #include <string>
@@ -16,6 +17,7 @@
 #include "host/zebhost/CZebHostError.h"
 #include "host/zebhost/ChannelChoice.h"
 #include "host/zebhost/Commands.h"
+#include "host/zebhost/FileChecks.h"
 #include "host/zebhost/OpusFileHeader.h"
 #include "host/zebhost/PcmSamples.h"
 #include "tests/opus/OpusTestSupport.h"
@@ -218,7 +220,85 @@ TEST(HostErrors, AnOutputFileAppearsOnlyWhenCommitted) {
   EXPECT_EQ(readBytes(path), (std::vector<uint8_t>{1, 2, 3}));
   EXPECT_FALSE(std::filesystem::exists(path + L".zebhost-part"));
   COutputFile missing(folder.file(L"never-written.wav"));
+  std::filesystem::remove(missing.temporaryPath());
   EXPECT_THROW(missing.commit(), CZebHostError);
+}
+
+TEST(HostErrors, OutputsThatCannotOrMustNotBeWrittenAreRefusedFirst) {
+  TempFolder folder(L"outputcheck");
+  const std::wstring input = folder.file(L"in.opus");
+  writeBytes(input, kEarlierOutput);
+  writeBytes(folder.file(L"locked.wav"), kEarlierOutput);
+  SetFileAttributesW(folder.file(L"locked.wav").c_str(), FILE_ATTRIBUTE_READONLY);
+  std::filesystem::create_directory(folder.file(L"folder.wav"));
+  const struct {
+    const char* what;
+    std::wstring output;
+    const char* message;  // empty: accepted
+  } cases[] = {
+      {"a new file", folder.file(L"new.wav"), ""},
+      {"the input itself", input, "in.opus is the input file "},
+      {"the input spelled otherwise", folder.file(L"sub\\..\\IN.OPUS"), "is the input file "},
+      {"a read-only file", folder.file(L"locked.wav"), "cannot replace "},
+      {"a folder", folder.file(L"folder.wav"), "folder.wav: it is a folder"},
+      {"in a missing folder", folder.file(L"nowhere\\new.wav"),
+       "new.wav: its folder does not exist"},
+  };
+  for (const auto& c : cases) {
+    std::string failure = hostErrorOf([&] { COutputFile file(c.output, {input}); });
+    if (*c.message == '\0') {
+      EXPECT_EQ(failure, "<no failure>") << c.what;
+    } else {
+      EXPECT_TRUE(contains(failure, c.message)) << c.what << ": " << failure;
+    }
+  }
+  EXPECT_TRUE(contains(hostErrorOf([&] { COutputFile file(folder.file(L"locked.wav")); }),
+                       "locked.wav: the file is read-only"));
+  EXPECT_EQ(readBytes(input), kEarlierOutput) << "the input is untouched";
+  EXPECT_EQ(readBytes(folder.file(L"locked.wav")), kEarlierOutput);
+  EXPECT_FALSE(std::filesystem::exists(folder.file(L"new.wav")));
+  SetFileAttributesW(folder.file(L"locked.wav").c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST(HostErrors, FilesThatWillNotOpenSayWhy) {
+  // The causes a user can act on each have words of their own; a permission problem is
+  // never reported as a missing file.
+  const struct {
+    DWORD code;
+    const char* text;
+  } cases[] = {
+      {ERROR_FILE_NOT_FOUND, "no such file"},
+      {ERROR_PATH_NOT_FOUND, "no such folder"},
+      {ERROR_ACCESS_DENIED, "permission denied"},
+      {ERROR_SHARING_VIOLATION, "the file is in use by another program"},
+      {ERROR_DISK_FULL, "the disk is full"},
+      {ERROR_HANDLE_DISK_FULL, "the disk is full"},
+      {ERROR_CRC, "Windows error 23"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(openFailureText(c.code), c.text) << c.code;
+}
+
+TEST(HostErrors, TemporaryNamesFitWhereverTheFinalNameFits) {
+  const struct {
+    const char* what;
+    std::wstring name;
+    std::wstring temporary;
+  } cases[] = {
+      {"short", L"out.wav", L"out.wav.zebhost-part"},
+      {"242 characters", std::wstring(238, L'a') + L".wav",
+       std::wstring(238, L'a') + L".wav.zebhost-part"},
+      {"250 characters", std::wstring(246, L'a') + L".wav",
+       std::wstring(236, L'a') + L"~.zebhost-part"},
+      {"255 characters", std::wstring(255, L'b'), std::wstring(241, L'b') + L"~.zebhost-part"},
+      // 125 two-byte characters: 250 UTF-8 bytes, which the suffix would push past 255;
+      // the shortened name is no longer in characters nor in bytes.
+      {"two-byte characters", std::wstring(125, L'\u00e9'),
+       std::wstring(111, L'\u00e9') + L"~.zebhost-part"},
+      {"already too long", std::wstring(300, L'c'), std::wstring(300, L'c') + L".zebhost-part"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(COutputFile::temporaryNameFor(c.name), c.temporary) << c.what;
+  }
 }
 
 TEST(HostErrors, ChannelChoiceForChainsAndUnknownFiles) {

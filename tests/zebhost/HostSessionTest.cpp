@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "ZebHostTestSupport.h"
 #include "host/TextConversion.h"
 #include "host/zebhost/CHostSession.h"
+#include "host/zebhost/CInterruption.h"
+#include "host/zebhost/COutputFile.h"
 #include "host/zebhost/CSignalMatch.h"
 #include "host/zebhost/CWavReader.h"
 #include "host/zebhost/CWavWriter.h"
@@ -113,7 +116,7 @@ TEST(HostSession, RefusalsSayWhy) {
        [](const TempFolder& f) {
          runEncode(encodeOptions(f.file(L"absent.wav"), f.file(L"o.opus")));
        },
-       {"cannot open", "absent.wav"}},
+       {"cannot read ", "absent.wav: no such file"}},
       {"decoding a missing file",
        [](const TempFolder& f) {
          runDecode(decodeOptions(f.file(L"absent.opus"), f.file(L"o.wav"), {48000, 2, 2}));
@@ -131,13 +134,13 @@ TEST(HostSession, RefusalsSayWhy) {
          writeSignal(f.file(L"three.wav"), {48000, 3, 2});
          runEncode(encodeOptions(f.file(L"three.wav"), f.file(L"o.opus")));
        },
-       {"o.opus: the writer did not open", "opus_encoder_create returned '-1'"}},
+       {"encode takes 1 or 2 channels; ", "three.wav has 3"}},
       {"encoding into a missing folder",
        [](const TempFolder& f) {
          writeSignal(f.file(L"fine.wav"), {48000, 2, 2});
          runEncode(encodeOptions(f.file(L"fine.wav"), f.file(L"no-such-folder\\o.opus")));
        },
-       {"the writer did not open", "plug-in log: COpusFormat: Exception"}},
+       {"cannot write ", "o.opus: its folder does not exist"}},
   };
   TempFolder folder(L"refusals");
   for (const Case& c : cases) {
@@ -145,6 +148,56 @@ TEST(HostSession, RefusalsSayWhy) {
     for (const char* fragment : c.fragments) {
       EXPECT_NE(failure.find(fragment), std::string::npos) << c.what << ": " << failure;
     }
+  }
+}
+
+TEST(HostSession, AnInterruptedConversionEndsAsInterruptedAndLeavesNothing) {
+  TempFolder folder(L"interrupted");
+  const std::wstring wav = folder.file(L"in.wav");
+  const std::wstring opus = folder.file(L"in.opus");
+  writeSignal(wav, {48000, 2, 2});
+  runEncode(encodeOptions(wav, opus));
+  const std::vector<uint8_t> earlier = {'e', 'a', 'r', 'l', 'i', 'e', 'r'};
+  const struct {
+    const char* what;
+    std::function<int()> run;
+    std::wstring output;  // empty: none
+  } cases[] = {
+      {"encode", [&] { return runEncode(encodeOptions(wav, folder.file(L"out.opus"))); },
+       folder.file(L"out.opus")},
+      {"decode",
+       [&] {
+         return runDecode(decodeOptions(opus, folder.file(L"out.wav"), {48000, 2, 2}));
+       },
+       folder.file(L"out.wav")},
+      {"compare",
+       [&] {
+         Options options;
+         options.command = Command::Compare;
+         options.input = wav;
+         options.output = folder.file(L"copy.wav");
+         std::filesystem::copy_file(wav, options.output,
+                                    std::filesystem::copy_options::overwrite_existing);
+         return runCompare(options);
+       },
+       L""},
+  };
+  for (const auto& c : cases) {
+    if (!c.output.empty()) zebhost_test::writeBytes(c.output, earlier);
+    CInterruption::setRequested(true);
+    std::string failure = "<no failure>";
+    try {
+      c.run();
+    } catch (const CInterruptedError& error) {
+      failure = error.text();
+    } catch (const vemo::CException& error) {
+      failure = "<not an interruption> " + zeb2::host::toUtf8(error.getDescription());
+    }
+    CInterruption::setRequested(false);
+    EXPECT_EQ(failure, CInterruptedError::kText) << c.what;
+    if (c.output.empty()) continue;
+    EXPECT_EQ(zebhost_test::readBytes(c.output), earlier) << c.what << ": the earlier file stays";
+    EXPECT_FALSE(std::filesystem::exists(c.output + COutputFile::kTemporarySuffix)) << c.what;
   }
 }
 

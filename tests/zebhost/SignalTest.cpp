@@ -2,6 +2,7 @@
 // alignment and SNR of two signals, and the progress bar.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 
 #include "ZebHostTestSupport.h"
@@ -79,6 +80,37 @@ TEST(SignalMatch, FindsShiftsSwapsAndSilence) {
     EXPECT_GE(match.snrDb, c.minSnr) << c.what;
     EXPECT_LE(match.snrDb, c.maxSnr) << c.what;
     EXPECT_EQ(match.channelSnrDb.size(), 2u) << c.what;
+  }
+}
+
+TEST(SignalMatch, LongSignalsAreMeasuredBlockByBlockAsInOnePass) {
+  // Three channels over blocks that end mid-signal: a block that lost its place in the
+  // interleaving or dropped its last frames would change the figures.
+  const int channels = 3;
+  const int64_t frames = CSignalMatch::kBlockFrames * 2 + 1234;
+  const int lag = 7;
+  std::vector<float> reference = makeTestSignal(48000, channels, double(frames) / 48000, 0.3f);
+  std::vector<float> test(reference.size(), 0.0f);
+  for (int64_t i = 0; i + lag < frames; ++i) {
+    for (int c = 0; c < channels; ++c) {
+      // Noise of a level of its own per channel.
+      float noise = ((i * 7 + c) % 5 - 2) * 0.001f * (c + 1);
+      test[(i + lag) * channels + c] = reference[i * channels + c] + noise;
+    }
+  }
+  std::vector<double> signal(channels, 0.0), noise(channels, 0.0);
+  for (int64_t i = 0; i + lag < frames; ++i) {
+    for (int c = 0; c < channels; ++c) {
+      double r = reference[i * channels + c], t = test[(i + lag) * channels + c];
+      signal[c] += r * r;
+      noise[c] += (r - t) * (r - t);
+    }
+  }
+  SignalMatch match = CSignalMatch(50).compare(reference, test, channels);
+  EXPECT_EQ(match.lag, lag);
+  ASSERT_EQ(match.channelSnrDb.size(), size_t(channels));
+  for (int c = 0; c < channels; ++c) {
+    EXPECT_NEAR(match.channelSnrDb[c], 10.0 * std::log10(signal[c] / noise[c]), 1e-6) << c;
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 #include "ZebHostTestSupport.h"
 #include "host/zebhost/CWavReader.h"
@@ -169,6 +170,42 @@ TEST(WavFile, ReaderTakesAnUnknownDataSizeToTheEndOfTheFile) {
   }
 }
 
+TEST(WavFile, ADataChunkCutShortIsReadAsFarAsItGoes) {
+  struct Case {
+    const char* what;
+    uint32_t declared;
+    uint32_t frames;
+    const char* warning;  // empty: none
+  };
+  // validFile() holds 16 bytes of data: four stereo 16-bit frames.
+  const Case cases[] = {
+      {"complete", 16, 4, ""},
+      {"a byte short", 17, 4,
+       "declares 17 bytes but only 16 follow; 1 bytes (0.000 s) are missing"},
+      {"six frames short", 40, 4,
+       "24 bytes (0.001 s) are missing, and the 4 frames present are read"},
+  };
+  TempFolder folder(L"wavcut");
+  std::wstring path = folder.file(L"cut.wav");
+  for (const Case& c : cases) {
+    std::vector<uint8_t> bytes = validFile();
+    put32(bytes, 40, c.declared);
+    writeBytes(path, bytes);
+    CWavReader reader(path);
+    EXPECT_EQ(reader.frameCount(), c.frames) << c.what;
+    EXPECT_EQ(reader.readAll().size(), c.frames * 4u) << c.what;
+    EXPECT_EQ(reader.missingBytes(), c.declared - 16) << c.what;
+    if (*c.warning == '\0') {
+      EXPECT_EQ(reader.truncationWarning(), "") << c.what;
+    } else {
+      EXPECT_NE(reader.truncationWarning().find(c.warning), std::string::npos)
+          << c.what << ": " << reader.truncationWarning();
+      EXPECT_NE(reader.truncationWarning().find("cut.wav: the data chunk"), std::string::npos)
+          << c.what;
+    }
+  }
+}
+
 TEST(WavFile, MalformedHeadersAreRefused) {
   struct Case {
     const char* what;
@@ -188,8 +225,9 @@ TEST(WavFile, MalformedHeadersAreRefused) {
        "not a RIFF WAVE file"},
       {"zero channels", [](std::vector<uint8_t>& b) { put16(b, 22, 0); }, "zero channels"},
       {"zero sample rate", [](std::vector<uint8_t>& b) { put32(b, 24, 0); }, "zero sample rate"},
-      {"data chunk longer than the file", [](std::vector<uint8_t>& b) { put32(b, 40, 17); },
-       "data chunk declares 17 bytes but only 16 follow"},
+      {"sample rate beyond any decoder's",
+       [](std::vector<uint8_t>& b) { put32(b, 24, 4000000000u); },
+       "a sample rate of 4000000000 Hz; the host reads 1 to 768000 Hz"},
       {"floating-point samples", [](std::vector<uint8_t>& b) { put16(b, 20, 3); },
        "not integer PCM (format tag 3)"},
       {"five bytes a sample", [](std::vector<uint8_t>& b) { put16(b, 34, 40); },
@@ -225,9 +263,27 @@ TEST(WavFile, MalformedHeadersAreRefused) {
   }
 }
 
-TEST(WavFile, MissingFileIsNotFound) {
+TEST(WavFile, InputsThatAreNoFileSaySo) {
   TempFolder folder(L"wavmissing");
-  EXPECT_THROW(CWavReader(folder.file(L"absent.wav")), vemo::CFileNotFoundError);
+  std::filesystem::create_directory(folder.file(L"folder.wav"));
+  const struct {
+    const char* what;
+    const wchar_t* name;
+    const char* message;
+  } cases[] = {
+      {"missing", L"absent.wav", "cannot read "},
+      {"missing", L"absent.wav", "absent.wav: no such file"},
+      {"missing folder", L"nowhere\\a.wav", "a.wav: no such folder"},
+      {"a folder", L"folder.wav", "folder.wav is a folder, not a file"},
+  };
+  for (const auto& c : cases) {
+    try {
+      CWavReader reader(folder.file(c.name));
+      ADD_FAILURE() << c.what << ": accepted";
+    } catch (const CZebHostError& error) {
+      EXPECT_NE(error.text().find(c.message), std::string::npos) << c.what << ": " << error.text();
+    }
+  }
 }
 
 TEST(WavFile, WriterRefusesPartialFramesAndBadFormats) {

@@ -8,9 +8,7 @@
 #    channels, also after seeks;
 #  - 5.0 and 7.1 files decode by default to 5.1, 6.1 is refused with a message, and
 #    chained files (different serial numbers and channel counts) decode whole; files
-#    the module writes in separate runs join into chains that opusinfo accepts;
-#  - every command ends with an exit code of its own, never a crash or a hang, on
-#    inputs it cannot use, and a disk that fills up leaves no partial file.
+#    the module writes in separate runs join into chains that opusinfo accepts.
 # Content is compared by "zebhost compare": the best alignment must be no shift at all
 # and the signal-to-noise ratio after it above a floor, which fails for swapped
 # channels or shifted audio (every channel carries a sweep of its own).
@@ -296,44 +294,6 @@ fi
 opusdec --quiet --rate 48000 "$dir/written.opus" "$dir/written.wav" >/dev/null 2>&1 || true
 [ "$(frames "$dir/written.wav" 2>/dev/null || echo 0)" = $((2 * SECONDS_OF_AUDIO * 48000)) ] ||
   fail "opusdec decodes $(frames "$dir/written.wav" 2>/dev/null || echo 0) frames of the joined files"
-
-echo "== commands on inputs they cannot use"
-dir="$work/odd"
-mkdir -p "$dir"
-: >"$dir/empty.opus"
-cp "$work/mono.wav" "$dir/plain.wav"
-head -c 3000 "$work/stereo-96.opus" >"$dir/cut.opus"
-expect_exit "decode a missing file" 2 "no such file" decode "$(winpath "$dir/absent.opus")" "$(winpath "$dir/o.wav")"
-expect_exit "decode an empty file" 2 "refused" decode "$(winpath "$dir/empty.opus")" "$(winpath "$dir/o.wav")"
-expect_exit "decode a WAV file" 2 "refused" decode "$(winpath "$dir/plain.wav")" "$(winpath "$dir/o.wav")"
-expect_exit "decode a cut file" 2 "refused" decode "$(winpath "$dir/cut.opus")" "$(winpath "$dir/cut.wav")"
-expect_exit "info of a WAV file" 2 "not an Ogg Opus file" info "$(winpath "$dir/plain.wav")"
-expect_exit "info of an empty file" 2 "not an Ogg Opus file" info "$(winpath "$dir/empty.opus")"
-expect_exit "encode an Opus file" 2 "unreadable WAV file" encode "$(winpath "$work/mono-48.opus")" "$(winpath "$dir/o.opus")"
-expect_exit "encode an empty file" 2 "unreadable WAV file" encode "$(winpath "$dir/empty.opus")" "$(winpath "$dir/o.opus")"
-expect_exit "encode six channels" 2 "the writer did not open" encode "$(winpath "$work/surround.wav")" "$(winpath "$dir/o.opus")"
-expect_exit "compare Opus files" 2 "unreadable WAV file" compare "$(winpath "$work/mono-48.opus")" "$(winpath "$work/mono-48.opus")"
-expect_exit "compare different formats" 2 "cannot compare" compare "$(winpath "$work/mono.wav")" "$(winpath "$work/stereo.wav")"
-expect_exit "an unknown command" 2 "unknown command" play "$(winpath "$work/mono.wav")"
-expect_exit "a bit rate below the writer's" 0 "encoded at 6000 bit/s" encode "$(winpath "$work/mono.wav")" "$(winpath "$dir/low.opus")" --bitrate 500
-expect_exit "a seek past the end" 2 "op_pcm_seek returned" decode "$(winpath "$work/mono-48.opus")" "$(winpath "$dir/late.wav")" --seek 60
-for left in "$dir"/*.zebhost-part; do [ -e "$left" ] && fail "partial file left: $left"; done
-
-echo "== a disk that fills up"
-full="$work/full"
-mkdir -p "$full"
-if mount -t tmpfs -o size=16k zeb2-full "$full" 2>/dev/null; then
-  trap 'umount "$full" 2>/dev/null; rm -rf "$work"' EXIT
-  sox -D -n -r 48000 -c 2 -b 16 "$work/long.wav" synth 8 sine 300-2500 sine 2200-400 vol 0.3
-  expect_exit "encode onto a full disk" 2 "failed" encode "$(winpath "$work/long.wav")" "$(winpath "$full/out.opus")"
-  expect_exit "decode onto a full disk" 2 "out.wav" decode "$(winpath "$work/stereo-96.opus")" "$(winpath "$full/out.wav")"
-  left="$(ls -A "$full")"
-  [ -z "$left" ] || fail "a full disk keeps: $left"
-  umount "$full"
-  trap 'rm -rf "$work"' EXIT
-else
-  echo "skip a disk that fills up: no small file system can be mounted here"
-fi
 
 echo "== $cases cases, $failures failed"
 [ "$failures" -eq 0 ]
