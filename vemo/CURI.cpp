@@ -1,5 +1,6 @@
 #include "vemo/CURI.h"
 
+#include <algorithm>
 #include <cwchar>
 #include <optional>
 #include <string>
@@ -351,13 +352,132 @@ CURI::CURI(const String& scheme, const String& path, const String& host, const S
 CURI::CURI(const String& scheme, const String& path)
     : CURI(scheme, path, String(null), String(null), String(null), String(null), String(null)) {}
 
-CURI::CURI(const CURI& other) : CURI() { assign(other); }
+// Member by member: the same as assign, without making null strings first.
+CURI::CURI(const CURI& other)
+    : CObject(),
+      IURI(),
+      m_scheme(other.m_scheme),
+      m_rawSchemeSpecificPart(other.m_rawSchemeSpecificPart),
+      m_schemeSpecificPart(other.m_schemeSpecificPart),
+      m_rawAuthority(other.m_rawAuthority),
+      m_authority(other.m_authority),
+      m_rawUserInfo(other.m_rawUserInfo),
+      m_userInfo(other.m_userInfo),
+      m_host(other.m_host),
+      m_portText(other.m_portText),
+      m_port(other.m_port),
+      m_rawPath(other.m_rawPath),
+      m_path(other.m_path),
+      m_rawFileName(other.m_rawFileName),
+      m_fileName(other.m_fileName),
+      m_rawName(other.m_rawName),
+      m_name(other.m_name),
+      m_rawExtension(other.m_rawExtension),
+      m_extension(other.m_extension),
+      m_rawFolder(other.m_rawFolder),
+      m_folder(other.m_folder),
+      m_rawQuery(other.m_rawQuery),
+      m_query(other.m_query),
+      m_rawFragment(other.m_rawFragment),
+      m_fragment(other.m_fragment),
+      m_relative(other.m_relative),
+      m_hierarchical(other.m_hierarchical) {}
 
 CURI::CURI(const IURI& other) : CURI() { assign(other); }
 
 CURI::CURI(const IURI& base, const IURI& reference) : CURI() {
   assign(reference);
   resolve(base);
+}
+
+namespace {
+
+// The text before the last segment of whole, whose last segment is last.
+Text withoutLast(const String& whole, const String& last) {
+  Text text = toPresentText(whole);
+  text.resize(text.size() - toPresentText(last).size());
+  return text;
+}
+
+// Whether encodeText leaves the units of a path as they are.
+bool needsNoPathEscape(const wchar_t* units, size_t count) {
+  static const std::vector<bool> kept = [] {
+    std::vector<bool> table(128);
+    for (wchar_t c = 1; c < 128; ++c)
+      table[c] = isUnreserved(c) || isAllowed(c, CURI::kPathAllowed);
+    return table;
+  }();
+  for (size_t i = 0; i < count; ++i) {
+    if (units[i] < 128 && !kept[units[i]]) return false;
+  }
+  return true;
+}
+
+// prefix, the units and, for a folder, "/", built in place.
+String joined(const Text& prefix, const wchar_t* units, size_t count, bool slash) {
+  const size_t length = prefix.size() + count + (slash ? 1 : 0);
+  wchar_t* text = new wchar_t[length + 1];
+  std::copy(prefix.begin(), prefix.end(), text);
+  std::copy(units, units + count, text + prefix.size());
+  if (slash) text[length - 1] = L'/';
+  text[length] = 0;
+  return String::adoptWChar(text);
+}
+
+}  // namespace
+
+CURI::SiblingMaker::SiblingMaker(const CURI& sibling)
+    : m_sibling(sibling),
+      m_usable(!sibling.m_rawFileName.isNull() && !sibling.m_rawFolder.isNull() &&
+               sibling.m_rawQuery.isNull() && sibling.m_rawFragment.isNull()) {
+  if (!m_usable) return;
+  // An escape never spans the "/" before the last segment: the decoded forms end with
+  // the decoded file name, the raw forms with the raw one.
+  m_rawPath = withoutLast(sibling.m_rawPath, sibling.m_rawFileName);
+  m_path = withoutLast(sibling.m_path, sibling.m_fileName);
+  m_rawSchemeSpecificPart = withoutLast(sibling.m_rawSchemeSpecificPart, sibling.m_rawFileName);
+  m_schemeSpecificPart = withoutLast(sibling.m_schemeSpecificPart, sibling.m_fileName);
+  m_pathUnescaped = m_path == m_rawPath;
+  m_schemeSpecificPartUnescaped = m_schemeSpecificPart == m_rawSchemeSpecificPart;
+}
+
+P<CURI> CURI::SiblingMaker::make(const String& name, bool isFolder) const {
+  if (!m_usable || name.isNull()) return nullptr;
+  const String wide = String::toWChar(name);
+  const wchar_t* units = static_cast<const wchar_t*>(wide.getData());
+  const size_t count = wide.getByteLength() / 2;
+  const Text plain(units, count);
+  if (count == 0 || plain == L"." || plain == L".." || plain.find(L'/') != npos) return nullptr;
+
+  P<CURI> entry = vemo::make<CURI>(m_sibling);
+  const bool escaped = !needsNoPathEscape(units, count);
+  const Text rawName = escaped ? encodeText(plain, kPathAllowed) : Text();
+  const wchar_t* rawUnits = escaped ? rawName.data() : units;
+  const size_t rawCount = escaped ? rawName.size() : count;
+  const String raw = escaped ? fromWideText(rawName) : name;
+
+  // Texts without escapes are one object for both forms.
+  entry->m_rawPath = joined(m_rawPath, rawUnits, rawCount, isFolder);
+  entry->m_path =
+      !escaped && m_path == m_rawPath ? entry->m_rawPath : joined(m_path, units, count, isFolder);
+  entry->m_rawSchemeSpecificPart = joined(m_rawSchemeSpecificPart, rawUnits, rawCount, isFolder);
+  entry->m_schemeSpecificPart = !escaped && m_schemeSpecificPartUnescaped
+                                    ? entry->m_rawSchemeSpecificPart
+                                    : joined(m_schemeSpecificPart, units, count, isFolder);
+  entry->m_rawName = raw;
+  entry->m_name = name;
+  const size_t dot = plain.rfind(L'.');
+  if (isFolder || dot == npos) {
+    entry->m_rawExtension = String(null);
+    entry->m_extension = String(null);
+  } else {
+    entry->m_extension = fromWideText(plain.substr(dot));
+    entry->m_rawExtension =
+        escaped ? fromWideText(rawName.substr(rawName.rfind(L'.'))) : entry->m_extension;
+  }
+  entry->m_rawFileName = isFolder ? String(null) : raw;
+  entry->m_fileName = isFolder ? String(null) : name;
+  return entry;
 }
 
 CURI::~CURI() {}
