@@ -449,36 +449,70 @@ P<CURI> CURI::SiblingMaker::make(const String& name, bool isFolder) const {
   const Text plain(units, count);
   if (count == 0 || plain == L"." || plain == L".." || plain.find(L'/') != npos) return nullptr;
 
-  P<CURI> entry = vemo::make<CURI>(m_sibling);
   const bool escaped = !needsNoPathEscape(units, count);
   const Text rawName = escaped ? encodeText(plain, kPathAllowed) : Text();
   const wchar_t* rawUnits = escaped ? rawName.data() : units;
   const size_t rawCount = escaped ? rawName.size() : count;
   const String raw = escaped ? fromWideText(rawName) : name;
+  // The sibling's absent query: a null string at hand.
+  const String& none = m_sibling.m_rawQuery;
 
+  LastSegment last;
   // Texts without escapes are one object for both forms.
-  entry->m_rawPath = joined(m_rawPath, rawUnits, rawCount, isFolder);
-  entry->m_path =
-      !escaped && m_path == m_rawPath ? entry->m_rawPath : joined(m_path, units, count, isFolder);
-  entry->m_rawSchemeSpecificPart = joined(m_rawSchemeSpecificPart, rawUnits, rawCount, isFolder);
-  entry->m_schemeSpecificPart = !escaped && m_schemeSpecificPartUnescaped
-                                    ? entry->m_rawSchemeSpecificPart
-                                    : joined(m_schemeSpecificPart, units, count, isFolder);
-  entry->m_rawName = raw;
-  entry->m_name = name;
+  last.rawPath = joined(m_rawPath, rawUnits, rawCount, isFolder);
+  last.path = !escaped && m_pathUnescaped ? last.rawPath : joined(m_path, units, count, isFolder);
+  last.rawSchemeSpecificPart = joined(m_rawSchemeSpecificPart, rawUnits, rawCount, isFolder);
+  last.schemeSpecificPart = !escaped && m_schemeSpecificPartUnescaped
+                                ? last.rawSchemeSpecificPart
+                                : joined(m_schemeSpecificPart, units, count, isFolder);
+  last.rawName = raw;
+  last.name = name;
+  last.rawFileName = isFolder ? none : raw;
+  last.fileName = isFolder ? none : name;
   const size_t dot = plain.rfind(L'.');
   if (isFolder || dot == npos) {
-    entry->m_rawExtension = String(null);
-    entry->m_extension = String(null);
+    last.rawExtension = none;
+    last.extension = none;
   } else {
-    entry->m_extension = fromWideText(plain.substr(dot));
-    entry->m_rawExtension =
-        escaped ? fromWideText(rawName.substr(rawName.rfind(L'.'))) : entry->m_extension;
+    last.extension = fromWideText(plain.substr(dot));
+    const size_t rawDot = escaped ? rawName.rfind(L'.') : npos;
+    last.rawExtension = rawDot == npos || rawName.compare(rawDot, npos, plain, dot, npos) == 0
+                            ? last.extension
+                            : fromWideText(rawName.substr(rawDot));
   }
-  entry->m_rawFileName = isFolder ? String(null) : raw;
-  entry->m_fileName = isFolder ? String(null) : name;
-  return entry;
+  return P<CURI>(new CURI(m_sibling, std::move(last)), AdoptTag());
 }
+
+// The sibling's components but the last segment's, which are taken over.
+CURI::CURI(const CURI& sibling, LastSegment&& last)
+    : CObject(),
+      IURI(),
+      m_scheme(sibling.m_scheme),
+      m_rawSchemeSpecificPart(std::move(last.rawSchemeSpecificPart)),
+      m_schemeSpecificPart(std::move(last.schemeSpecificPart)),
+      m_rawAuthority(sibling.m_rawAuthority),
+      m_authority(sibling.m_authority),
+      m_rawUserInfo(sibling.m_rawUserInfo),
+      m_userInfo(sibling.m_userInfo),
+      m_host(sibling.m_host),
+      m_portText(sibling.m_portText),
+      m_port(sibling.m_port),
+      m_rawPath(std::move(last.rawPath)),
+      m_path(std::move(last.path)),
+      m_rawFileName(std::move(last.rawFileName)),
+      m_fileName(std::move(last.fileName)),
+      m_rawName(std::move(last.rawName)),
+      m_name(std::move(last.name)),
+      m_rawExtension(std::move(last.rawExtension)),
+      m_extension(std::move(last.extension)),
+      m_rawFolder(sibling.m_rawFolder),
+      m_folder(sibling.m_folder),
+      m_rawQuery(sibling.m_rawQuery),
+      m_query(sibling.m_query),
+      m_rawFragment(sibling.m_rawFragment),
+      m_fragment(sibling.m_fragment),
+      m_relative(sibling.m_relative),
+      m_hierarchical(sibling.m_hierarchical) {}
 
 CURI::~CURI() {}
 

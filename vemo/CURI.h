@@ -126,6 +126,13 @@ class CURI : public CObject, public IURI {
   bool operator==(const IURI& other) const override;
 
  private:
+  // The components of a URI's last path segment, as the sibling maker makes them.
+  struct LastSegment {
+    String rawPath, path, rawSchemeSpecificPart, schemeSpecificPart, rawFileName, fileName, rawName,
+        name, rawExtension, extension;
+  };
+  CURI(const CURI& sibling, LastSegment&& last);
+
   void parse(const String& text);
   void build(const String& scheme, const String& path, const String& host, const String& port,
              const String& userInfo, const String& query, const String& fragment);
