@@ -353,35 +353,13 @@ CURI::CURI(const String& scheme, const String& path)
     : CURI(scheme, path, String(null), String(null), String(null), String(null), String(null)) {}
 
 // Member by member: the same as assign, without making null strings first.
-CURI::CURI(const CURI& other)
-    : CObject(),
-      IURI(),
-      m_scheme(other.m_scheme),
-      m_rawSchemeSpecificPart(other.m_rawSchemeSpecificPart),
-      m_schemeSpecificPart(other.m_schemeSpecificPart),
-      m_rawAuthority(other.m_rawAuthority),
-      m_authority(other.m_authority),
-      m_rawUserInfo(other.m_rawUserInfo),
-      m_userInfo(other.m_userInfo),
-      m_host(other.m_host),
-      m_portText(other.m_portText),
-      m_port(other.m_port),
-      m_rawPath(other.m_rawPath),
-      m_path(other.m_path),
-      m_rawFileName(other.m_rawFileName),
-      m_fileName(other.m_fileName),
-      m_rawName(other.m_rawName),
-      m_name(other.m_name),
-      m_rawExtension(other.m_rawExtension),
-      m_extension(other.m_extension),
-      m_rawFolder(other.m_rawFolder),
-      m_folder(other.m_folder),
-      m_rawQuery(other.m_rawQuery),
-      m_query(other.m_query),
-      m_rawFragment(other.m_rawFragment),
-      m_fragment(other.m_fragment),
-      m_relative(other.m_relative),
-      m_hierarchical(other.m_hierarchical) {}
+CURI::CURI(const CURI& other) : CURI(other, other.lastSegment()) {}
+
+CURI::LastSegment CURI::lastSegment() const {
+  return {
+      m_rawPath, m_path, m_rawSchemeSpecificPart, m_schemeSpecificPart, m_rawFileName, m_fileName,
+      m_rawName, m_name, m_rawExtension,          m_extension};
+}
 
 CURI::CURI(const IURI& other) : CURI() { assign(other); }
 
@@ -483,7 +461,7 @@ P<CURI> CURI::SiblingMaker::make(const String& name, bool isFolder) const {
   return P<CURI>(new CURI(m_sibling, std::move(last)), AdoptTag());
 }
 
-// The sibling's components but the last segment's, which are taken over.
+// The sibling's components but those of the last segment, which are taken over.
 CURI::CURI(const CURI& sibling, LastSegment&& last)
     : CObject(),
       IURI(),

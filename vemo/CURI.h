@@ -132,6 +132,7 @@ class CURI : public CObject, public IURI {
         name, rawExtension, extension;
   };
   CURI(const CURI& sibling, LastSegment&& last);
+  LastSegment lastSegment() const;
 
   void parse(const String& text);
   void build(const String& scheme, const String& path, const String& host, const String& port,

@@ -101,6 +101,17 @@ TEST(URISiblingTest, MakesWhatResolvingGivesForEveryBaseAndName) {
   }
 }
 
+// A copy goes member by member; it must carry every component, raw and decoded.
+TEST(URISiblingTest, ACopyHasEveryComponentOfTheOriginal) {
+  for (const char* text : {"http://user@example.com:8080/d%20ir/f%41le.t%78t?q=1#frag",
+                           "file:///C:/M%C3%BCsik/a.b.opus", "dir/sub/", "mailto:a@b", ""}) {
+    SCOPED_TRACE(text);
+    const CURI original{String(text)};
+    const CURI copy(original);
+    EXPECT_EQ(componentsOf(original), componentsOf(copy));
+  }
+}
+
 TEST(URISiblingTest, RefusesWhatIsNoPlainSegmentAndSiblingsWithoutAFileName) {
   const CURI base{String("file:///C:/Music/")};
   CURI::SiblingMaker maker(*resolvedEntry(base, String("entry"), false));
