@@ -377,18 +377,29 @@ Text withoutLast(const String& whole, const String& last) {
   return text;
 }
 
-// Whether encodeText leaves the units of a path as they are.
-bool needsNoPathEscape(const wchar_t* units, size_t count) {
+// Whether encodeText keeps a unit of a path as it is.
+bool keptInPath(wchar_t c) {
   static const std::vector<bool> kept = [] {
     std::vector<bool> table(128);
-    for (wchar_t c = 1; c < 128; ++c)
-      table[c] = isUnreserved(c) || isAllowed(c, CURI::kPathAllowed);
+    for (wchar_t u = 1; u < 128; ++u)
+      table[u] = isUnreserved(u) || isAllowed(u, CURI::kPathAllowed);
     return table;
   }();
+  return c >= 128 || kept[c];
+}
+
+// encodeText of path units, by the table.
+Text encodedPathUnits(const wchar_t* units, size_t count) {
+  Text out;
+  out.reserve(count + 8);
   for (size_t i = 0; i < count; ++i) {
-    if (units[i] < 128 && !kept[units[i]]) return false;
+    if (keptInPath(units[i])) {
+      out += units[i];
+    } else {
+      appendEscape(out, units[i]);
+    }
   }
-  return true;
+  return out;
 }
 
 // prefix, the units and, for a folder, "/", built in place.
@@ -424,11 +435,13 @@ P<CURI> CURI::SiblingMaker::make(const String& name, bool isFolder) const {
   const String wide = String::toWChar(name);
   const wchar_t* units = static_cast<const wchar_t*>(wide.getData());
   const size_t count = wide.getByteLength() / 2;
-  const Text plain(units, count);
-  if (count == 0 || plain == L"." || plain == L".." || plain.find(L'/') != npos) return nullptr;
+  const wchar_t* end = units + count;
+  const bool dotName =
+      (count == 1 || count == 2) && std::all_of(units, end, [](wchar_t c) { return c == L'.'; });
+  if (count == 0 || dotName || std::find(units, end, L'/') != end) return nullptr;
 
-  const bool escaped = !needsNoPathEscape(units, count);
-  const Text rawName = escaped ? encodeText(plain, kPathAllowed) : Text();
+  const bool escaped = !std::all_of(units, end, keptInPath);
+  const Text rawName = escaped ? encodedPathUnits(units, count) : Text();
   const wchar_t* rawUnits = escaped ? rawName.data() : units;
   const size_t rawCount = escaped ? rawName.size() : count;
   const String raw = escaped ? fromWideText(rawName) : name;
@@ -447,16 +460,22 @@ P<CURI> CURI::SiblingMaker::make(const String& name, bool isFolder) const {
   last.name = name;
   last.rawFileName = isFolder ? none : raw;
   last.fileName = isFolder ? none : name;
-  const size_t dot = plain.rfind(L'.');
-  if (isFolder || dot == npos) {
+  const wchar_t* dot = std::find(std::reverse_iterator<const wchar_t*>(end),
+                                 std::reverse_iterator<const wchar_t*>(units), L'.')
+                           .base();
+  if (isFolder || dot == units) {
     last.rawExtension = none;
     last.extension = none;
   } else {
-    last.extension = fromWideText(plain.substr(dot));
-    const size_t rawDot = escaped ? rawName.rfind(L'.') : npos;
-    last.rawExtension = rawDot == npos || rawName.compare(rawDot, npos, plain, dot, npos) == 0
+    // The extension from its dot on; escapes never hold a dot.
+    const int extensionLength = static_cast<int>(end - dot) + 1;
+    last.extension = String::fromWChar(dot - 1, extensionLength);
+    const wchar_t* rawEnd = rawUnits + rawCount;
+    const wchar_t* rawDot = rawEnd;
+    while (rawDot != rawUnits && rawDot[-1] != L'.') --rawDot;
+    last.rawExtension = std::equal(rawDot - 1, rawEnd, dot - 1, end)
                             ? last.extension
-                            : fromWideText(rawName.substr(rawDot));
+                            : String::fromWChar(rawDot - 1, static_cast<int>(rawEnd - rawDot) + 1);
   }
   return P<CURI>(new CURI(m_sibling, std::move(last)), AdoptTag());
 }
