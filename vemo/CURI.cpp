@@ -410,7 +410,7 @@ String joined(const Text& prefix, const wchar_t* units, size_t count, bool slash
   std::copy(units, units + count, text + prefix.size());
   if (slash) text[length - 1] = L'/';
   text[length] = 0;
-  return String::adoptWChar(text);
+  return String::adoptWChar(text, static_cast<int>(length));
 }
 
 }  // namespace
