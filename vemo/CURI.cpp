@@ -388,18 +388,23 @@ bool keptInPath(wchar_t c) {
   return c >= 128 || kept[c];
 }
 
-// encodeText of path units, by the table.
-Text encodedPathUnits(const wchar_t* units, size_t count) {
-  Text out;
-  out.reserve(count + 8);
+// encodeText of path units, by the table, as a string of its own.
+String encodedPathUnits(const wchar_t* units, size_t count) {
+  static const wchar_t kDigits[] = L"0123456789ABCDEF";
+  wchar_t* text = new wchar_t[3 * count + 1];
+  size_t length = 0;
   for (size_t i = 0; i < count; ++i) {
-    if (keptInPath(units[i])) {
-      out += units[i];
+    const wchar_t c = units[i];
+    if (keptInPath(c)) {
+      text[length++] = c;
     } else {
-      appendEscape(out, units[i]);
+      text[length++] = L'%';
+      text[length++] = kDigits[(c >> 4) & 0xF];
+      text[length++] = kDigits[c & 0xF];
     }
   }
-  return out;
+  text[length] = 0;
+  return String::adoptWChar(text, static_cast<int>(length));
 }
 
 // prefix, the units and, for a folder, "/", built in place.
@@ -441,10 +446,9 @@ P<CURI> CURI::SiblingMaker::make(const String& name, bool isFolder) const {
   if (count == 0 || dotName || std::find(units, end, L'/') != end) return nullptr;
 
   const bool escaped = !std::all_of(units, end, keptInPath);
-  const Text rawName = escaped ? encodedPathUnits(units, count) : Text();
-  const wchar_t* rawUnits = escaped ? rawName.data() : units;
-  const size_t rawCount = escaped ? rawName.size() : count;
-  const String raw = escaped ? fromWideText(rawName) : name;
+  const String raw = escaped ? encodedPathUnits(units, count) : name;
+  const wchar_t* rawUnits = escaped ? static_cast<const wchar_t*>(raw.getData()) : units;
+  const size_t rawCount = escaped ? raw.getByteLength() / 2 : count;
   // The sibling's absent query: a null string at hand.
   const String& none = m_sibling.m_rawQuery;
 

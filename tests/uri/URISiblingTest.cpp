@@ -101,6 +101,21 @@ TEST(URISiblingTest, MakesWhatResolvingGivesForEveryBaseAndName) {
   }
 }
 
+// Names come in any string class; narrow ones must give what wide ones give.
+TEST(URISiblingTest, NarrowNamesGiveWhatResolvingGives) {
+  const CURI base{String("file:///C:/Music%20Box/")};
+  CURI::SiblingMaker maker(*resolvedEntry(base, String("entry"), false));
+  for (const char* text : {"plain.opus", "with space.opus", "caf\xE9", "50%"}) {
+    for (const String& name :
+         {String::fromLatin1(text), String::toUTF8(String::fromLatin1(text))}) {
+      SCOPED_TRACE(text);
+      P<CURI> made = maker.make(name, false);
+      ASSERT_TRUE(made);
+      EXPECT_EQ(componentsOf(*resolvedEntry(base, name, false)), componentsOf(*made));
+    }
+  }
+}
+
 // A copy goes member by member; it must carry every component, raw and decoded.
 TEST(URISiblingTest, ACopyHasEveryComponentOfTheOriginal) {
   for (const char* text : {"http://user@example.com:8080/d%20ir/f%41le.t%78t?q=1#frag",
