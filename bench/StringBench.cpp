@@ -57,6 +57,19 @@ int main() {
   });
   bench::printRatio("findIgnoreCase, UTF-8 string vs u16string", ours, baseline);
 
+  // One accented letter at the start: the search folds every character by the tables.
+  std::u16string accented = plain;
+  accented[0] = u'\u00C9';
+  const vemo::String accentedWide =
+      vemo::String::fromWChar(reinterpret_cast<const wchar_t*>(accented.c_str()), -1);
+  const double accentedBaseline = bench::bestSeconds([&] {
+    for (int i = 0; i < kRounds; ++i) keep(baselineFind(accented, plainPattern));
+  });
+  ours = bench::bestSeconds([&] {
+    for (int i = 0; i < kRounds; ++i) keep(accentedWide->findIgnoreCase("needle", 0).charIndex);
+  });
+  bench::printRatio("findIgnoreCase, text beyond ASCII vs u16string", ours, accentedBaseline);
+
   baseline = bench::bestSeconds([&] {
     for (int i = 0; i < kRounds; ++i) keep(baselineHash(plain));
   });

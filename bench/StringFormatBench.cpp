@@ -37,6 +37,15 @@ int main() {
     }
   });
   bench::printRatio("CStringFormat log line vs swprintf", ours, baseline);
+  // The same line from a narrow format, as most of the code writes its formats.
+  const vemo::String narrowFormat("'%d' (%s)");
+  ours = bench::bestSeconds([&] {
+    for (int i = 0; i < kLines; ++i) {
+      vemo::CStringFormat line(narrowFormat);
+      keep(line.doInt(-i).doString(text).getResult().getLength());
+    }
+  });
+  bench::printRatio("CStringFormat log line, narrow format, vs swprintf", ours, baseline);
 
   std::unordered_map<std::wstring, int> map;
   vemo::P<vemo::CValueList> list = vemo::make<vemo::CValueList>(true);

@@ -4,6 +4,7 @@
 #include <cwchar>
 #include <memory>
 #include <typeinfo>
+#include <vector>
 
 #include "vemo/CLatin1CharEncoding.h"
 #include "vemo/CMethodNotImplementedError.h"
@@ -174,6 +175,59 @@ StringPos findChars(IString* self, CharIterator& pattern, StringPos start, bool 
     }
   }
   return kNotFound;
+}
+
+// The case-insensitive search over text stored one unit a character where neither the
+// pattern nor the text from the start holds a character outside ASCII: there folding
+// is the ASCII lower case (no character beyond ASCII can fold into it), so the units
+// are compared directly. False, with nothing found, where that does not hold.
+template <class Unit>
+bool findASCIIIgnoreCase(const Unit* units, int count, const std::vector<char>& pattern,
+                         StringPos start, StringPos* found) {
+  const int from = start.byteOffset / static_cast<int>(sizeof(Unit));
+  unsigned outside = 0;
+  for (int i = from; i < count; ++i) outside |= units[i];
+  if (outside >= 128) return false;
+  auto lower = [](unsigned c) { return c - 'A' < 26u ? c + 32 : c; };
+  const int n = static_cast<int>(pattern.size());
+  const unsigned first = static_cast<unsigned char>(pattern[0]);
+  *found = kNotFound;
+  for (int i = from; i + n <= count; ++i) {
+    if (lower(units[i]) != first) continue;
+    int k = 1;
+    while (k < n && lower(units[i + k]) == static_cast<unsigned char>(pattern[k])) ++k;
+    if (k == n) {
+      *found = StringPos{start.charIndex + (i - from), i * static_cast<int>(sizeof(Unit))};
+      return true;
+    }
+  }
+  return true;
+}
+
+// The ASCII road of findIgnoreCase for UTF-16, UTF-8 and Latin-1 text; false where
+// the general search must run.
+bool findASCIIIgnoreCase(const unsigned char* data, int byteLength, int encodingId,
+                         CharIterator& pattern, StringPos start, StringPos* found) {
+  const bool wide = encodingId == kUTF16EncodingId;
+  if (!wide && encodingId != kUTF8EncodingId && encodingId != kLatin1EncodingId) return false;
+  const int unitSize = wide ? 2 : 1;
+  if (start.charIndex < 0 || start.byteOffset < 0 || start.byteOffset > byteLength ||
+      start.byteOffset % unitSize != 0) {
+    return false;
+  }
+  std::vector<char> folded;
+  pattern.seek(kBegin);
+  while (pattern.next()) {
+    const int c = pattern.current();
+    if (c < 0 || c >= 128) return false;
+    folded.push_back(static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c));
+  }
+  if (folded.empty()) return false;
+  if (wide) {
+    return findASCIIIgnoreCase(reinterpret_cast<const uint16_t*>(data), byteLength / 2, folded,
+                               start, found);
+  }
+  return findASCIIIgnoreCase(data, byteLength, folded, start, found);
 }
 
 // The last occurrence that begins at or before the start, found by repeated forward
@@ -1070,6 +1124,14 @@ StringPos CString::find(IString* text, StringPos start) {
 
 StringPos CString::find(IString* text, int index) { return find(text, getPosition(index)); }
 
+StringPos CString::findCharsIgnoreCase(CharIterator& pattern, StringPos start) {
+  StringPos found;
+  if (findASCIIIgnoreCase(m_data, m_byteLength, m_encoding->getId(), pattern, start, &found)) {
+    return found;
+  }
+  return findChars(this, pattern, start, true);
+}
+
 StringPos CString::findIgnoreCase(int codePoint, StringPos start) {
   return findFirstMatching(this, start, CodePointMatch(codePoint, true), nullptr);
 }
@@ -1080,7 +1142,7 @@ StringPos CString::findIgnoreCase(int codePoint, int index) {
 
 StringPos CString::findIgnoreCase(const wchar_t* text, StringPos start) {
   CharIterator pattern(text);
-  return findChars(this, pattern, start, true);
+  return findCharsIgnoreCase(pattern, start);
 }
 
 StringPos CString::findIgnoreCase(const wchar_t* text, int index) {
@@ -1089,7 +1151,7 @@ StringPos CString::findIgnoreCase(const wchar_t* text, int index) {
 
 StringPos CString::findIgnoreCase(const char* text, StringPos start) {
   CharIterator pattern(text);
-  return findChars(this, pattern, start, true);
+  return findCharsIgnoreCase(pattern, start);
 }
 
 StringPos CString::findIgnoreCase(const char* text, int index) {
@@ -1098,7 +1160,7 @@ StringPos CString::findIgnoreCase(const char* text, int index) {
 
 StringPos CString::findIgnoreCase(IString* text, StringPos start) {
   CharIterator pattern(text);
-  return findChars(this, pattern, start, true);
+  return findCharsIgnoreCase(pattern, start);
 }
 
 StringPos CString::findIgnoreCase(IString* text, int index) {

@@ -1,5 +1,6 @@
 #pragma once
 #include "vemo/CObject.h"
+#include "vemo/CharIterator.h"
 #include "vemo/ICharEncoding.h"
 #include "vemo/IString.h"
 #include "vemo/P.h"
@@ -325,6 +326,9 @@ class CString : public CObject, public IString {
   ICharEncoding* encoding() const { return m_encoding.get(); }
 
  private:
+  // findIgnoreCase of a text, by the ASCII road where it holds.
+  StringPos findCharsIgnoreCase(CharIterator& pattern, StringPos start);
+
   void initStorage(const void* data, int byteLength, int charCount, bool zeroTerminated,
                    const P<ICharEncoding>& encoding, int mode);
 

@@ -8,6 +8,10 @@
 
 #include "vemo/CInvalidArgError.h"
 #include "vemo/CInvalidObjectStateError.h"
+#include "vemo/CString.h"
+#include "vemo/CUTF16CharEncoding.h"
+#include "vemo/CharIterator.h"
+#include "vemo/ICharEncoding.h"
 #include "vemo/RuntimePrint.h"
 
 namespace vemo {
@@ -34,15 +38,25 @@ const int kMaxFlags = 5;
 bool isFlag(int c) { return c == '-' || c == '+' || c == '0' || c == ' ' || c == '#'; }
 bool isDigit(int c) { return c >= '0' && c <= '9'; }
 
-int64_t countDigits(uint64_t magnitude, unsigned base) {
-  int64_t n = 0;
-  for (; magnitude != 0; magnitude /= base) ++n;
-  return n;
-}
-
 char* fill(char* out, char c, int64_t count) {
   std::memset(out, c, static_cast<size_t>(count));
   return out + count;
+}
+
+// The size of a format's units where each is one character that the field syntax can
+// read directly: UTF-16 without surrogates, or single bytes all in ASCII; 0 otherwise.
+int plainUnitSize(const String& format) {
+  const int id = format->getEncodingId();
+  const int bytes = format.getByteLength();
+  if (id == kUTF16EncodingId) {
+    const wchar_t* units = static_cast<const wchar_t*>(format.getData());
+    const bool plain = std::none_of(units, units + bytes / 2,
+                                    [](wchar_t u) { return u >= 0xD800 && u <= 0xDFFF; });
+    return plain && bytes % 2 == 0 ? 2 : 0;
+  }
+  if (id != kUTF8EncodingId && id != kLatin1EncodingId && id != kCodePageEncodingId) return 0;
+  const unsigned char* units = static_cast<const unsigned char*>(format.getData());
+  return std::all_of(units, units + bytes, [](unsigned char b) { return b < 128; }) ? 1 : 0;
 }
 
 }  // namespace
@@ -50,7 +64,8 @@ char* fill(char* out, char c, int64_t count) {
 CStringFormat::CStringFormat(const String& format)
     : m_format(format),
       m_position(StringPos::begin()),
-      m_result(L""),
+      // Not read before the result is built; the format spares making an empty string.
+      m_result(format),
       m_fieldType(kNoField),
       m_conversion(0),
       m_widthPending(false),
@@ -64,12 +79,17 @@ CStringFormat::CStringFormat(const String& format)
       m_blankSign(false),
       m_cFormat{'%'},
       m_cFormatLength(1),
-      m_outputBuffer(nullptr),
-      m_outputCapacity(0) {
+      m_outputBuffer(m_inlineOutput),
+      m_outputCapacity(sizeof m_inlineOutput),
+      m_unitSize(plainUnitSize(format)),
+      m_formatData(format.getData()),
+      m_formatBytes(format.getByteLength()) {
   goToNextFormatField();
 }
 
-CStringFormat::~CStringFormat() { delete[] m_outputBuffer; }
+CStringFormat::~CStringFormat() {
+  if (m_outputBuffer != m_inlineOutput) delete[] m_outputBuffer;
+}
 
 // ---- pushes ----
 
@@ -138,7 +158,107 @@ String CStringFormat::describe() const {
   if (m_fieldType != kNoField || m_widthPending || m_precisionPending) {
     throw CInvalidObjectStateError(String(kNotAllPushed), nullptr, nullptr);
   }
+  if (!m_built) {
+    m_result = builtText();
+    m_built = true;
+  }
   return m_result;
+}
+
+// ---- the result ----
+
+// The wide units gathered so far as the string that appending them one after another
+// to the empty wide string makes: a UTF-16 string of the string classes' own, or that
+// empty string itself while nothing was appended.
+String CStringFormat::builtText() const {
+  if (!m_appended) return String(L"");
+  const int count = static_cast<int>(m_text.size());
+  const int chars = count - static_cast<int>(m_text.pairs());
+  // A wide format lends its encoding, sparing the registry's look-up.
+  const P<ICharEncoding> encoding =
+      m_unitSize == 2 ? m_format->getEncoding() : getUTF16CharEncoding();
+  return String(make<CString>(m_text.release(), 2 * count, chars, true, encoding, CString::kAdopt));
+}
+
+void CStringFormatUnits::reserve(size_t capacity) {
+  if (capacity <= m_capacity) return;
+  capacity = std::max(capacity, 2 * m_capacity);
+  wchar_t* grown = new wchar_t[capacity + 1];
+  std::copy(m_data, m_data + m_size, grown);
+  delete[] m_data;
+  m_data = grown;
+  m_capacity = capacity;
+}
+
+wchar_t* CStringFormatUnits::release() {
+  reserve(m_size);  // a buffer even for no units
+  if (!m_data) reserve(1);
+  m_data[m_size] = 0;
+  wchar_t* units = m_data;
+  m_data = nullptr;
+  m_size = m_capacity = m_pairs = 0;
+  return units;
+}
+
+// A character the wide units cannot hold, or the result already built by the string
+// classes, sends every further text through their own appending, which changes the
+// result's encoding as it needs.
+bool CStringFormat::appendsItself() const { return m_built; }
+
+// A log line's worth of room on the first text, so that a line is one allocation.
+void CStringFormat::startAppending() {
+  if (m_appended) return;
+  m_appended = true;
+  m_text.reserve(kLineRoom);
+}
+
+void CStringFormat::appendLatin1(const char* text) {
+  if (appendsItself()) {
+    m_result = m_result.append(text);
+    return;
+  }
+  startAppending();
+  const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
+  m_text.append(bytes, bytes + std::strlen(text));
+}
+
+void CStringFormat::appendText(const String& text) {
+  if (appendsItself()) {
+    m_result = m_result.append(text);
+    return;
+  }
+  if (text->getEncodingId() == kUTF16EncodingId) {
+    const wchar_t* units = static_cast<const wchar_t*>(text.getData());
+    const int count = text.getByteLength() / 2;
+    if (std::none_of(units, units + count, [](wchar_t u) { return u >= 0xD800 && u <= 0xDFFF; })) {
+      startAppending();
+      m_text.append(units, units + count);
+      return;
+    }
+  }
+  const bool appendedBefore = m_appended;
+  startAppending();
+  const size_t before = m_text.size();
+  const size_t pairsBefore = m_text.pairs();
+  CharIterator chars(text.get());
+  while (chars.next()) {
+    const unsigned c = static_cast<unsigned>(chars.current());
+    if ((c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) {
+      m_text.truncate(before, pairsBefore);
+      m_appended = appendedBefore;
+      m_result = builtText();
+      m_built = true;
+      m_result = m_result.append(text);
+      return;
+    }
+    if (c >= 0x10000) {
+      m_text.pushPair(static_cast<wchar_t>(0xD800 | ((c - 0x10000) >> 10)),
+                      static_cast<wchar_t>(0xDC00 | ((c - 0x10000) & 0x3FF)));
+    } else {
+      m_text.push(static_cast<wchar_t>(c));
+    }
+  }
+  m_appended = true;
 }
 
 // ---- the field parser ----
@@ -146,12 +266,16 @@ String CStringFormat::describe() const {
 void CStringFormat::goToNextFormatField() {
   if (m_position.isEnd()) return;
   resetField();
+  if (m_unitSize != 0) {
+    goToNextFieldInUnits();
+    return;
+  }
   StringPos start = m_position;
   StringPos found = m_format->find('%', start);
   // "%%" stands for one percent sign and starts no field.
   while (!found.isEnd() && m_format.charAt(found.charIndex + 1) == '%') {
     appendLiteral(start, found);
-    m_result = m_result.append("%");
+    appendLatin1("%");
     start = m_format->movePosition(found, 2);
     found = m_format->find('%', start);
   }
@@ -161,6 +285,57 @@ void CStringFormat::goToNextFormatField() {
     return;
   }
   parseField(m_format->movePosition(found, 1));
+}
+
+// The same walk over a plain format, unit by unit, without searching the string.
+void CStringFormat::goToNextFieldInUnits() {
+  const int count = m_formatBytes / m_unitSize;
+  int at = m_position.byteOffset / m_unitSize;
+  for (;;) {
+    const int start = at;
+    while (at < count && formatUnit(at) != '%') ++at;
+    appendFormatUnits(start, at);
+    if (at >= count) {
+      m_position = StringPos::end();
+      return;
+    }
+    // "%%" stands for one percent sign and starts no field.
+    if (at + 1 >= count || formatUnit(at + 1) != '%') break;
+    appendLatin1("%");
+    at += 2;
+  }
+  parseField(StringPos{at + 1, (at + 1) * m_unitSize});
+}
+
+// As the format's nextChar: the character at pos, pos moved past it; 0 at the end.
+int CStringFormat::nextFormatChar(StringPos* pos) {
+  if (m_unitSize == 0) return m_format->nextChar(pos);
+  if (pos->isEnd() || pos->byteOffset >= m_formatBytes) return 0;
+  const int c = formatUnit(pos->byteOffset / m_unitSize);
+  pos->charIndex += 1;
+  pos->byteOffset += m_unitSize;
+  return c;
+}
+
+int CStringFormat::formatUnit(int index) const {
+  return m_unitSize == 2 ? static_cast<const wchar_t*>(m_formatData)[index]
+                         : static_cast<const unsigned char*>(m_formatData)[index];
+}
+
+void CStringFormat::appendFormatUnits(int from, int to) {
+  if (from == to) return;
+  if (appendsItself()) {
+    appendLiteral(StringPos{from, from * m_unitSize}, StringPos{to, to * m_unitSize});
+    return;
+  }
+  startAppending();
+  if (m_unitSize == 2) {
+    const wchar_t* units = static_cast<const wchar_t*>(m_formatData);
+    m_text.append(units + from, units + to);
+  } else {
+    const unsigned char* units = static_cast<const unsigned char*>(m_formatData);
+    m_text.append(units + from, units + to);
+  }
 }
 
 void CStringFormat::resetField() {
@@ -178,11 +353,11 @@ void CStringFormat::resetField() {
 void CStringFormat::appendLiteral(StringPos from, StringPos to) {
   if (from == to) return;
   if (to.isEnd() && from.charIndex >= m_format.getLength()) return;
-  m_result = m_result.append(m_format.substringByPosition(from, to));
+  appendText(m_format.substringByPosition(from, to));
 }
 
 void CStringFormat::parseField(StringPos pos) {
-  int c = m_format->nextChar(&pos);
+  int c = nextFormatChar(&pos);
   for (int flags = 0; isFlag(c); ++flags) {
     if (flags == kMaxFlags) throwError(kGoToNextFormatField, kTooManyFlags);
     m_leftAlign |= c == '-';
@@ -191,19 +366,19 @@ void CStringFormat::parseField(StringPos pos) {
     m_blankSign |= c == ' ';
     m_alternate |= c == '#';
     m_cFormat[m_cFormatLength++] = static_cast<char>(c);
-    c = m_format->nextChar(&pos);
+    c = nextFormatChar(&pos);
   }
   if (c == '*') {
     m_widthPending = true;
-    c = m_format->nextChar(&pos);
+    c = nextFormatChar(&pos);
   } else if (c >= '1' && c <= '9') {
     m_width = parseNumber(&c, &pos);
   }
   if (c == '.') {
-    c = m_format->nextChar(&pos);
+    c = nextFormatChar(&pos);
     if (c == '*') {
       m_precisionPending = true;
-      c = m_format->nextChar(&pos);
+      c = nextFormatChar(&pos);
     } else {
       m_precision = parseNumber(&c, &pos);
     }
@@ -214,20 +389,20 @@ void CStringFormat::parseField(StringPos pos) {
     case 'j':
     case 't':
     case 'z':
-      c = m_format->nextChar(&pos);
+      c = nextFormatChar(&pos);
       break;
     case 'l':
     case 'h': {
       int modifier = c;
-      c = m_format->nextChar(&pos);
-      if (c == modifier) c = m_format->nextChar(&pos);
+      c = nextFormatChar(&pos);
+      if (c == modifier) c = nextFormatChar(&pos);
       break;
     }
     case 'I':
-      if (m_format->nextChar(&pos) != '6' || m_format->nextChar(&pos) != '4') {
+      if (nextFormatChar(&pos) != '6' || nextFormatChar(&pos) != '4') {
         throwError(kGoToNextFormatField, kInvalidFormat);
       }
-      c = m_format->nextChar(&pos);
+      c = nextFormatChar(&pos);
       break;
     default:
       break;
@@ -239,7 +414,7 @@ void CStringFormat::parseField(StringPos pos) {
 
 int CStringFormat::parseNumber(int* c, StringPos* pos) {
   int64_t value = 0;
-  for (; isDigit(*c); *c = m_format->nextChar(pos)) {
+  for (; isDigit(*c); *c = nextFormatChar(pos)) {
     value = value * 10 + (*c - '0');
     if (value > INT_MAX) throwError(kGoToNextFormatField, kInvalidFormat);
   }
@@ -287,7 +462,25 @@ void CStringFormat::renderInteger(int64_t value, bool isSigned) {
   const bool negative = signedConversion && value < 0;
   if (negative) magnitude = 0 - magnitude;
 
-  int64_t digits = countDigits(magnitude, base);
+  // The digits, last first; 32-bit division where the magnitude allows it.
+  char reversed[64];
+  int digitCount = 0;
+  const char* digitChars = m_conversion == 'x' ? "0123456789abcdef" : "0123456789ABCDEF";
+  if (magnitude <= UINT32_MAX && base == 10) {
+    // A constant divisor: the division becomes a multiplication.
+    for (uint32_t rest = static_cast<uint32_t>(magnitude); rest != 0; rest /= 10) {
+      reversed[digitCount++] = digitChars[rest % 10];
+    }
+  } else if (magnitude <= UINT32_MAX) {
+    for (uint32_t rest = static_cast<uint32_t>(magnitude); rest != 0; rest /= base) {
+      reversed[digitCount++] = digitChars[rest % base];
+    }
+  } else {
+    for (uint64_t rest = magnitude; rest != 0; rest /= base) {
+      reversed[digitCount++] = digitChars[rest % base];
+    }
+  }
+  int64_t digits = digitCount;
   if (m_precision < 0) {
     if (digits == 0) digits = 1;
   } else if (m_precision > digits) {
@@ -323,14 +516,11 @@ void CStringFormat::renderInteger(int64_t value, bool isSigned) {
     if (hex) *out++ = m_conversion;
     digits -= prefix;
   }
-  const char* digitChars = m_conversion == 'x' ? "0123456789abcdef" : "0123456789ABCDEF";
-  for (int64_t i = digits - 1; i >= 0; --i) {
-    out[i] = digitChars[magnitude % base];
-    magnitude /= base;
-  }
+  // Places beyond the digits (a precision) are zeros.
+  for (int64_t i = 0; i < digits; ++i) out[digits - 1 - i] = i < digitCount ? reversed[i] : '0';
   out = fill(out + digits, ' ', rightPad);
   *out = 0;
-  m_result = m_result.append(static_cast<const char*>(m_outputBuffer));
+  appendLatin1(m_outputBuffer);
 }
 
 void CStringFormat::renderChar(uint32_t codePoint) {
@@ -350,7 +540,7 @@ void CStringFormat::renderChar(uint32_t codePoint) {
     char* end = std::remove(m_outputBuffer, m_outputBuffer + written, '\0');
     *end = 0;
   }
-  m_result = m_result.append(static_cast<const char*>(m_outputBuffer));
+  appendLatin1(m_outputBuffer);
 }
 
 void CStringFormat::renderReal(double value) {
@@ -362,26 +552,28 @@ void CStringFormat::renderReal(double value) {
   if (m_conversion != 'f') bound += 21;
   reserveOutput(static_cast<uint64_t>(bound) + 21);
   runtimePrint(m_outputBuffer, m_outputCapacity, m_cFormat, value);
-  m_result = m_result.append(static_cast<const char*>(m_outputBuffer));
+  appendLatin1(m_outputBuffer);
 }
 
 void CStringFormat::renderText(const String& text) {
   const int length = text.getLength();
   if (m_precision >= 0 && m_precision < length) {
     // A cut text gets no padding, whatever the width.
-    m_result = m_result.append(text.substring(0, m_precision));
+    appendText(text.substring(0, m_precision));
     return;
   }
   const int64_t padCount = m_width > length ? m_width - length : 0;
   if (padCount == 0) {
-    m_result = m_result.append(text);
+    appendText(text);
     return;
   }
   const std::string padding(static_cast<size_t>(padCount), m_zeroPad ? '0' : ' ');
   if (m_leftAlign) {
-    m_result = m_result.append(text).append(padding.c_str());
+    appendText(text);
+    appendLatin1(padding.c_str());
   } else {
-    m_result = m_result.append(padding.c_str()).append(text);
+    appendLatin1(padding.c_str());
+    appendText(text);
   }
 }
 
@@ -401,7 +593,7 @@ void CStringFormat::reserveOutput(uint64_t size) {
   if (size <= m_outputCapacity) return;
   if (size > SIZE_MAX / 2) throw std::bad_alloc();
   char* grown = new char[static_cast<size_t>(size)];
-  delete[] m_outputBuffer;
+  if (m_outputBuffer != m_inlineOutput) delete[] m_outputBuffer;
   m_outputBuffer = grown;
   m_outputCapacity = static_cast<size_t>(size);
   m_outputBuffer[0] = 0;

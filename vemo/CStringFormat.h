@@ -8,6 +8,48 @@
 
 namespace vemo {
 
+// Growable UTF-16 units of the formatter's result, handed over as one buffer made with
+// array new, so that the result string takes it without a copy.
+class CStringFormatUnits {
+ public:
+  CStringFormatUnits() = default;
+  CStringFormatUnits(const CStringFormatUnits&) = delete;
+  CStringFormatUnits& operator=(const CStringFormatUnits&) = delete;
+  ~CStringFormatUnits() { delete[] m_data; }
+
+  size_t size() const { return m_size; }
+  void reserve(size_t capacity);
+  void push(wchar_t unit) {
+    if (m_size == m_capacity) reserve(2 * m_capacity + 16);
+    m_data[m_size++] = unit;
+  }
+  template <class Unit>
+  void append(const Unit* from, const Unit* to) {
+    reserve(m_size + static_cast<size_t>(to - from));
+    for (; from != to; ++from) m_data[m_size++] = static_cast<wchar_t>(*from);
+  }
+  void pushPair(wchar_t high, wchar_t low) {
+    push(high);
+    push(low);
+    ++m_pairs;
+  }
+  // The surrogate pairs among the units: they count one character each.
+  size_t pairs() const { return m_pairs; }
+  // Back to the first count units, pairs of them pairs.
+  void truncate(size_t count, size_t pairs) {
+    m_size = count < m_size ? count : m_size;
+    m_pairs = pairs;
+  }
+  // The units, zero-terminated, in a buffer that is the caller's to delete[].
+  wchar_t* release();
+
+ private:
+  wchar_t* m_data = nullptr;
+  size_t m_size = 0;
+  size_t m_capacity = 0;
+  size_t m_pairs = 0;
+};
+
 // A printf-like formatter fed one argument at a time. The constructor copies the
 // literal text up to the first field and parses that field; each push renders the
 // waiting field and moves on to the next one, so the result grows as the arguments
@@ -44,15 +86,28 @@ class CStringFormat : public CObject {
     kCharField = 3,
     kTextField = 4
   };
+  // Units of result reserved at the first text.
+  static const int kLineRoom = 128;
   // "%", five flags, two signed 32-bit numbers, ".", the conversion and a zero.
   static const int kCFormatSize = 1 + 5 + 11 + 1 + 11 + 1 + 1;
 
   void goToNextFormatField();
+  void goToNextFieldInUnits();
+  int formatUnit(int index) const;
+  int nextFormatChar(StringPos* pos);
+  void startAppending();
+  void appendFormatUnits(int from, int to);
   void resetField();
   void appendLiteral(StringPos from, StringPos to);
   void parseField(StringPos pos);
   int parseNumber(int* c, StringPos* pos);
   void setFieldType(int conversion);
+
+  String builtText() const;
+  bool appendsItself() const;
+  // Appends Latin-1 text (the runtime's and the renderers' narrow output).
+  void appendLatin1(const char* text);
+  void appendText(const String& text);
 
   void renderInteger(int64_t value, bool isSigned);
   void renderChar(uint32_t codePoint);
@@ -71,7 +126,12 @@ class CStringFormat : public CObject {
 
   String m_format;
   StringPos m_position;
-  String m_result;
+  // The result's UTF-16 units while the formatter gathers them itself; the result once
+  // built (or appended to by the string classes), and whether it is.
+  mutable CStringFormatUnits m_text;
+  bool m_appended = false;
+  mutable String m_result;
+  mutable bool m_built = false;
   int m_fieldType;
   char m_conversion;
   bool m_widthPending;
@@ -85,8 +145,15 @@ class CStringFormat : public CObject {
   bool m_blankSign;
   char m_cFormat[kCFormatSize];
   int m_cFormatLength;
+  // Rendered fields go here unless they need more room.
+  char m_inlineOutput[96];
   char* m_outputBuffer;
   size_t m_outputCapacity;
+  // The size of the format's units where each is a character, 0 where they are not.
+  int m_unitSize;
+  // The format's stored units; the format holds them while the formatter holds it.
+  const void* m_formatData;
+  int m_formatBytes;
 };
 
 }  // namespace vemo

@@ -1,5 +1,6 @@
 #include "vemo/CURI.h"
 
+#include <algorithm>
 #include <cwchar>
 #include <optional>
 #include <string>
@@ -351,7 +352,14 @@ CURI::CURI(const String& scheme, const String& path, const String& host, const S
 CURI::CURI(const String& scheme, const String& path)
     : CURI(scheme, path, String(null), String(null), String(null), String(null), String(null)) {}
 
-CURI::CURI(const CURI& other) : CURI() { assign(other); }
+// Member by member: the same as assign, without making null strings first.
+CURI::CURI(const CURI& other) : CURI(other, other.lastSegment()) {}
+
+CURI::LastSegment CURI::lastSegment() const {
+  return {
+      m_rawPath, m_path, m_rawSchemeSpecificPart, m_schemeSpecificPart, m_rawFileName, m_fileName,
+      m_rawName, m_name, m_rawExtension,          m_extension};
+}
 
 CURI::CURI(const IURI& other) : CURI() { assign(other); }
 
@@ -359,6 +367,153 @@ CURI::CURI(const IURI& base, const IURI& reference) : CURI() {
   assign(reference);
   resolve(base);
 }
+
+namespace {
+
+// The text before the last segment of whole, whose last segment is last.
+Text withoutLast(const String& whole, const String& last) {
+  Text text = toPresentText(whole);
+  text.resize(text.size() - toPresentText(last).size());
+  return text;
+}
+
+// Whether encodeText keeps a unit of a path as it is.
+bool keptInPath(wchar_t c) {
+  static const std::vector<bool> kept = [] {
+    std::vector<bool> table(128);
+    for (wchar_t u = 1; u < 128; ++u)
+      table[u] = isUnreserved(u) || isAllowed(u, CURI::kPathAllowed);
+    return table;
+  }();
+  return c >= 128 || kept[c];
+}
+
+// encodeText of path units, by the table, as a string of its own.
+String encodedPathUnits(const wchar_t* units, size_t count) {
+  static const wchar_t kDigits[] = L"0123456789ABCDEF";
+  wchar_t* text = new wchar_t[3 * count + 1];
+  size_t length = 0;
+  for (size_t i = 0; i < count; ++i) {
+    const wchar_t c = units[i];
+    if (keptInPath(c)) {
+      text[length++] = c;
+    } else {
+      text[length++] = L'%';
+      text[length++] = kDigits[(c >> 4) & 0xF];
+      text[length++] = kDigits[c & 0xF];
+    }
+  }
+  text[length] = 0;
+  return String::adoptWChar(text, static_cast<int>(length));
+}
+
+// prefix, the units and, for a folder, "/", built in place.
+String joined(const Text& prefix, const wchar_t* units, size_t count, bool slash) {
+  const size_t length = prefix.size() + count + (slash ? 1 : 0);
+  wchar_t* text = new wchar_t[length + 1];
+  std::copy(prefix.begin(), prefix.end(), text);
+  std::copy(units, units + count, text + prefix.size());
+  if (slash) text[length - 1] = L'/';
+  text[length] = 0;
+  return String::adoptWChar(text, static_cast<int>(length));
+}
+
+}  // namespace
+
+CURI::SiblingMaker::SiblingMaker(const CURI& sibling)
+    : m_sibling(sibling),
+      m_usable(!sibling.m_rawFileName.isNull() && !sibling.m_rawFolder.isNull() &&
+               sibling.m_rawQuery.isNull() && sibling.m_rawFragment.isNull()) {
+  if (!m_usable) return;
+  // An escape never spans the "/" before the last segment: the decoded forms end with
+  // the decoded file name, the raw forms with the raw one.
+  m_rawPath = withoutLast(sibling.m_rawPath, sibling.m_rawFileName);
+  m_path = withoutLast(sibling.m_path, sibling.m_fileName);
+  m_rawSchemeSpecificPart = withoutLast(sibling.m_rawSchemeSpecificPart, sibling.m_rawFileName);
+  m_schemeSpecificPart = withoutLast(sibling.m_schemeSpecificPart, sibling.m_fileName);
+  m_pathUnescaped = m_path == m_rawPath;
+  m_schemeSpecificPartUnescaped = m_schemeSpecificPart == m_rawSchemeSpecificPart;
+}
+
+P<CURI> CURI::SiblingMaker::make(const String& name, bool isFolder) const {
+  if (!m_usable || name.isNull()) return nullptr;
+  const String wide = String::toWChar(name);
+  const wchar_t* units = static_cast<const wchar_t*>(wide.getData());
+  const size_t count = wide.getByteLength() / 2;
+  const wchar_t* end = units + count;
+  const bool dotName =
+      (count == 1 || count == 2) && std::all_of(units, end, [](wchar_t c) { return c == L'.'; });
+  if (count == 0 || dotName || std::find(units, end, L'/') != end) return nullptr;
+
+  const bool escaped = !std::all_of(units, end, keptInPath);
+  const String raw = escaped ? encodedPathUnits(units, count) : name;
+  const wchar_t* rawUnits = escaped ? static_cast<const wchar_t*>(raw.getData()) : units;
+  const size_t rawCount = escaped ? raw.getByteLength() / 2 : count;
+  // The sibling's absent query: a null string at hand.
+  const String& none = m_sibling.m_rawQuery;
+
+  LastSegment last;
+  // Texts without escapes are one object for both forms.
+  last.rawPath = joined(m_rawPath, rawUnits, rawCount, isFolder);
+  last.path = !escaped && m_pathUnescaped ? last.rawPath : joined(m_path, units, count, isFolder);
+  last.rawSchemeSpecificPart = joined(m_rawSchemeSpecificPart, rawUnits, rawCount, isFolder);
+  last.schemeSpecificPart = !escaped && m_schemeSpecificPartUnescaped
+                                ? last.rawSchemeSpecificPart
+                                : joined(m_schemeSpecificPart, units, count, isFolder);
+  last.rawName = raw;
+  last.name = name;
+  last.rawFileName = isFolder ? none : raw;
+  last.fileName = isFolder ? none : name;
+  const wchar_t* dot = std::find(std::reverse_iterator<const wchar_t*>(end),
+                                 std::reverse_iterator<const wchar_t*>(units), L'.')
+                           .base();
+  if (isFolder || dot == units) {
+    last.rawExtension = none;
+    last.extension = none;
+  } else {
+    // The extension from its dot on; escapes never hold a dot.
+    const int extensionLength = static_cast<int>(end - dot) + 1;
+    last.extension = String::fromWChar(dot - 1, extensionLength);
+    const wchar_t* rawEnd = rawUnits + rawCount;
+    const wchar_t* rawDot = rawEnd;
+    while (rawDot != rawUnits && rawDot[-1] != L'.') --rawDot;
+    last.rawExtension = std::equal(rawDot - 1, rawEnd, dot - 1, end)
+                            ? last.extension
+                            : String::fromWChar(rawDot - 1, static_cast<int>(rawEnd - rawDot) + 1);
+  }
+  return P<CURI>(new CURI(m_sibling, std::move(last)), AdoptTag());
+}
+
+// The sibling's components but those of the last segment, which are taken over.
+CURI::CURI(const CURI& sibling, LastSegment&& last)
+    : CObject(),
+      IURI(),
+      m_scheme(sibling.m_scheme),
+      m_rawSchemeSpecificPart(std::move(last.rawSchemeSpecificPart)),
+      m_schemeSpecificPart(std::move(last.schemeSpecificPart)),
+      m_rawAuthority(sibling.m_rawAuthority),
+      m_authority(sibling.m_authority),
+      m_rawUserInfo(sibling.m_rawUserInfo),
+      m_userInfo(sibling.m_userInfo),
+      m_host(sibling.m_host),
+      m_portText(sibling.m_portText),
+      m_port(sibling.m_port),
+      m_rawPath(std::move(last.rawPath)),
+      m_path(std::move(last.path)),
+      m_rawFileName(std::move(last.rawFileName)),
+      m_fileName(std::move(last.fileName)),
+      m_rawName(std::move(last.rawName)),
+      m_name(std::move(last.name)),
+      m_rawExtension(std::move(last.rawExtension)),
+      m_extension(std::move(last.extension)),
+      m_rawFolder(sibling.m_rawFolder),
+      m_folder(sibling.m_folder),
+      m_rawQuery(sibling.m_rawQuery),
+      m_query(sibling.m_query),
+      m_rawFragment(sibling.m_rawFragment),
+      m_fragment(sibling.m_fragment),
+      m_relative(sibling.m_relative),
+      m_hierarchical(sibling.m_hierarchical) {}
 
 CURI::~CURI() {}
 

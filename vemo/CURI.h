@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "vemo/CObject.h"
 #include "vemo/IURI.h"
 #include "vemo/P.h"
@@ -32,6 +34,8 @@ class CURI : public CObject, public IURI {
   // A copy of the reference resolved against the base.
   CURI(const IURI& base, const IURI& reference);
   ~CURI() override;
+
+  class SiblingMaker;
 
   CURI& operator=(const CURI& other);
   CURI& operator=(const IURI& other);
@@ -122,6 +126,14 @@ class CURI : public CObject, public IURI {
   bool operator==(const IURI& other) const override;
 
  private:
+  // The components of a URI's last path segment, as the sibling maker makes them.
+  struct LastSegment {
+    String rawPath, path, rawSchemeSpecificPart, schemeSpecificPart, rawFileName, fileName, rawName,
+        name, rawExtension, extension;
+  };
+  CURI(const CURI& sibling, LastSegment&& last);
+  LastSegment lastSegment() const;
+
   void parse(const String& text);
   void build(const String& scheme, const String& path, const String& host, const String& port,
              const String& userInfo, const String& query, const String& fragment);
@@ -160,6 +172,30 @@ class CURI : public CObject, public IURI {
   String m_fragment;
   bool m_relative;
   bool m_hierarchical;
+};
+
+// Makes the URIs that resolving relative paths of one segment (a name, with "/" after
+// it for a folder) against a base gives, from sibling, the result of resolving a file
+// name against that same base: only the last path segment differs, so nothing is
+// parsed or resolved again, and what every such URI shares is worked out once.
+class CURI::SiblingMaker {
+ public:
+  explicit SiblingMaker(const CURI& sibling);
+  // Null when name is no plain segment (empty, "." or "..", or holding a "/"), or the
+  // sibling has no file name or no folder, or has a query or a fragment.
+  P<CURI> make(const String& name, bool isFolder) const;
+
+ private:
+  CURI m_sibling;
+  bool m_usable;
+  // Raw and decoded path and scheme-specific part up to the last segment.
+  std::wstring m_rawPath;
+  std::wstring m_path;
+  std::wstring m_rawSchemeSpecificPart;
+  std::wstring m_schemeSpecificPart;
+  // Whether the raw and the decoded prefix are the same text.
+  bool m_pathUnescaped = false;
+  bool m_schemeSpecificPartUnescaped = false;
 };
 
 }  // namespace vemo

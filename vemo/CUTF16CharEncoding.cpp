@@ -67,6 +67,23 @@ int CUTF16CharEncoding::getCharSize(const void* data, int length, int pos) const
   return next < 0 ? -1 : next - pos;
 }
 
+// As the shared body, which skips to the next character start where a unit starts none
+// (a lone surrogate, a last odd byte), without a call per character.
+int CUTF16CharEncoding::countChars(const void* data, int length, int pos) const {
+  int count = 0;
+  for (int p = pos < 0 ? 0 : pos; length - p >= 2;) {
+    const unsigned u = unitAt(data, p);
+    if (isHighSurrogate(u) && length - p >= 4 && isLowSurrogate(unitAt(data, p + 2))) {
+      p += 4;
+      ++count;
+      continue;
+    }
+    if (!isSurrogate(u)) ++count;
+    p += 2;
+  }
+  return count;
+}
+
 int CUTF16CharEncoding::getTerminatedSize(const void* data) const {
   int pos = 0;
   while (unitAt(data, pos) != 0) pos += 2;

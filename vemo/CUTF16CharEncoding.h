@@ -13,6 +13,7 @@ class CUTF16CharEncoding final : public CCharEncoding {
   int encodeChar(int codePoint, void* buffer, int bufferSize, int pos) const override;
   int getEncodedSize(int codePoint) const override;
   int getCharSize(const void* data, int length, int pos) const override;
+  int countChars(const void* data, int length, int pos) const override;
   int getTerminatedSize(const void* data) const override;
   int getCharOffset(const void* data, int length, int n) const override;
   int findCharStart(const void* data, int length, int pos) const override;

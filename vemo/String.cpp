@@ -185,6 +185,10 @@ String String::adoptWChar(wchar_t* buffer) {
   return String(make<CWCharString>(buffer, -1, -1, CString::kAdopt));
 }
 
+String String::adoptWChar(wchar_t* buffer, int length) {
+  return String(make<CWCharString>(buffer, 2 * length, -1, CString::kAdopt));
+}
+
 String String::borrowWChar(const wchar_t* text, int count) {
   if (count < 0) count = 0;
   return String(make<CWCharString>(text, 2 * count, count, CString::kBorrow));

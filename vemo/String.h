@@ -53,6 +53,8 @@ class String {
   // Take over a zero-terminated buffer allocated with array new.
   static String adoptCodePage(char* buffer);
   static String adoptWChar(wchar_t* buffer);
+  // The same for a buffer whose length in units before its terminator is known.
+  static String adoptWChar(wchar_t* buffer, int length);
   // Borrows count UTF-16 units, not zero-terminated; its length is the unit count.
   static String borrowWChar(const wchar_t* text, int count);
 

@@ -200,6 +200,52 @@ TEST_F(FolderCursorTest, EntryURIsEscapeWhatURIsReserve) {
   EXPECT_EQ(uriOf(L"100% #1.txt", false), text(entry));
 }
 
+// The cursor builds its entries' URIs from the folder's parts; they must be, part by
+// part, what resolving each name against the folder gives, also where the names or
+// the folder's own path need escapes or lie beyond ASCII.
+TEST_F(FolderCursorTest, EntryURIsAreWhatResolvingTheNamesGives) {
+  const wchar_t* const names[] = {
+      L"100% #1.txt", L"a b;c,d@e&f=g+h$i", L"x%41y",   L"\u00e9t\u00e9.flac",
+      kNonASCIIName,  L"no extension",      L".hidden", L"a.b.c",
+      L"a..b",        L"[x]{y}^`",          L"..x",     L"\u4e2d.opus",
+      L"it's (1)!~",
+  };
+  for (const wchar_t* folder : {L"plain", L"with space 50%", L"\u00fcber #2"}) {
+    tree.folder(folder);
+    for (const wchar_t* name : names) {
+      tree.file(std::wstring(folder) + L"\\" + name, "x");
+      tree.folder(std::wstring(folder) + L"\\" + name + L" dir");
+    }
+    P<IURI> folderURI = tree.folderURI(folder);
+    const CURI base(*folderURI);
+    P<CFileSystemFolderCursor> entries = make<CFileSystemFolderCursor>(folderURI.get());
+    size_t listed = 0;
+    while (entries->next()) {
+      ++listed;
+      const String name = entries->getName();
+      SCOPED_TRACE(text(name));
+      P<CURI> expected = make<CURI>(String(null), entries->isFolder() ? name.append("/") : name);
+      expected->resolve(base);
+      P<IURI> entry = entries->getURI();
+      EXPECT_EQ(text(expected->toString()), text(entry->toString()));
+      EXPECT_EQ(text(expected->getRawPath()), text(entry->getRawPath()));
+      EXPECT_EQ(text(expected->getPath()), text(entry->getPath()));
+      EXPECT_EQ(text(expected->getSchemeSpecificPart()), text(entry->getSchemeSpecificPart()));
+      EXPECT_EQ(text(expected->getRawSchemeSpecificPart()),
+                text(entry->getRawSchemeSpecificPart()));
+      EXPECT_EQ(text(expected->getName()), text(entry->getName()));
+      EXPECT_EQ(text(expected->getRawName()), text(entry->getRawName()));
+      EXPECT_EQ(text(expected->getFileName()), text(entry->getFileName()));
+      EXPECT_EQ(text(expected->getRawFileName()), text(entry->getRawFileName()));
+      EXPECT_EQ(text(expected->getExtension()), text(entry->getExtension()));
+      EXPECT_EQ(text(expected->getRawExtension()), text(entry->getRawExtension()));
+      EXPECT_EQ(text(expected->getRawFolder()), text(entry->getRawFolder()));
+      EXPECT_EQ(text(expected->getFolder()), text(entry->getFolder()));
+    }
+    EXPECT_EQ(2 * sizeof names / sizeof names[0], listed);
+  }
+}
+
 TEST_F(FolderCursorTest, ChildCursorsWalkDownAndRefuseFiles) {
   P<CFileSystemFolderCursor> entries = cursor(String("sub"));
   ASSERT_TRUE(entries->next());

@@ -402,6 +402,64 @@ TEST(StringFormatTest, ChainedPushes) {
             wide(CStringFormat(String(L"a=%d b=%s")).doInt(1).doString(String(L"x")).getResult()));
 }
 
+// The result is what appending each piece in turn to the empty wide string makes, in
+// code points and in encoding: texts of every storage, characters beyond the basic
+// plane, lone surrogates, and code points a wide string cannot hold, which turn the
+// rest of the building over to the string classes.
+TEST(StringFormatTest, ResultIsTheWideStringThatAppendingThePiecesMakes) {
+  const wchar_t pair[] = {'a', 0xD83D, 0xDE00, 'b', 0};
+  const wchar_t loneHigh[] = {'a', 0xD800, 'b'};
+  const wchar_t loneLow[] = {0xDC00, 'z'};
+  const unsigned int astral[] = {0x1F600, 'x', 0};
+  const unsigned int surrogatePoint[] = {'s', 0xD800, 't', 0};
+  const struct {
+    const char* what;
+    const wchar_t* format;
+    std::vector<String> texts;
+  } rows[] = {
+      {"plain wide text", L"[%s]", {String(L"text")}},
+      {"a surrogate pair", L"[%s]", {String(pair)}},
+      {"a lone high surrogate", L"[%s]", {String::fromWChar(loneHigh, 3)}},
+      {"a lone low surrogate first", L"[%s]", {String::fromWChar(loneLow, 2)}},
+      {"UTF-32 beyond the basic plane", L"[%s]", {String(const_cast<unsigned int*>(astral))}},
+      {"UTF-32 surrogate code point", L"[%s]", {String(const_cast<unsigned int*>(surrogatePoint))}},
+      {"surrogate code point, then more",
+       L"%s|%s|%d",
+       {String(const_cast<unsigned int*>(surrogatePoint)), String(L"\u00e9!")}},
+      {"UTF-8 text", L"<%s>", {String::fromUTF8("\xC3\xA9t\xC3\xA9")}},
+      {"code page text", L"<%s>", {String("abc")}},
+      {"Latin-1 text", L"<%s>", {String::fromLatin1("\xE9\xFF")}},
+      {"empty texts only", L"%s%s", {String(L""), String("")}},
+      {"no field, no text", L"", {}},
+      {"a percent sign only", L"%%", {}},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    CStringFormat formatter{String(row.format)};
+    // The pieces: the literals between the fields and what each field renders.
+    String expected(L"");
+    const std::wstring format(row.format);
+    size_t text = 0;
+    for (size_t at = 0; at < format.size(); ++at) {
+      if (format[at] != L'%') {
+        expected = expected.append(String::fromWChar(format.c_str() + at, 1));
+      } else if (format[++at] == L'%') {
+        expected = expected.append("%");
+      } else if (format[at] == L'd') {
+        formatter.doInt(42);
+        expected = expected.append("42");
+      } else {
+        formatter.doString(row.texts[text]);
+        expected = expected.append(row.texts[text++]);
+      }
+    }
+    const String result = formatter.getResult();
+    EXPECT_EQ(expected->getEncodingId(), result->getEncodingId());
+    EXPECT_EQ(expected.getLength(), result.getLength());
+    EXPECT_TRUE(expected.equals(result)) << wide(expected) << " / " << wide(result);
+  }
+}
+
 TEST(StringFormatTest, ResultIsAWideString) {
   CStringFormat formatter{String("abc %d")};
   formatter.doInt(5);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -253,6 +254,63 @@ TEST(ResampleTest, ABlockShorterThanAFrameLeavesTheStreamUnbroken) {
     const pcmtest::Delivery tail = pcmtest::feed(*converter, rest, 2, {3410}, true);
     delivered.samples.insert(delivered.samples.end(), tail.samples.begin(), tail.samples.end());
     EXPECT_EQ(expected.samples, delivered.samples);
+  }
+}
+
+// Every output form: interleaved or planar 16-bit, wider samples, and more channels
+// than the input, fed one block far beyond the cap and then in short blocks. Both
+// roads give the same samples, as do the chunks of the drain.
+TEST(ResampleTest, EveryOutputFormGivesTheSameSamplesInBlocksBeyondTheCap) {
+  struct Case {
+    const char* what;
+    int destinationChannels;
+    int destinationSampleSize;
+    bool planar;
+  };
+  const Case cases[] = {
+      {"interleaved 16-bit stereo", 2, 2, false},
+      {"planar 16-bit stereo", 2, 2, true},
+      {"interleaved 24-bit stereo", 2, 3, false},
+      {"planar 32-bit stereo", 2, 4, true},
+      {"interleaved 16-bit 5.1 from stereo", 6, 2, false},
+      {"planar 16-bit 5.1 from stereo", 6, 2, true},
+  };
+  const int sourceFrames = 3 * 44100;  // 144000 output frames
+  const std::vector<short> tone = pcmtest::sineTones({1000.0, 440.0}, 44100, sourceFrames, 10000.0);
+  // The delivered frames, interleaved, whatever the chunks' layout.
+  auto deliver = [&](const Case& c, const std::vector<int>& blockFrames) {
+    auto converter = vemo::make<CSampleRateConverter>(44100, 2, 2, 48000, c.destinationChannels,
+                                                      c.destinationSampleSize, nullptr, c.planar);
+    std::vector<unsigned char> frames;
+    auto take = [&](const P<zeb2::audio::IAudioChunk>& chunk) {
+      const unsigned char* bytes = static_cast<const unsigned char*>(chunk->getData());
+      const int frameBytes = c.destinationChannels * c.destinationSampleSize;
+      const int count = chunk->getSize() / frameBytes;
+      for (int j = 0; j < count; ++j) {
+        for (int i = 0; i < c.destinationChannels; ++i) {
+          const int slot = c.planar ? i * count + j : j * c.destinationChannels + i;
+          const unsigned char* sample = bytes + slot * c.destinationSampleSize;
+          frames.insert(frames.end(), sample, sample + c.destinationSampleSize);
+        }
+      }
+    };
+    int at = 0;
+    for (int count : blockFrames) {
+      count = std::min(count, sourceFrames - at);
+      take(converter->convert(tone.data() + 2 * at, 4 * count, -1));
+      at += count;
+    }
+    take(converter->drain());
+    return frames;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<unsigned char> expected =
+        deliver(c, pcmtest::randomBlocks(sourceFrames, 4410, 3));
+    const std::vector<unsigned char> delivered = deliver(c, {sourceFrames});
+    EXPECT_EQ(static_cast<size_t>(144000 * c.destinationChannels * c.destinationSampleSize),
+              delivered.size());
+    EXPECT_EQ(expected, delivered);
   }
 }
 

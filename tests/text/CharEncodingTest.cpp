@@ -193,6 +193,46 @@ TEST(CharEncodingTest, UTF16LoneSurrogates) {
   EXPECT_EQ(utf16->decodeNextChar(&cp, odd, 3, 2), -1);
 }
 
+// The UTF-16 count walks the units itself; it must count what the shared body, which
+// asks for each character's size, counts.
+TEST(CharEncodingTest, UTF16CountsAsTheSharedBody) {
+  struct Case {
+    const char* what;
+    std::vector<unsigned char> bytes;
+    int pos;
+  };
+  auto units = [](std::initializer_list<unsigned> list) {
+    std::vector<unsigned char> bytes;
+    for (unsigned u : list) {
+      bytes.push_back(static_cast<unsigned char>(u));
+      bytes.push_back(static_cast<unsigned char>(u >> 8));
+    }
+    return bytes;
+  };
+  std::vector<unsigned char> oddTail = units({'a', 0xD83D, 0xDE00});
+  oddTail.push_back('z');
+  const Case cases[] = {
+      {"plain text", units({'a', 'b', 0xE9, 0x4E2D}), 0},
+      {"a pair", units({'a', 0xD83D, 0xDE00, 'b'}), 0},
+      {"a lone high surrogate last", units({'a', 0xD800}), 0},
+      {"a lone high surrogate before text", units({0xD800, 'a', 'b'}), 0},
+      {"two high surrogates and a low one", units({0xD800, 0xD801, 0xDC00}), 0},
+      {"two low surrogates", units({0xDC00, 0xDC01, 'c'}), 0},
+      {"from inside a pair", units({0xD83D, 0xDE00, 'x'}), 2},
+      {"from an odd offset", units({'a', 'b', 'c'}), 1},
+      {"from before the start", units({'a', 'b'}), -2},
+      {"an odd byte after a pair", oddTail, 0},
+      {"nothing", {}, 0},
+  };
+  CUTF16CharEncoding utf16;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const int length = static_cast<int>(c.bytes.size());
+    EXPECT_EQ(utf16.CCharEncoding::countChars(c.bytes.data(), length, c.pos),
+              utf16.countChars(c.bytes.data(), length, c.pos));
+  }
+}
+
 TEST(CharEncodingTest, UTF16BackwardReadsStartAtTheLastWholeUnit) {
   P<ICharEncoding> utf16 = getUTF16CharEncoding();
   const unsigned char odd[] = {0x41, 0, 0x42, 0, 0x43};

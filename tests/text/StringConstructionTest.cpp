@@ -98,6 +98,15 @@ TEST(StringConstructionTest, AdoptedBuffersBelongToTheString) {
   String n = String::adoptCodePage(narrow);
   EXPECT_EQ(n.getData(), static_cast<const void*>(narrow));
   EXPECT_EQ(n.getLength(), 2);
+  // With its length given the buffer is taken as it is, terminator and all: its wide
+  // terminated form is the string itself.
+  wchar_t* counted = new wchar_t[4]{L'a', 0xD83D, 0xDE00, 0};
+  String c = String::adoptWChar(counted, 3);
+  EXPECT_EQ(c.getData(), static_cast<const void*>(counted));
+  EXPECT_EQ(c.getByteLength(), 6);
+  EXPECT_EQ(c.getLength(), 2);
+  EXPECT_EQ(String::toWCharZ(c).get(), c.get());
+  EXPECT_EQ(String::toWCharZ(s).get(), s.get());
 }
 
 TEST(StringConstructionTest, LengthsOfCopiedTexts) {

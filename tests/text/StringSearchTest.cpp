@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "vemo/String.h"
 
 using namespace vemo;
@@ -189,4 +192,52 @@ TEST(StringSearchTest, SearchingFromTheEnd) {
   EXPECT_EQ(s->findLast("abc", 0), StringPos::begin());
   EXPECT_EQ(s->findLast("c", 1), StringPos::notFound());
   EXPECT_EQ(s->findLast('c', StringPos::end()).charIndex, 2);
+}
+
+// Case-insensitive search where ASCII and other characters meet, in every storage the
+// text may have: a character beyond ASCII in the text or the pattern may fold into
+// ASCII (the Kelvin sign into k), or shift the byte offsets of what follows it.
+TEST(StringSearchTest, IgnoringCaseWhereASCIIAndOtherCharactersMeet) {
+  struct Row {
+    const char* what;
+    const wchar_t* text;
+    const wchar_t* pattern;
+    int from;
+    int expected;  // character index; -1 not found
+  };
+  const Row rows[] = {
+      {"ASCII only", L"Hello World", L"WORLD", 0, 6},
+      {"ASCII only, from behind the match", L"Hello World", L"hello", 1, -1},
+      {"ASCII only, overlapping starts", L"aaab", L"AAB", 0, 1},
+      {"ASCII only, pattern longer than the rest", L"abc", L"BCD", 0, -1},
+      {"ASCII only, digits and signs", L"x=1; X=2;", L"x=2", 0, 5},
+      {"Kelvin sign in the text folds to k", L"\u212Aelvin", L"KELVIN", 0, 0},
+      {"Kelvin sign in the pattern folds to k", L"kilo", L"\u212Ailo", 0, 0},
+      {"long s stays itself", L"\u017Fun", L"SUN", 0, -1},
+      {"accented letter before the match", L"caf\u00E9 NEEDLE", L"needle", 0, 5},
+      {"accented letter in the pattern", L"un CAF\u00C9", L"caf\u00E9", 0, 3},
+      {"accented letter only before the start", L"\u00E9 abc ABC", L"abc", 3, 6},
+      {"character beyond the basic plane first", L"\U0001F600 x X", L"X", 0, 2},
+      {"text of capitals beyond Latin-1", L"\u0391\u0392 ab", L"AB", 0, 3},
+      {"Greek pattern against Greek text", L"xx \u03B1\u03B2", L"\u0391\u0392", 0, 3},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const String wide = String::fromWChar(row.text);
+    std::vector<std::pair<const char*, String>> forms = {{"UTF-16", wide},
+                                                         {"UTF-8", String::toUTF8Z(wide)}};
+    const String latin1 = String::toLatin1Z(wide);
+    if (latin1->equals(wide.get(), 0, -1)) forms.push_back({"Latin-1", latin1});
+    for (const auto& form : forms) {
+      SCOPED_TRACE(form.first);
+      IString* text = form.second.get();
+      const StringPos found = text->findIgnoreCase(row.pattern, row.from);
+      expectIndex(found, row.expected);
+      if (row.expected != -1) {
+        EXPECT_EQ(text->getPosition(row.expected), found);
+      }
+      expectIndex(text->findIgnoreCase(String::fromWChar(row.pattern).get(), row.from),
+                  row.expected);
+    }
+  }
 }

@@ -29,12 +29,19 @@ CURI folderForm(const IURI& uri) {
               uri.getUserInfo(), uri.getQuery(), uri.getFragment());
 }
 
+// The entry URI the slow way: the name as a relative path, resolved in the folder.
+P<CURI> resolvedEntry(const CURI& folder, const String& name, bool isFolder) {
+  P<CURI> entry = make<CURI>(String(null), isFolder ? name.append("/") : name);
+  entry->resolve(folder);
+  return entry;
+}
+
 bool isDotName(const wchar_t* name) { return !wcscmp(name, L".") || !wcscmp(name, L".."); }
 
 }  // namespace
 
 CFileSystemFolderCursor::CFileSystemFolderCursor(const IURI* folder, const String& pattern)
-    : m_folder(folderForm(*folder)) {
+    : m_folder(folderForm(*folder)), m_siblings(*resolvedEntry(m_folder, String("entry"), false)) {
   std::wstring names = toWideText(pattern);
   // A separator would search another folder while the entries' URIs name this one.
   if (names.find_first_of(L"\\/") != std::wstring::npos)
@@ -80,10 +87,10 @@ P<IFileObjectCursor> CFileSystemFolderCursor::getChildCursor() {
 
 P<IURI> CFileSystemFolderCursor::getURI() {
   String name = getName();
-  if (isFolder()) name = name.append("/");
-  P<CURI> entry = make<CURI>(String(null), name);
-  entry->resolve(m_folder);
-  return entry;
+  const bool folder = isFolder();
+  // Names that are no plain path segment take the long road.
+  if (P<CURI> entry = m_siblings.make(name, folder)) return entry;
+  return resolvedEntry(m_folder, name, folder);
 }
 
 String CFileSystemFolderCursor::getTypeDescription() { return String(null); }

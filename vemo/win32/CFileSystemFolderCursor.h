@@ -38,6 +38,9 @@ class CFileSystemFolderCursor : public CFindRecordFileObject, public virtual IFi
   bool isOpen() const { return m_search.isValid(); }
 
   CURI m_folder;
+  // Made from a file's URI in the folder: the entries' URIs differ from it in their
+  // last segment.
+  CURI::SiblingMaker m_siblings;
   WinFindHandle m_search;
   bool m_beforeFirst = true;
 };

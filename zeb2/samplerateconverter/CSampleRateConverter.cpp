@@ -54,24 +54,39 @@ bool isSupportedSourceSampleSize(int bytesPerSample) {
   return bytesPerSample >= 1 && bytesPerSample <= 4;
 }
 
-// Mono signed 16-bit in and out. No input planes at all would flush the filter's tail,
-// so input without samples (an empty block may have no data) still passes a plane.
-int resample(SwrContext* resampler, short* output, int room, const short* input, int inputCount) {
+// libswresample writes one sample past the room it is given when it fills the room of
+// planar output: every output plane has these samples more than its room.
+const int outputSlack = 16;
+
+// Signed 16-bit samples in the planes of the resampler's formats. No input planes at
+// all would flush the filter's tail, so input without samples (an empty block may have
+// no data) still passes planes.
+int resample(SwrContext* resampler, std::vector<short*>& output, int room,
+             const std::vector<const short*>& input, int inputCount) {
   static const short noSamples[1] = {};
-  uint8_t* outputPlanes[1] = {reinterpret_cast<uint8_t*>(output)};
-  const uint8_t* inputPlanes[1] = {
-      reinterpret_cast<const uint8_t*>(inputCount > 0 ? input : noSamples)};
-  const int count = swr_convert(resampler, outputPlanes, room, inputPlanes, inputCount);
+  std::vector<const uint8_t*> inputPlanes(input.size());
+  for (size_t i = 0; i < input.size(); ++i) {
+    inputPlanes[i] = reinterpret_cast<const uint8_t*>(inputCount > 0 ? input[i] : noSamples);
+  }
+  const int count = swr_convert(resampler, reinterpret_cast<uint8_t**>(output.data()), room,
+                                inputPlanes.data(), inputCount);
   checkResampler("swr_convert", count);
   return count;
 }
 
 // Hands out the filter's tail; afterwards the resampler takes no more input.
-int flush(SwrContext* resampler, short* output, int room) {
-  uint8_t* outputPlanes[1] = {reinterpret_cast<uint8_t*>(output)};
-  const int count = swr_convert(resampler, outputPlanes, room, nullptr, 0);
+int flush(SwrContext* resampler, std::vector<short*>& output, int room) {
+  const int count =
+      swr_convert(resampler, reinterpret_cast<uint8_t**>(output.data()), room, nullptr, 0);
   checkResampler("swr_convert", count);
   return count;
+}
+
+// Pointers to the first sample of each plane.
+std::vector<short*> planesOf(std::vector<std::vector<short>>& planes) {
+  std::vector<short*> pointers(planes.size());
+  for (size_t i = 0; i < planes.size(); ++i) pointers[i] = planes[i].data();
+  return pointers;
 }
 
 }  // namespace
@@ -109,7 +124,7 @@ std::vector<int> CSampleRateConverter::destinationChannelsFor(int sourceChannels
   return counts;
 }
 
-CSampleRateConverter::~CSampleRateConverter() { freeResamplers(); }
+CSampleRateConverter::~CSampleRateConverter() { freeResampler(); }
 
 // Registration order is search order: for a pair with two converters the first one
 // registered for the default layout (acmod -1) wins.
@@ -241,20 +256,17 @@ P<audio::IAudioChunk> CSampleRateConverter::convert(const void* data, int size, 
   if (passesThrough(converter, frames)) {
     chunk = passThrough(data, frames);
   } else {
-    // The resamplers keep what they have not consumed, so nothing is carried here.
-    Blocks blocks = convertChannels(Blocks(), {}, data, size, m_sourceChannels, m_sourceSampleSize,
-                                    m_destinationChannels, m_destinationSampleSize, acmod);
-    if (m_resamplers.empty()) createResamplers();
-    chunk = resampleChannels(blocks);
+    if (!m_resampler) startResampler(converter);
+    chunk = resample(data, size, acmod, converter);
   }
   m_streamInputFrames += frames;
   return chunk;
 }
 
 // A resampler between equal rates delivers its input unchanged and at once, up to its
-// output room; resamplers that already exist may hold samples that must come first.
+// output room; a resampler that already exists may hold samples that must come first.
 bool CSampleRateConverter::passesThrough(const CChannelConverter& converter, int frames) const {
-  return m_sourceRate == m_destinationRate && m_sourceRate > 0 && m_resamplers.empty() &&
+  return m_sourceRate == m_destinationRate && m_sourceRate > 0 && !m_resampler &&
          frames <= maxOutputFrames && converter.copiesUnchanged() && !m_planar &&
          m_destinationSampleSize == 2;
 }
@@ -266,46 +278,108 @@ P<audio::IAudioChunk> CSampleRateConverter::passThrough(const void* data, int fr
   return stampChunk(block.get(), frames);
 }
 
-P<audio::IAudioChunk> CSampleRateConverter::resampleChannels(const Blocks& blocks) {
-  if (m_resampled.size() != m_resamplers.size()) {
-    m_resampled.assign(m_resamplers.size(), std::vector<short>(maxOutputFrames));
+bool CSampleRateConverter::readsInputDirectly(const CChannelConverter& converter) const {
+  return m_sourceSampleSize == 2 && converter.copiesUnchanged();
+}
+
+bool CSampleRateConverter::givesInterleavedShorts() const {
+  return !m_planar && m_destinationSampleSize == 2;
+}
+
+// The resampler's planes are the interleaved input itself where the channel stage
+// would only copy it, and the interleaved chunk where the output is 16-bit; one plane
+// a channel otherwise. Each channel is filtered alike in either form.
+P<audio::IAudioChunk> CSampleRateConverter::resample(const void* data, int size, int acmod,
+                                                     const CChannelConverter& converter) {
+  const int channels = m_destinationChannels;
+  std::vector<const short*> input;
+  int inputCount = 0;
+  Blocks blocks;
+  if (m_interleavedInput && readsInputDirectly(converter)) {
+    input.push_back(static_cast<const short*>(data));
+    inputCount = size / m_sourceChannels / m_sourceSampleSize;
+  } else {
+    // The resampler keeps what it has not consumed, so nothing is carried here.
+    blocks = convertChannels(Blocks(), {}, data, size, m_sourceChannels, m_sourceSampleSize,
+                             channels, m_destinationSampleSize, acmod);
+    inputCount = blocks[0]->getSize() / 2;
+    if (m_interleavedInput) {
+      interleaveAgain(blocks, inputCount);
+      input.push_back(m_interleaved.data());
+    } else {
+      for (const P<IMemoryBlock>& block : blocks) input.push_back(samplesOf(block));
+    }
   }
-  std::vector<const short*> channels(m_resamplers.size());
-  int count = maxOutputFrames;
-  for (size_t i = 0; i < m_resamplers.size(); ++i) {
-    short* output = m_resampled[i].data();
-    count = std::min(count, resample(m_resamplers[i], output, maxOutputFrames, samplesOf(blocks[i]),
-                                     blocks[i]->getSize() / 2));
-    channels[i] = output;
+  if (givesInterleavedShorts()) {
+    // The resampler writes straight into the chunk, sized for the most it can give.
+    const int bound = swr_get_out_samples(m_resampler, inputCount);
+    checkResampler("swr_get_out_samples", bound);
+    const int room = std::min(maxOutputFrames, bound);
+    P<IMemoryBlock> block = m_memoryManager->allocate(2 * (room + outputSlack) * channels);
+    std::vector<short*> output{samplesOf(block)};
+    const int count = samplerateconverter::resample(m_resampler, output, room, input, inputCount);
+    block->setSize(2 * count * channels);
+    return stampChunk(block.get(), count);
   }
-  return makeChunk(channels, count);
+  if (m_resampled.size() != static_cast<size_t>(channels)) {
+    m_resampled.assign(channels, std::vector<short>(maxOutputFrames + outputSlack));
+  }
+  std::vector<short*> output = planesOf(m_resampled);
+  const int count =
+      samplerateconverter::resample(m_resampler, output, maxOutputFrames, input, inputCount);
+  return makeResampledChunk(output, count);
+}
+
+// A resampler made for input that the channel stage only copies meets, should the
+// layout change the channel converter, planes of another one: their samples go in
+// interleaved as well.
+void CSampleRateConverter::interleaveAgain(const Blocks& blocks, int count) {
+  const size_t channels = blocks.size();
+  m_interleaved.resize(count * channels);
+  for (size_t i = 0; i < channels; ++i) {
+    const short* samples = samplesOf(blocks[i]);
+    for (int j = 0; j < count; ++j) m_interleaved[j * channels + i] = samples[j];
+  }
+}
+
+// The chunk of the first count frames of the resampler's output planes.
+P<audio::IAudioChunk> CSampleRateConverter::makeResampledChunk(const std::vector<short*>& planes,
+                                                               int count) {
+  if (!givesInterleavedShorts()) {
+    return makeChunk(std::vector<const short*>(planes.begin(), planes.end()), count);
+  }
+  const int bytes = 2 * count * m_destinationChannels;
+  P<IMemoryBlock> block = m_memoryManager->allocate(bytes);
+  if (bytes > 0) std::memcpy(bytesOf(block), planes[0], bytes);
+  return stampChunk(block.get(), count);
 }
 
 P<audio::IAudioChunk> CSampleRateConverter::drain() {
   const int64_t missing = std::max<int64_t>(0, streamOutputLength() - m_streamOutputFrames);
   m_streamInputFrames = 0;
   m_streamOutputFrames = 0;
-  if (m_resamplers.empty() && missing == 0) return makeChunk({}, 0);
-  std::vector<std::vector<short>> tails(m_destinationChannels);
-  for (size_t i = 0; i < m_resamplers.size(); ++i) {
-    std::vector<short>& tail = tails[i];
+  if (!m_resampler && missing == 0) return makeChunk({}, 0);
+  const size_t samplesPerFrame = givesInterleavedShorts() ? m_destinationChannels : 1;
+  std::vector<std::vector<short>> tails(givesInterleavedShorts() ? 1 : m_destinationChannels);
+  if (m_resampler) {
     for (int delivered = maxOutputFrames; delivered == maxOutputFrames;) {
-      const size_t start = tail.size();
-      tail.resize(start + maxOutputFrames);
-      delivered = flush(m_resamplers[i], tail.data() + start, maxOutputFrames);
-      tail.resize(start + delivered);
+      const size_t start = tails[0].size();
+      for (std::vector<short>& tail : tails) {
+        tail.resize(start + (maxOutputFrames + outputSlack) * samplesPerFrame);
+      }
+      std::vector<short*> output = planesOf(tails);
+      for (short*& plane : output) plane += start;
+      delivered = flush(m_resampler, output, maxOutputFrames);
+      for (std::vector<short>& tail : tails) tail.resize(start + delivered * samplesPerFrame);
     }
   }
-  // A flushed resampler cannot take more input: the next conversion makes new ones.
-  freeResamplers();
+  // A flushed resampler cannot take more input: the next conversion makes a new one.
+  freeResampler();
   // The filter's tail is cut to the stream's length, or padded with silence where the
   // filter has not reached it (a stream of a few samples).
-  std::vector<const short*> channels(tails.size());
-  for (size_t i = 0; i < tails.size(); ++i) {
-    tails[i].resize(static_cast<size_t>(missing));
-    channels[i] = tails[i].data();
-  }
-  P<audio::IAudioChunk> chunk = makeChunk(channels, static_cast<int>(missing));
+  for (std::vector<short>& tail : tails)
+    tail.resize(static_cast<size_t>(missing) * samplesPerFrame);
+  P<audio::IAudioChunk> chunk = makeResampledChunk(planesOf(tails), static_cast<int>(missing));
   m_streamOutputFrames = 0;
   return chunk;
 }
@@ -321,21 +395,13 @@ void CSampleRateConverter::checkDestinationFormat() const {
   }
 }
 
-void CSampleRateConverter::createResamplers() {
-  try {
-    for (int i = 0; i < m_destinationChannels; ++i) {
-      m_resamplers.push_back(createResampler(1, m_sourceRate, m_destinationRate));
-    }
-  } catch (...) {
-    freeResamplers();
-    throw;
-  }
+void CSampleRateConverter::startResampler(const CChannelConverter& converter) {
+  m_interleavedInput = readsInputDirectly(converter);
+  m_resampler = createResampler(m_destinationChannels, m_sourceRate, m_destinationRate,
+                                !m_interleavedInput, !givesInterleavedShorts());
 }
 
-void CSampleRateConverter::freeResamplers() {
-  for (SwrContext*& resampler : m_resamplers) swr_free(&resampler);
-  m_resamplers.clear();
-}
+void CSampleRateConverter::freeResampler() { swr_free(&m_resampler); }
 
 P<audio::IAudioChunk> CSampleRateConverter::makeChunk(const std::vector<const short*>& channels,
                                                       int count) {

@@ -22,11 +22,11 @@ namespace samplerateconverter {
 // Turns blocks of interleaved PCM of one format (rate, channels, bytes per sample)
 // into timed audio chunks of another: every sample becomes signed 16-bit, the
 // channels are mixed to the destination count, and each destination channel is
-// resampled on its own. The resamplers keep what they have not consumed or not yet
-// delivered, so a stream can be fed in blocks of any length; drain() hands out the
-// rest at the end of the stream. At equal rates a resampler only copies: while none
-// holds anything, input whose channels pass unchanged to interleaved 16-bit output
-// goes straight to the chunk.
+// resampled on its own (one resampler, one plane a channel). The resampler keeps what
+// it has not consumed or not yet delivered, so a stream can be fed in blocks of any
+// length; drain() hands out the rest at the end of the stream. At equal rates the
+// resampler only copies: while there is none holding anything, input whose channels
+// pass unchanged to interleaved 16-bit output goes straight to the chunk.
 class CSampleRateConverter : public vemo::CObject {
  public:
   class CChannelConverter;
@@ -59,7 +59,7 @@ class CSampleRateConverter : public vemo::CObject {
 
   typedef std::vector<vemo::P<vemo::IMemoryBlock>> Blocks;
 
-  // Most output frames one call hands out; the rest stays in the resamplers.
+  // Most output frames one call hands out; the rest stays in the resampler.
   static constexpr int maxOutputFrames = 96000;
 
   // The values are stored; a rate below 1 Hz throws vemo::CError. A null memory manager
@@ -74,7 +74,7 @@ class CSampleRateConverter : public vemo::CObject {
   // gives an empty chunk and changes nothing.
   vemo::P<audio::IAudioChunk> convert(const void* data, int size, int acmod);
 
-  // Hands out everything the resamplers still hold, the filter's tail included, as one
+  // Hands out everything the resampler still holds, the filter's tail included, as one
   // chunk (empty when nothing is left). The stream's output then has exactly its input
   // frames times destination rate / source rate, rounded: the tail is cut or padded with
   // silence to that length. The next conversion starts a fresh stream; the time stamps
@@ -107,13 +107,22 @@ class CSampleRateConverter : public vemo::CObject {
   CChannelConverter& checkConversion(int sourceChannels, int sourceSampleSize,
                                      int destinationChannels, int acmod) const;
   void checkDestinationFormat() const;
-  // Whether frames of input may skip the channel planes and the resamplers, giving
+  // Whether frames of input may skip the channel planes and the resampler, giving
   // the samples they would give.
   bool passesThrough(const CChannelConverter& converter, int frames) const;
   vemo::P<audio::IAudioChunk> passThrough(const void* data, int frames);
-  vemo::P<audio::IAudioChunk> resampleChannels(const Blocks& blocks);
-  void createResamplers();
-  void freeResamplers();
+  // Whether the resampler may read the input as it is, without the channel stage.
+  bool readsInputDirectly(const CChannelConverter& converter) const;
+  // Whether the chunks hold interleaved 16-bit samples, as the resampler can give them.
+  bool givesInterleavedShorts() const;
+  vemo::P<audio::IAudioChunk> resample(const void* data, int size, int acmod,
+                                       const CChannelConverter& converter);
+  void interleaveAgain(const Blocks& blocks, int count);
+  vemo::P<audio::IAudioChunk> makeResampledChunk(const std::vector<short*>& planes, int count);
+  // Made for the first conversion's channel converter: it reads the input directly
+  // when that converter lets it.
+  void startResampler(const CChannelConverter& converter);
+  void freeResampler();
   // The chunk of the first count samples of each channel, stamped with the frames
   // delivered before it.
   vemo::P<audio::IAudioChunk> makeChunk(const std::vector<const short*>& channels, int count);
@@ -135,8 +144,14 @@ class CSampleRateConverter : public vemo::CObject {
   // Frames taken and delivered since the stream started (construction or last drain).
   int64_t m_streamInputFrames = 0;
   int64_t m_streamOutputFrames = 0;
-  std::vector<SwrContext*> m_resamplers;
-  // Each resampler's output room, maxOutputFrames samples, reused from call to call.
+  // One context filters every destination channel, each on its own plane.
+  SwrContext* m_resampler = nullptr;
+  // Whether the resampler takes interleaved 16-bit input rather than one plane a channel.
+  bool m_interleavedInput = false;
+  // Channel planes interleaved again for a resampler that takes interleaved input.
+  std::vector<short> m_interleaved;
+  // The resampler's output planes, room for maxOutputFrames frames, reused from call to
+  // call.
   std::vector<std::vector<short>> m_resampled;
   std::vector<vemo::P<CChannelConverter>> m_channelConverters;
 };

@@ -67,14 +67,17 @@ void checkResampler(const char* call, int result) {
   if (result < 0) throwResamplerError(call, result);
 }
 
-SwrContext* createResampler(int channels, int sourceRate, int destinationRate) {
+SwrContext* createResampler(int channels, int sourceRate, int destinationRate, bool planarInput,
+                            bool planarOutput) {
   static const LibraryMessageRoute route;
+  const AVSampleFormat inputFormat = planarInput ? AV_SAMPLE_FMT_S16P : AV_SAMPLE_FMT_S16;
+  const AVSampleFormat outputFormat = planarOutput ? AV_SAMPLE_FMT_S16P : AV_SAMPLE_FMT_S16;
   AVChannelLayout layout;
   av_channel_layout_default(&layout, channels);
   SwrContext* resampler = nullptr;
   checkResampler("swr_alloc_set_opts2",
-                 swr_alloc_set_opts2(&resampler, &layout, AV_SAMPLE_FMT_S16, destinationRate,
-                                     &layout, AV_SAMPLE_FMT_S16, sourceRate, 0, nullptr));
+                 swr_alloc_set_opts2(&resampler, &layout, outputFormat, destinationRate, &layout,
+                                     inputFormat, sourceRate, 0, nullptr));
   try {
     checkResampler("av_opt_set_int(filter_size)",
                    av_opt_set_int(resampler, "filter_size", filterSize, 0));
