@@ -23,14 +23,14 @@ mkdir -p "$logs"
 server_log="$logs/test-wineserver.log"
 desktop_log="$logs/test-desktop.log"
 report="$logs/test-watcher.txt"
+stranded="$logs/test-stranded.pids"
 : >"$server_log"
 : >"$desktop_log"
-rm -f "$report"
+rm -f "$report" "$stranded"
 
 say() { echo "test.sh: $*" >&2; }
 
 ctest_pid=""
-started=()
 watcher_pid=""
 holder_pid=""
 holder_in=""
@@ -53,15 +53,15 @@ cleanup() {
     # whose server has gone cannot.
     exec {holder_in}>&-
     local tries=0
-    while [ -z "$ZEB2_OWN_SERVER_PID" ] && zeb2_alive "$holder_pid" && [ $tries -lt 20 ]; do
+    while [ -z "${ZEB2_OWN_SERVER_PID:-}" ] && zeb2_alive "$holder_pid" && [ $tries -lt 20 ]; do
       sleep 0.1
       tries=$((tries + 1))
     done
   fi
-  if [ -n "$ZEB2_OWN_SERVER_PID" ] && ! zeb2_alive "$ZEB2_OWN_SERVER_PID"; then
-    # The services and the desktop of a server that has gone would wait for it for ever.
+  if [ -n "${ZEB2_OWN_SERVER_PID:-}" ] && [ -f "$stranded" ]; then
+    # The programs of a server this script started that has gone would wait for it for ever.
     local pid
-    for pid in "${started[@]}"; do kill -KILL "$pid" 2>/dev/null || true; done
+    for pid in $(cat "$stranded"); do kill -KILL "$pid" 2>/dev/null || true; done
   fi
   zeb2_stop_own_server
   [ -n "$holder_pid" ] && zeb2_alive "$holder_pid" && { kill -KILL "$holder_pid" 2>/dev/null || true; }
@@ -84,6 +84,8 @@ else
   say "uses the Wine server (pid $server_pid) that was already running; it is left running"
 fi
 
+export ZEB2_RUN_SERVER_PID="$server_pid"
+
 # The holder makes the desktop process start (if it does not run) with the holder's own
 # output, and keeps it from ending while it runs.
 exec {holder_in}> >(cd "$root/build/bin" && exec wine ./desktop_holder.exe >>"$desktop_log" 2>&1)
@@ -101,32 +103,32 @@ if [ -z "$desktop_pid" ]; then
   exit 1
 fi
 
-# The prefix's processes this script started: the server, its services and the desktop.
-[ -n "$ZEB2_OWN_SERVER_PID" ] && started=($(zeb2_prefix_processes | awk 'NR > 1 { print $1 }'))
-
 # Fails the run as soon as the server, the desktop process or its holder ends: writes the
 # report and ends the test run with every program it started.
 watch_prefix() {
-  local gone=""
+  local gone="" why
   while sleep 0.2; do
+    why="a program that needs a window would start the desktop again and hold up the run"
     if ! zeb2_alive "$server_pid"; then
-      gone="the prefix's Wine server (pid $server_pid) has ended"
+      gone="the prefix's Wine server (pid $server_pid)"
+      why="without it the prefix's programs block for ever or end with status 0"
     elif ! zeb2_alive "$desktop_pid"; then
-      gone="the prefix's desktop process explorer.exe (pid $desktop_pid) has ended"
+      gone="the prefix's desktop process explorer.exe (pid $desktop_pid)"
     elif ! zeb2_alive "$holder_pid"; then
-      gone="the desktop holder (pid $holder_pid) has ended"
+      gone="the desktop holder (pid $holder_pid)"
     fi
     [ -z "$gone" ] && continue
     {
-      echo "test.sh: FAILED: $gone during the test run; the run is stopped, as programs"
-      echo "  of the prefix would block or end with status 0 without their server."
+      echo "test.sh: FAILED: $gone has ended during the test run."
+      echo "  The run is stopped: $why."
       echo "== Wine server log ($server_log):"
       sed 's/^/  /' "$server_log"
       echo "== desktop log ($desktop_log):"
       sed 's/^/  /' "$desktop_log"
       echo "== processes of $WINEPREFIX:"
-      zeb2_prefix_processes | sed 's/^/  /'
+      zeb2_prefix_processes | tee "$logs/test-processes.txt" | sed 's/^/  /'
     } >"$report.part"
+    awk 'NR > 1 { print $1 }' "$logs/test-processes.txt" >"$stranded"
     mv "$report.part" "$report"
     end_tree "$ctest_pid"
     return 0

@@ -69,8 +69,14 @@ zeb2_wine_prefix() {
 # exits with 2 then). The lock makes a caller wait until the starter's services are up; the
 # processes started hold no copy of it.
 # The server's error output and the services' are appended to logs/wineserver.log beside
-# the prefix.
+# the prefix. Under tools/test.sh (ZEB2_RUN_SERVER_PID set) the run's server is used or,
+# when it has gone, nothing: a persistent server started then would outlive the run.
 zeb2_wine_server() {
+  if [ -n "${ZEB2_RUN_SERVER_PID:-}" ]; then
+    zeb2_alive "$ZEB2_RUN_SERVER_PID" && return 0
+    echo "wine-env: the test run's Wine server (pid $ZEB2_RUN_SERVER_PID) has gone" >&2
+    return 1
+  fi
   (
     flock 9
     local status=0 log
