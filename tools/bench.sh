@@ -5,7 +5,13 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/tools/build.sh"
-trap '"$root/tools/wine-stop.sh"' EXIT
+# The prefix's Wine server: started here unless one is running, and then stopped at the
+# end; a server someone else started is left running.
+source "$root/tools/wine-env.sh"
+zeb2_wine_prefix
+mkdir -p "$root/build/logs"
+zeb2_start_own_server "$root/build/logs/bench-wineserver.log"
+trap zeb2_stop_own_server EXIT
 names=("$@")
 if [ ${#names[@]} -eq 0 ]; then
   for exe in "$root"/build/bin/bench_*.exe; do names+=("$(basename "${exe#*/bench_}")"); done

@@ -7,7 +7,7 @@ packages=(
   g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix binutils-mingw-w64-i686
   cmake ninja-build make file dpkg-dev gcc nasm
   wine wine32:i386
-  googletest opus-tools unicode-data sox time
+  googletest opus-tools unicode-data sox time python3 procps
   nlohmann-json3-dev rapidjson-dev
 )
 

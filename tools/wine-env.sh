@@ -6,10 +6,33 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d"
 unset DISPLAY
 
+# The home folders the tests see, under the build folder (the same as the tests' own in
+# cmake/Wine.cmake): Wine keeps the recycle bin in XDG_DATA_HOME and links the prefix's
+# user folders to HOME when it makes the prefix.
+zeb2_test_home() {
+  export HOME="$ZEB2_ROOT/build/test-home"
+  export XDG_DATA_HOME="$ZEB2_ROOT/build/xdg-data"
+  export XDG_CONFIG_HOME="$HOME/.config"
+  export XDG_CACHE_HOME="$HOME/.cache"
+  mkdir -p "$HOME" "$XDG_DATA_HOME"
+}
+
+# The prefix's user folders (Desktop, Documents, ...) are folders of the prefix: Wine
+# links them to the home folder of whoever made the prefix, which would show that
+# person's files to the tests.
+zeb2_unlink_user_folders() {
+  local link
+  for link in "$WINEPREFIX"/drive_c/users/*/*; do
+    [ -L "$link" ] || continue
+    rm "$link"
+    mkdir "$link"
+  done
+}
+
 # Makes the prefix once and applies its settings; a prefix whose ready marker holds an
 # older settings version gets them again. Hidden top-level windows need the null
 # graphics driver in a headless prefix.
-ZEB2_PREFIX_VERSION=2
+ZEB2_PREFIX_VERSION=3
 zeb2_prefix_current() {
   [ "$(cat "$WINEPREFIX/.zeb2-ready" 2>/dev/null)" = "$ZEB2_PREFIX_VERSION" ]
 }
@@ -20,7 +43,8 @@ zeb2_wine_prefix() {
   (
     flock 9
     zeb2_prefix_current && exit 0
-    local fresh=0
+    local fresh=0 running=0
+    zeb2_server_pid >/dev/null && running=1
     [ -f "$WINEPREFIX/system.reg" ] || { fresh=1; wineboot -i >/dev/null 2>&1 || true; }
     wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
     # A crashing program ends at once with its exception code. Auto 1 starts the
@@ -28,8 +52,11 @@ zeb2_wine_prefix() {
     # would ask the user in a message box that nobody can answer here.
     wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Auto /d 1 /f >/dev/null 2>&1
     wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /d '' /f >/dev/null 2>&1
-    # A running server already holds the new values; only a fresh prefix restarts.
-    [ "$fresh" = 1 ] && wineserver -w
+    # A running server already holds the new values; only a fresh prefix restarts. The
+    # server these commands started ends by itself: wait for it, so that the next caller
+    # finds no server about to end.
+    { [ "$fresh" = 1 ] || [ "$running" = 0 ]; } && wineserver -w
+    zeb2_unlink_user_folders
     echo "$ZEB2_PREFIX_VERSION" >"$WINEPREFIX/.zeb2-ready"
   ) 9>"$lock"
 }
@@ -41,13 +68,130 @@ zeb2_wine_prefix() {
 # A server that is already running had them started by whoever started it ('wineserver -p'
 # exits with 2 then). The lock makes a caller wait until the starter's services are up; the
 # processes started hold no copy of it.
+# The server's error output and the services' are appended to logs/wineserver.log beside
+# the prefix. Under tools/test.sh (ZEB2_RUN_SERVER_PID set) the run's server is used or,
+# when it has gone, nothing: a persistent server started then would outlive the run.
 zeb2_wine_server() {
+  if [ -n "${ZEB2_RUN_SERVER_PID:-}" ]; then
+    zeb2_alive "$ZEB2_RUN_SERVER_PID" && return 0
+    echo "wine-env: the test run's Wine server (pid $ZEB2_RUN_SERVER_PID) has gone" >&2
+    return 1
+  fi
   (
     flock 9
-    local status=0
-    wineserver -p >/dev/null 2>&1 </dev/null 9>&- || status=$?
+    local status=0 log
+    log="$(dirname "$WINEPREFIX")/logs/wineserver.log"
+    mkdir -p "$(dirname "$log")"
+    wineserver -p >>"$log" 2>&1 </dev/null 9>&- || status=$?
     [ $status -eq 2 ] && exit 0
-    wine cmd /c exit >/dev/null 2>&1 </dev/null 9>&- || true
-    wine rundll32.exe user32.dll,GetDesktopWindow >/dev/null 2>&1 </dev/null 9>&- || true
+    wine cmd /c exit >>"$log" 2>&1 </dev/null 9>&- || true
+    wine rundll32.exe user32.dll,GetDesktopWindow >>"$log" 2>&1 </dev/null 9>&- || true
   ) 9>"$WINEPREFIX.server.lock"
+}
+
+# Whether the process folder $1 (/proc/PID) belongs to a program of this prefix. Bash's
+# own reads: the scans below look at every process of the machine.
+zeb2_in_prefix() {
+  local entry
+  while IFS= read -r -d '' entry; do
+    [ "$entry" = "WINEPREFIX=$WINEPREFIX" ] && return 0
+  done 2>/dev/null <"$1/environ"
+  return 1
+}
+
+# The pid of the prefix's running server, if any: the server works in a folder named after
+# the prefix's device and inode.
+zeb2_server_pid() {
+  local folder proc comm
+  folder="server-$(stat -c %D "$WINEPREFIX")-$(printf %x "$(stat -c %i "$WINEPREFIX")")"
+  for proc in /proc/[0-9]*; do
+    read -r comm 2>/dev/null <"$proc/comm" || continue
+    [[ "$comm" == wineserver* ]] || continue
+    if [ "$(basename "$(readlink "$proc/cwd" 2>/dev/null)")" = "$folder" ]; then
+      echo "${proc#/proc/}"
+      return 0
+    fi
+  done
+  return 1
+}
+
+# The pid of the prefix's desktop process (explorer.exe /desktop), if it runs.
+zeb2_desktop_pid() {
+  local proc comm arguments
+  for proc in /proc/[0-9]*; do
+    read -r comm 2>/dev/null <"$proc/comm" || continue
+    [ "$comm" = explorer.exe ] || continue
+    arguments="$(tr '\0' ' ' 2>/dev/null <"$proc/cmdline")"
+    [[ "$arguments" == *" /desktop"* ]] && zeb2_in_prefix "$proc" && { echo "${proc#/proc/}"; return 0; }
+  done
+  return 1
+}
+
+# Whether the process $1 runs (a process that has ended but is not yet waited for by its
+# parent does not).
+zeb2_alive() {
+  local stat
+  read -r stat 2>/dev/null <"/proc/$1/stat" || return 1
+  stat="${stat##*) }"
+  case "${stat%% *}" in Z | X) return 1 ;; esac
+}
+
+# The prefix's processes: its server and every program started with this WINEPREFIX.
+zeb2_prefix_processes() {
+  local proc comm pids=()
+  pids+=($(zeb2_server_pid || true))
+  for proc in /proc/[0-9]*; do
+    read -r comm 2>/dev/null <"$proc/comm" || continue
+    [[ "$comm" == wineserver* ]] && continue
+    zeb2_in_prefix "$proc" || continue
+    case "$(readlink "$proc/exe" 2>/dev/null)" in */wine*) pids+=("${proc#/proc/}") ;; esac
+  done
+  [ ${#pids[@]} -gt 0 ] || { echo "(no processes)"; return 0; }
+  ps -o pid,ppid,stat,etime,args -p "$(IFS=,; echo "${pids[*]}")"
+}
+
+# Starts the prefix's server from this shell, its error output appended to the file $1,
+# unless a server is already running: ZEB2_OWN_SERVER_PID is then the pid of the server
+# started here, or empty. The prefix's background services are started too (detached).
+# A caller stops only a server it started (zeb2_stop_own_server).
+zeb2_start_own_server() {
+  local log="$1" lock status
+  ZEB2_OWN_SERVER_PID=""
+  exec {lock}>"$WINEPREFIX.server.lock"
+  flock "$lock"
+  if ! zeb2_server_pid >/dev/null; then
+    wineserver -f -p </dev/null >>"$log" 2>&1 {lock}>&- &
+    local pid=$! tries=0
+    # The server holds the prefix's lock once its socket exists.
+    while [ ! -S "/proc/$pid/cwd/socket" ]; do
+      if ! kill -0 "$pid" 2>/dev/null; then
+        status=0
+        wait "$pid" || status=$?
+        # 2: another server took the prefix first.
+        [ "$status" -eq 2 ] && break
+        echo "wine-env: the Wine server ended with status $status at its start; $log:" >&2
+        cat "$log" >&2
+        exec {lock}>&-
+        return 1
+      fi
+      tries=$((tries + 1))
+      if [ "$tries" -gt 200 ]; then
+        echo "wine-env: the Wine server (pid $pid) opened no socket in 10 s" >&2
+        exec {lock}>&-
+        return 1
+      fi
+      sleep 0.05
+    done
+    kill -0 "$pid" 2>/dev/null && ZEB2_OWN_SERVER_PID="$pid"
+  fi
+  wine cmd /c exit </dev/null >>"$log" 2>&1 {lock}>&- || true
+  exec {lock}>&-
+}
+
+# Stops the server zeb2_start_own_server started, if it is still the prefix's server.
+zeb2_stop_own_server() {
+  [ -n "${ZEB2_OWN_SERVER_PID:-}" ] || return 0
+  [ "$(zeb2_server_pid || true)" = "$ZEB2_OWN_SERVER_PID" ] || return 0
+  wineserver -k >/dev/null 2>&1 || true
+  ZEB2_OWN_SERVER_PID=""
 }

@@ -12,10 +12,22 @@
 # Content is compared by "zebhost compare": the best alignment must be no shift at all
 # and the signal-to-noise ratio after it above a floor, which fails for swapped
 # channels or shifted audio (every channel carries a sweep of its own).
-#   tests/zebhost/interop.sh [BUILD_BIN_DIR]
+#   tests/zebhost/interop.sh [BUILD_BIN_DIR [SECTION...]]
+# SECTION is one of SECTIONS below; without one, every section runs, one after the
+# other. ctest runs each section as a test of its own, in parallel, each in a work folder
+# of its own with the fixtures it needs.
 set -euo pipefail
+SECTIONS=(write-mono-low write-mono-high write-stereo-low write-stereo-high read-mono-low read-mono-high
+  read-stereo-low read-stereo-high read-surround-low read-surround-high layouts chains)
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 bin="${1:-$root/build/bin}"
+shift $(($# > 0 ? 1 : 0))
+selected=("$@")
+[ ${#selected[@]} -gt 0 ] || selected=("${SECTIONS[@]}")
+for section in "${selected[@]}"; do
+  [[ " ${SECTIONS[*]} " == *" $section "* ]] ||
+    { echo "interop: no section '$section'; sections: ${SECTIONS[*]}" >&2; exit 1; }
+done
 for tool in opusenc opusdec opusinfo sox soxi; do
   command -v "$tool" >/dev/null || { echo "interop: $tool is missing" >&2; exit 1; }
 done
@@ -25,7 +37,7 @@ source "$root/tools/wine-env.sh"
 zeb2_wine_prefix
 zeb2_wine_server
 
-work="$(mktemp -d /tmp/zebhost-interop.XXXXXX)"
+work="$(mktemp -d "/tmp/zebhost-interop-$(IFS=-; echo "${selected[*]:0:2}").XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 # A copy of the program and its module: the build may change under a long run.
 mkdir "$work/bin"
@@ -58,9 +70,20 @@ failures=0
 cases=0
 
 winpath() { local p="$1"; echo "Z:${p//\//\\}"; }
+unixpath() { local p="${1#Z:}"; echo "${p//\\//}"; }
 # Any one run that takes longer than this has hung.
 RUN_LIMIT=120
-zebhost() { (cd "$bin" && timeout "$RUN_LIMIT" wine ./zebhost.exe "$@"); }
+# A command that writes a file and ends with 0 must have written it: a program that loses
+# its Wine server in mid-call ends with 0. Such a run ends here with 125.
+zebhost() {
+  local status=0
+  (cd "$bin" && timeout "$RUN_LIMIT" wine ./zebhost.exe "$@") || status=$?
+  if [ "$status" -eq 0 ] && [[ "$1" == encode || "$1" == decode ]] && [ ! -f "$(unixpath "$3")" ]; then
+    echo "interop: zebhost $1 ended with 0 but wrote no $3"
+    return 125
+  fi
+  return "$status"
+}
 frames() { soxi -s "$1"; }
 
 fail() {
@@ -193,46 +216,90 @@ expect_exit() {
   echo "ok   $what: exit $got"
 }
 
-echo "== files the module writes"
-for channels in 1 2; do
-  for rate in 8000 11025 16000 22050 32000 44100 48000 96000; do
-    for bytes in 1 2 3 4; do
-      check_written "$channels" "$rate" "$bytes"
-    done
+# The module writes: every sample size for one channel count, at the low (up to 22050 Hz)
+# or the high input rates.
+check_written_all() {
+local channels="$1" rates rate bytes
+rates=(8000 11025 16000 22050)
+[ "$2" = high ] && rates=(32000 44100 48000 96000)
+echo "== files the module writes ($channels channel(s), $2 rates)"
+for rate in "${rates[@]}"; do
+  for bytes in 1 2 3 4; do
+    check_written "$channels" "$rate" "$bytes"
   done
 done
+}
+section_write_mono_low() { check_written_all 1 low; }
+section_write_mono_high() { check_written_all 1 high; }
+section_write_stereo_low() { check_written_all 2 low; }
+section_write_stereo_high() { check_written_all 2 high; }
 
-echo "== files opusenc writes"
 RATES=(8000 11025 16000 22050 32000 44100 48000 96000)
 # name channels volume bitrates
 SOURCES=("mono 1 0.2 48 96" "stereo 2 0.2 96 192" "surround 6 0.08 256 384")
-for source in "${SOURCES[@]}"; do
-  read -r name channels volume low high <<<"$source"
+# The row of SOURCES named $1.
+source_row() {
+  local source
+  for source in "${SOURCES[@]}"; do
+    [ "${source%% *}" = "$1" ] && { echo "$source"; return 0; }
+  done
+  echo "interop: no source '$1'" >&2
+  exit 1
+}
+# make_source NAME: the fixtures of a source, once per work folder: NAME.wav and opusenc's
+# files of it at both bitrates (NAME-KBPS.opus), each with opusdec's output beside it
+# (NAME-KBPS.dec.wav).
+make_source() {
+  local name channels volume low high kbps file
+  read -r name channels volume low high <<<"$(source_row "$1")"
+  [ -f "$work/$name-$high.dec.wav" ] && return 0
   make_signal "$work/$name.wav" 48000 "$channels" 16 "$volume"
   for kbps in "$low" "$high"; do
     file="$work/$name-$kbps.opus"
     opusenc --quiet --bitrate "$kbps" "$work/$name.wav" "$file"
     opusdec --quiet --rate 48000 "$file" "${file%.opus}.dec.wav"
-    for rate in "${RATES[@]}"; do
-      check_read "$file" "$channels" "$rate" "$channels"
-    done
-    # The other channel counts at the lowest, a middle and the highest rate.
-    for other in 1 2 6; do
-      [ "$other" = "$channels" ] && continue
-      for rate in 8000 44100 96000; do
-        check_read "$file" "$channels" "$rate" "$other"
-      done
-    done
-    # Other sample sizes at one rate.
-    for bytes in 1 3 4; do
-      check_read "$file" "$channels" 44100 "$channels" "$bytes"
-    done
-    check_seek "$file" 1
   done
-  check_seek "$work/$name-$high.opus" 1 44100
-  check_seek "$work/$name-$high.opus" 1 8000
-done
+}
 
+# opusenc writes one source's file at its low or high bitrate; the module reads it.
+check_read_all() {
+local name channels volume low high kbps file rate other bytes
+make_source "$1"
+read -r name channels volume low high <<<"$(source_row "$1")"
+kbps="$low"
+[ "$2" = high ] && kbps="$high"
+echo "== files opusenc writes ($name, $kbps kbit/s)"
+file="$work/$name-$kbps.opus"
+for rate in "${RATES[@]}"; do
+  check_read "$file" "$channels" "$rate" "$channels"
+done
+# The other channel counts at the lowest, a middle and the highest rate.
+for other in 1 2 6; do
+  [ "$other" = "$channels" ] && continue
+  for rate in 8000 44100 96000; do
+    check_read "$file" "$channels" "$rate" "$other"
+  done
+done
+# Other sample sizes at one rate.
+for bytes in 1 3 4; do
+  check_read "$file" "$channels" 44100 "$channels" "$bytes"
+done
+check_seek "$file" 1
+if [ "$2" = high ]; then
+  check_seek "$file" 1 44100
+  check_seek "$file" 1 8000
+fi
+}
+section_read_mono_low() { check_read_all mono low; }
+section_read_mono_high() { check_read_all mono high; }
+section_read_stereo_low() { check_read_all stereo low; }
+section_read_stereo_high() { check_read_all stereo high; }
+section_read_surround_low() { check_read_all surround low; }
+section_read_surround_high() { check_read_all surround high; }
+
+section_layouts() {
+local layout name channels dir
+make_source stereo
 echo "== surround layouts the converters read or refuse"
 # name channels: 5.0 gives 5.1 with a silent low-frequency channel; 7.1 gives 5.1 with
 # the extra surrounds mixed in; 6.1 is read by no converter.
@@ -267,7 +334,12 @@ expect_exit "decode stereo as 7.1" 2 "--channels may be 1, 2, 3 or 6" decode "$(
 expect_exit "info of 7.1" 0 "the plug-in delivers: 6 channel(s) by default; --channels may be 2 or 6" info "$(winpath "$work/eight.opus")"
 expect_exit "info of 6.1" 0 "the plug-in delivers: nothing" info "$(winpath "$work/seven.opus")"
 [ ! -e "$dir/x.wav" ] || fail "a refused decode left $dir/x.wav"
+}
 
+section_chains() {
+local dir chain_expected part
+make_source mono
+make_source stereo
 echo "== chained files"
 dir="$work/chain"
 mkdir -p "$dir"
@@ -282,8 +354,11 @@ chain_expected=$(( $(frames "$dir/a.wav") + $(frames "$dir/b.wav") ))
   fail "chain: $(frames "$dir/chain.wav") frames, the links hold $chain_expected"
 # Files written by the module in separate runs get serial numbers of their own.
 make_signal "$dir/in.wav" 48000 2 16 0.3
-zebhost encode "$(winpath "$dir/in.wav")" "$(winpath "$dir/one.opus")" >/dev/null
-zebhost encode "$(winpath "$dir/in.wav")" "$(winpath "$dir/two.opus")" >/dev/null
+for part in one two; do
+  if ! zebhost encode "$(winpath "$dir/in.wav")" "$(winpath "$dir/$part.opus")" >"$dir/$part.txt" 2>&1; then
+    fail "zebhost encode of the $part file to join"; sed 's/^/    /' "$dir/$part.txt"; return
+  fi
+done
 cat "$dir/one.opus" "$dir/two.opus" >"$dir/written.opus"
 cases=$((cases + 1))
 if ! opusinfo "$dir/written.opus" >"$dir/info.txt" 2>&1 || grep -Eiq 'warn|error|illegal' "$dir/info.txt"; then
@@ -294,6 +369,20 @@ fi
 opusdec --quiet --rate 48000 "$dir/written.opus" "$dir/written.wav" >/dev/null 2>&1 || true
 [ "$(frames "$dir/written.wav" 2>/dev/null || echo 0)" = $((2 * SECONDS_OF_AUDIO * 48000)) ] ||
   fail "opusdec decodes $(frames "$dir/written.wav" 2>/dev/null || echo 0) frames of the joined files"
+}
+
+for section in "${selected[@]}"; do
+  "section_${section//-/_}"
+done
+
+# No command leaves a partial output file anywhere, whatever it ended with.
+cases=$((cases + 1))
+left="$(find "$work" -name '*.zebhost-part')"
+if [ -n "$left" ]; then
+  fail "partial output files left:"; echo "$left" | sed 's/^/    /'
+else
+  echo "ok   no partial output file in $work"
+fi
 
 echo "== $cases cases, $failures failed"
 [ "$failures" -eq 0 ]
