@@ -229,6 +229,41 @@ TEST(ManagerOnDisk, AShellIdSpellingOfTheSourceIsRefusedOnEitherSide) {
   }
 }
 
+// Windows drops the dots and spaces at the end of a name when it tests or deletes the
+// folder, but not when it lists it: the whole tree must still arrive.
+TEST(ManagerOnDisk, ALastNameWithDotsOrSpacesAtItsEndMovesTheWholeTree) {
+  TempFolder folder;
+  P<IFileSystemManager> manager = wiredManager();
+  const std::string endings[] = {".", "%20", "..", ".%20", "%20.", "...", "%20%20"};
+  int index = 0;
+  for (const std::string& ending : endings) {
+    for (bool onTheDestination : {false, true}) {
+      SCOPED_TRACE("\"" + ending + (onTheDestination ? "\" on the destination" : "\""));
+      const fs::path src = folder.path("src" + std::to_string(index));
+      const fs::path dst = folder.path("dst" + std::to_string(index));
+      ++index;
+      fs::create_directories(src / "sub");
+      std::ofstream(src / "a.txt", std::ios::binary) << "alpha";
+      std::ofstream(src / "sub" / "b.txt", std::ios::binary) << "beta";
+      const Tree tree = treeOf(src);
+      std::string from = utf8(folderURI(src)->toString());
+      std::string to = utf8(folderURI(dst)->toString());
+      std::string& spelt = onTheDestination ? to : from;
+      spelt.insert(spelt.size() - 1, ending);
+      const std::string moved =
+          errorTextOf([&] { manager->moveFolder(uriOf(from), uriOf(to), false); });
+      EXPECT_EQ(treeOf(dst), tree) << moved;
+      // Without a recycle bin in this process the source stays beside the copy.
+      if (moved != "<no error>") {
+        EXPECT_NE(moved.find("recycle bin"), std::string::npos) << moved;
+        EXPECT_EQ(treeOf(src), tree);
+      } else {
+        EXPECT_FALSE(fs::exists(src));
+      }
+    }
+  }
+}
+
 // ---- Long paths and the recycle bin ----
 
 TEST(ManagerOnDisk, ATreeTooDeepForTheRecycleBinIsCopiedAndKeptAndNothingElseIsTouched) {
