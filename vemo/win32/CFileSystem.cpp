@@ -155,6 +155,7 @@ const char kPathTooLongForShellText[] =
 const char kNoRecycleBinText[] = "there is no recycle bin for this item";
 const wchar_t kLongPathPrefix[] = L"\\\\?\\";
 const wchar_t kDevicePathPrefix[] = L"\\\\.\\";
+const wchar_t kLongUNCPrefix[] = L"\\\\?\\UNC\\";
 // Drive letters A to Z in the unit mask of a volume broadcast.
 const int kDriveLetterCount = 26;
 
@@ -192,8 +193,20 @@ bool isFolderLink(DWORD attributes) {
 }
 
 // The shell takes a folder path with a trailing separator for an empty selection: it
-// reports success and deletes nothing.
-std::wstring shellPath(const String& path) { return withoutTrailingSeparators(toWideText(path)); }
+// reports success and deletes nothing. A path written in the long form only because it
+// came near the limit is handed over in the ordinary form when it fits that.
+std::wstring shellPath(const String& path) {
+  std::wstring item = withoutTrailingSeparators(toWideText(path));
+  const size_t longPrefixLength = wcslen(kLongPathPrefix);
+  std::wstring ordinary;
+  if (item.compare(0, wcslen(kLongUNCPrefix), kLongUNCPrefix) == 0) {
+    ordinary = L"\\\\" + item.substr(wcslen(kLongUNCPrefix));
+  } else if (item.compare(0, longPrefixLength, kLongPathPrefix) == 0 &&
+             item.size() > longPrefixLength + 1 && item[longPrefixLength + 1] == L':') {
+    ordinary = item.substr(longPrefixLength);
+  }
+  return !ordinary.empty() && ordinary.size() < MAX_PATH ? ordinary : item;
+}
 
 bool isDotEntry(const wchar_t* name) { return !wcscmp(name, L".") || !wcscmp(name, L".."); }
 
