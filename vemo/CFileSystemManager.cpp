@@ -101,6 +101,25 @@ String comparablePath(const IURI* uri) {
   return CURI::removeDotSegments(fromWideText(result));
 }
 
+// A folder URI whose last name ends in dots or spaces ("src /", "src../") names, for
+// Windows, the folder without them when it is tested or deleted, but nothing when it is
+// listed ("src \*"): a move would copy an empty tree and delete the folder. The move
+// takes the name of a "file" URI as Windows reads it.
+P<IURI> withLastNameAsWindowsReadsIt(const IURI* folder) {
+  std::wstring path = toWideText(orEmpty(folder->getPath()));
+  if (!folder->isScheme(String("file")) || path.size() < 2 || path.back() != L'/')
+    return folder->clone();
+  const size_t end = path.size() - 1;
+  const size_t start = path.rfind(L'/', end - 1) + 1;
+  const std::wstring name = path.substr(start, end - start);
+  const std::wstring read = windowsName(name);
+  if (read == name || read.empty()) return folder->clone();
+  path.replace(start, name.size(), read);
+  return make<CURI>(folder->getScheme(), fromWideText(path), folder->getHost(),
+                    folder->getPortText(), folder->getUserInfo(), folder->getQuery(),
+                    folder->getFragment());
+}
+
 // The path of inner starts with the path of outer, ignoring case.
 bool pathStartsWith(const IURI* inner, const IURI* outer) {
   String innerPath = comparablePath(inner);
@@ -558,8 +577,11 @@ bool CFileSystemManager::moveFile(const IURI* source, const IURI* destination, b
   return moveFileWithProgress(source, destination, overwrite, nullptr);
 }
 
-bool CFileSystemManager::moveFolder(const IURI* source, const IURI* destination, bool overwrite) {
-  requireSeparateFolderURIs(source, destination);
+bool CFileSystemManager::moveFolder(const IURI* givenSource, const IURI* givenDestination,
+                                    bool overwrite) {
+  requireSeparateFolderURIs(givenSource, givenDestination);
+  const P<IURI> source = withLastNameAsWindowsReadsIt(givenSource);
+  const P<IURI> destination = withLastNameAsWindowsReadsIt(givenDestination);
   // A folder that is not there, or that no file system serves, has nothing to move; the
   // copy would first replace an existing destination by an empty folder.
   if (!supportsURI(source)) throw CURITypeNotSupportedError(source);

@@ -83,7 +83,8 @@ class CFileSystemManager : public CObject,
   // however either is spelt. An existing destination is replaced (overwrite) only once
   // the new tree is whole, and stays when the copy fails. The source goes to the recycle
   // bin; where the bin cannot take it, the error says so and the source stays beside the
-  // complete copy: it is never deleted for good instead.
+  // complete copy: it is never deleted for good instead. A last name that ends in dots
+  // or spaces is taken as Windows reads it, without them.
   bool moveFolder(const IURI* source, const IURI* destination, bool overwrite) override;
 
   // IFileSystemVolumeListener: relayed with the manager as the source.

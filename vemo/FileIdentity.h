@@ -6,8 +6,9 @@ namespace vemo {
 // Whether URIs name the same file or folder, told by the item itself rather than by the
 // spelling: Windows reads many spellings as one item (a trailing dot or space, doubled
 // separators, another drive that maps the same folder, a folder link, case), so two
-// items are the same when their volume and their file index agree. URIs without a disk
-// path, and items that do not exist, are the same as nothing.
+// items are the same when their volume and their file index agree. A "shellid" URI
+// counts by the item it names on disk. URIs without a disk path, and items that do not
+// exist, are the same as nothing.
 
 // True when both URIs name one existing item.
 bool isSameDiskItem(const IURI* a, const IURI* b);

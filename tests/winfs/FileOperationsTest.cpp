@@ -382,6 +382,41 @@ TEST(FileOperations, UndoableDeletionsMoveFilesAndFoldersToTheRecycleBin) {
   }
 }
 
+// Paths near the limit are written in the long form, which the shell does not take; up
+// to the shell's own limit they still go to the bin, beyond it they stay.
+TEST(FileOperations, UndoableDeletionsTakeEveryPathTheShellTakes) {
+  TempFolder folder;
+  P<CFileSystem> fs = make<CFileSystem>();
+  const size_t folderLength = folder.path("").wstring().size();
+  auto nameFor = [folderLength](size_t pathLength, char letter) {
+    return std::string(pathLength - folderLength, letter);
+  };
+  const std::string longest = nameFor(MAX_PATH - 1, 'f');
+  const std::string tooLong = nameFor(MAX_PATH, 'g');
+  // A folder whose one file has the longest path the shell takes.
+  const std::string tree = nameFor(MAX_PATH - 10, 't');
+  const std::string inTree = tree + "/" + std::string(8, 'i');
+  ASSERT_EQ(folder.path(longest).wstring().size(), size_t(MAX_PATH - 1));
+  folder.write(longest, "longest");
+  folder.write(tooLong, "too long");
+  std::filesystem::create_directories(folder.path(tree));
+  folder.write(inTree, "inside");
+  ASSERT_EQ(folder.path(inTree).wstring().size(), size_t(MAX_PATH - 1));
+
+  EXPECT_TRUE(fs->deleteFile(folder.uri(longest), true));
+  EXPECT_TRUE(fs->deleteFolderTree(folder.uri(tree + "/"), true));
+  EXPECT_NE(errorTextOf([&] {
+              fs->deleteFile(folder.uri(tooLong), true);
+            }).find("too long for the recycle bin"),
+            std::string::npos);
+  EXPECT_FALSE(folder.exists(longest));
+  EXPECT_FALSE(folder.exists(tree));
+  EXPECT_EQ(folder.read(tooLong), "too long");
+  for (const std::string& name : {longest, tree}) {
+    EXPECT_TRUE(purgeFromRecycleBin(std::wstring(name.begin(), name.end()))) << name;
+  }
+}
+
 // ---- Paths with wildcards ----
 
 TEST(FileOperations, EveryOperationRefusesAPathWithAWildcard) {

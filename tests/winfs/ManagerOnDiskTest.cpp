@@ -16,6 +16,8 @@
 #include "vemo/CInvalidArgError.h"
 #include "vemo/IFileSystemManager.h"
 #include "vemo/win32/CFileSystem.h"
+#include "vemo/win32/CShellFolder.h"
+#include "vemo/win32/ShellIdURI.h"
 #include "vemo/win32/WinHandle.h"
 
 using namespace vemo;
@@ -179,6 +181,87 @@ TEST(ManagerOnDisk, EverySpellingOfTheSourceIsRefusedAndTheSourceStaysByteForByt
   // And back, so that the link has its folder again.
   EXPECT_TRUE(manager->moveFolder(folderURI(top / "src2"), source, false));
   EXPECT_EQ(treeOf(top), before);
+}
+
+// The shell's item-id list names a folder or file as well as its path does, on either
+// side of a move.
+TEST(ManagerOnDisk, AShellIdSpellingOfTheSourceIsRefusedOnEitherSide) {
+  TempFolder folder;
+  const fs::path top = folder.path("top");
+  fs::create_directories(top / "src" / "sub");
+  folder.write("top/src/a.txt", "alpha");
+  folder.write("top/src/sub/b.txt", "beta");
+  folder.write("top/other.txt", "not part of the source");
+  auto shellIdOf = [](const fs::path& path, bool isFolder) {
+    P<win32::CItemIDList> list = win32::pathToItemIDList(String::fromWChar(path.wstring().c_str()));
+    return win32::itemIDListToShellIdURI(*list, isFolder);
+  };
+  const P<IURI> source = folderURI(top / "src");
+  const P<IURI> parent = folderURI(top);
+  const P<IURI> sourceFile = uriOf(top / "src" / "a.txt");
+  struct Move {
+    const char* what;
+    P<IURI> from;
+    P<IURI> to;
+  };
+  const Move folderMoves[] = {
+      {"onto itself", source, shellIdOf(top / "src", true)},
+      {"onto its parent", source, shellIdOf(top, true)},
+      {"from the shell's spelling onto its parent", shellIdOf(top / "src", true), parent},
+      {"from the shell's spelling into itself", shellIdOf(top / "src", true),
+       folderURI(top / "src" / "sub" / "new")},
+  };
+  P<IFileSystemManager> manager = wiredManager();
+  const Tree before = treeOf(top);
+  for (const Move& move : folderMoves) {
+    for (bool overwrite : {false, true}) {
+      SCOPED_TRACE(std::string(move.what) + (overwrite ? ", overwrite" : ""));
+      EXPECT_THROW(manager->moveFolder(move.from, move.to, overwrite), CInvalidArgError);
+      ASSERT_EQ(treeOf(top), before);
+    }
+  }
+  for (bool overwrite : {false, true}) {
+    SCOPED_TRACE(overwrite ? "a file, overwrite" : "a file");
+    const P<IURI> same = shellIdOf(top / "src" / "a.txt", false);
+    EXPECT_THROW(manager->copyFile(sourceFile, same, overwrite, nullptr), CInvalidArgError);
+    EXPECT_THROW(manager->moveFile(same, sourceFile, overwrite), CInvalidArgError);
+    ASSERT_EQ(treeOf(top), before);
+  }
+}
+
+// Windows drops the dots and spaces at the end of a name when it tests or deletes the
+// folder, but not when it lists it: the whole tree must still arrive.
+TEST(ManagerOnDisk, ALastNameWithDotsOrSpacesAtItsEndMovesTheWholeTree) {
+  TempFolder folder;
+  P<IFileSystemManager> manager = wiredManager();
+  const std::string endings[] = {".", "%20", "..", ".%20", "%20.", "...", "%20%20"};
+  int index = 0;
+  for (const std::string& ending : endings) {
+    for (bool onTheDestination : {false, true}) {
+      SCOPED_TRACE("\"" + ending + (onTheDestination ? "\" on the destination" : "\""));
+      const fs::path src = folder.path("src" + std::to_string(index));
+      const fs::path dst = folder.path("dst" + std::to_string(index));
+      ++index;
+      fs::create_directories(src / "sub");
+      std::ofstream(src / "a.txt", std::ios::binary) << "alpha";
+      std::ofstream(src / "sub" / "b.txt", std::ios::binary) << "beta";
+      const Tree tree = treeOf(src);
+      std::string from = utf8(folderURI(src)->toString());
+      std::string to = utf8(folderURI(dst)->toString());
+      std::string& spelt = onTheDestination ? to : from;
+      spelt.insert(spelt.size() - 1, ending);
+      const std::string moved =
+          errorTextOf([&] { manager->moveFolder(uriOf(from), uriOf(to), false); });
+      EXPECT_EQ(treeOf(dst), tree) << moved;
+      // Without a recycle bin in this process the source stays beside the copy.
+      if (moved != "<no error>") {
+        EXPECT_NE(moved.find("recycle bin"), std::string::npos) << moved;
+        EXPECT_EQ(treeOf(src), tree);
+      } else {
+        EXPECT_FALSE(fs::exists(src));
+      }
+    }
+  }
 }
 
 // ---- Long paths and the recycle bin ----

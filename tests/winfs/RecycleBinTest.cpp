@@ -26,6 +26,11 @@ const char kNoBinVariable[] = "ZEB2_TEST_NO_RECYCLE_BIN";
 
 bool processHasNoRecycleBin() { return std::getenv(kNoBinVariable) != nullptr; }
 
+// Set where ctest starts this program with its trash folder on another Unix file system
+// than the temporary folder: Wine's bin then takes files (it copies them over) but no
+// folder.
+const char kBinElsewhereVariable[] = "ZEB2_TEST_RECYCLE_BIN_ON_ANOTHER_VOLUME";
+
 }  // namespace
 
 TEST(RecycleBin, WithoutABinAnUndoableDeleteIsRefusedAndTheItemStays) {
@@ -76,4 +81,42 @@ TEST(RecycleBin, DeleteFileRefusesAFolderWhetherUndoableOrNot) {
   EXPECT_NE(permanent, "<no error>");
   EXPECT_EQ(undoable, permanent);
   EXPECT_EQ(folder.read("folder/inner/item.txt"), "kept");
+}
+
+// The shell deletes for good what the bin cannot take and still reports success; the
+// undoable deletes refuse it instead, and the item stays.
+TEST(RecycleBin, WhatTheBinCannotTakeIsRefusedAndStaysWhileTheRestGoesToTheBin) {
+  if (!isWine() || !std::getenv(kBinElsewhereVariable)) {
+    GTEST_SKIP() << "needs a recycle bin on another volume than the temporary folder; ctest "
+                    "runs this test so under Wine (test_winfs_with_recycle_bin_elsewhere)";
+  }
+  TempFolder folder;
+  const std::string tag = std::to_string(GetCurrentProcessId());
+  const std::string file = "binned_" + tag + ".txt";
+  folder.write(file, "goes to the bin");
+  std::filesystem::create_directories(folder.path("tree/inner"));
+  folder.write("tree/inner/deep.txt", "deep");
+  std::filesystem::create_directories(folder.path("empty"));
+  folder.write("neighbour.txt", "next door");
+  P<CFileSystem> fs = make<CFileSystem>();
+
+  const std::string refused = errorTextOf([&] { fs->deleteFolderTree(folder.uri("tree/"), true); });
+  EXPECT_NE(refused.find("there is no recycle bin for this item"), std::string::npos) << refused;
+  EXPECT_THROW(fs->deleteFolder(folder.uri("empty/"), true), CError);
+  EXPECT_EQ(folder.read("tree/inner/deep.txt"), "deep");
+  EXPECT_TRUE(folder.exists("empty"));
+
+  // A move keeps the source beside its complete copy.
+  P<IFileSystemManager> manager;
+  createFileSystemManager(&manager);
+  EXPECT_THROW(manager->moveFolder(folder.uri("tree/"), folder.uri("moved/"), false), CError);
+  EXPECT_EQ(folder.read("tree/inner/deep.txt"), "deep");
+  EXPECT_EQ(folder.read("moved/inner/deep.txt"), "deep");
+
+  // What the bin takes still goes there.
+  EXPECT_TRUE(fs->deleteFile(folder.uri(file), true));
+  EXPECT_FALSE(folder.exists(file));
+  const std::wstring binned(file.begin(), file.end());
+  EXPECT_TRUE(purgeFromRecycleBin(binned)) << file << " is not in the bin";
+  EXPECT_EQ(folder.read("neighbour.txt"), "next door");
 }

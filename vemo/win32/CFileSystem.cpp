@@ -141,9 +141,13 @@ namespace {
 const char kFileScheme[] = "file";
 const char kShellIdScheme[] = "shellid";
 const int kDesktopFolder = 0;
-// The shell deletion: silent, no confirmation, to the recycle bin, no error dialog.
+// The shell deletion: silent, no confirmation, to the recycle bin, no error dialog. An
+// item the bin cannot take would be deleted for good without a word; the warning makes
+// the shell ask first, and the question is refused (RefusedShellQuestions below).
 const FILEOP_FLAGS kShellDeleteFlags =
-    FOF_SILENT | FOF_NOCONFIRMATION | FOF_ALLOWUNDO | FOF_NOERRORUI;
+    FOF_SILENT | FOF_NOCONFIRMATION | FOF_ALLOWUNDO | FOF_NOERRORUI | FOF_WANTNUKEWARNING;
+// The class of dialog boxes and message boxes.
+const wchar_t kDialogClassName[] = L"#32770";
 const char kShellErrorFormat[] = "shell error %d";
 // Why an undoable delete was refused before the shell was asked.
 const char kPathTooLongForShellText[] =
@@ -151,6 +155,7 @@ const char kPathTooLongForShellText[] =
 const char kNoRecycleBinText[] = "there is no recycle bin for this item";
 const wchar_t kLongPathPrefix[] = L"\\\\?\\";
 const wchar_t kDevicePathPrefix[] = L"\\\\.\\";
+const wchar_t kLongUNCPrefix[] = L"\\\\?\\UNC\\";
 // Drive letters A to Z in the unit mask of a volume broadcast.
 const int kDriveLetterCount = 26;
 
@@ -188,8 +193,20 @@ bool isFolderLink(DWORD attributes) {
 }
 
 // The shell takes a folder path with a trailing separator for an empty selection: it
-// reports success and deletes nothing.
-std::wstring shellPath(const String& path) { return withoutTrailingSeparators(toWideText(path)); }
+// reports success and deletes nothing. A path written in the long form only because it
+// came near the limit is handed over in the ordinary form when it fits that.
+std::wstring shellPath(const String& path) {
+  std::wstring item = withoutTrailingSeparators(toWideText(path));
+  const size_t longPrefixLength = wcslen(kLongPathPrefix);
+  std::wstring ordinary;
+  if (item.compare(0, wcslen(kLongUNCPrefix), kLongUNCPrefix) == 0) {
+    ordinary = L"\\\\" + item.substr(wcslen(kLongUNCPrefix));
+  } else if (item.compare(0, longPrefixLength, kLongPathPrefix) == 0 &&
+             item.size() > longPrefixLength + 1 && item[longPrefixLength + 1] == L':') {
+    ordinary = item.substr(longPrefixLength);
+  }
+  return !ordinary.empty() && ordinary.size() < MAX_PATH ? ordinary : item;
+}
 
 bool isDotEntry(const wchar_t* name) { return !wcscmp(name, L".") || !wcscmp(name, L".."); }
 
@@ -236,6 +253,50 @@ bool hasRecycleBinFor(const std::wstring& path) {
   SHQUERYRBINFO info = {};
   info.cbSize = sizeof info;
   return SUCCEEDED(SHQueryRecycleBinW(path.c_str(), &info));
+}
+
+// While it lives, no dialog box opens on this thread: the shell's question whether to
+// delete for good what the recycle bin cannot take finds no window to ask in, and the
+// shell answers it with no and keeps the item. Other windows are left alone.
+class RefusedShellQuestions {
+ public:
+  RefusedShellQuestions()
+      : m_hook(SetWindowsHookExW(WH_CBT, &refuseDialogs, nullptr, GetCurrentThreadId())) {}
+  ~RefusedShellQuestions() {
+    if (m_hook) UnhookWindowsHookEx(m_hook);
+  }
+  RefusedShellQuestions(const RefusedShellQuestions&) = delete;
+  RefusedShellQuestions& operator=(const RefusedShellQuestions&) = delete;
+  // Without the hook the shell would ask in a window nobody may see, and wait.
+  bool active() const { return m_hook != nullptr; }
+
+ private:
+  static LRESULT CALLBACK refuseDialogs(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_CREATEWND) {
+      wchar_t name[16] = {};
+      GetClassNameW(reinterpret_cast<HWND>(wParam), name, 16);
+      if (!wcscmp(name, kDialogClassName)) return 1;
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+
+  HHOOK m_hook;
+};
+
+// The shell's delete of the one item, to the recycle bin; with its result, and whether
+// it left something undone (a question answered with no).
+int runShellOperation(SHFILEOPSTRUCTW& operation) { return SHFileOperationW(&operation); }
+int runShellOperation(SHFILEOPSTRUCTA& operation) { return SHFileOperationA(&operation); }
+
+template <class Operation, class Text>
+int shellDelete(const Text& itemAndEnd, bool& aborted) {
+  Operation operation = {};
+  operation.wFunc = FO_DELETE;
+  operation.pFrom = itemAndEnd.c_str();
+  operation.fFlags = kShellDeleteFlags;
+  const int result = runShellOperation(operation);
+  aborted = operation.fAnyOperationsAborted != FALSE;
+  return result;
 }
 
 bool isFolderPath(const std::wstring& path) {
@@ -644,26 +705,24 @@ bool CFileSystem::shellDeleteUndoable(const IURI* uri, const String& path) {
   if (!itemExists(uri)) return false;
   if (!shellCanTakeTree(item)) throw shellDeleteError(uri, String(kPathTooLongForShellText));
   if (!hasRecycleBinFor(item)) throw shellDeleteError(uri, String(kNoRecycleBinText));
+  RefusedShellQuestions refused;
+  if (!refused.active()) throw shellDeleteError(uri, String(kNoRecycleBinText));
   int result;
+  bool aborted = false;
   if (isWindowsNT()) {
     // The list of source paths ends with two NULs.
     std::wstring from = item;
     from.push_back(L'\0');
-    SHFILEOPSTRUCTW operation = {};
-    operation.wFunc = FO_DELETE;
-    operation.pFrom = from.c_str();
-    operation.fFlags = kShellDeleteFlags;
-    result = SHFileOperationW(&operation);
+    result = shellDelete<SHFILEOPSTRUCTW>(from, aborted);
   } else {
     String codePagePath = String::toCodePageZ(fromWideText(item));
     std::string from(static_cast<const char*>(codePagePath.getData()));
     from.push_back('\0');
-    SHFILEOPSTRUCTA operation = {};
-    operation.wFunc = FO_DELETE;
-    operation.pFrom = from.c_str();
-    operation.fFlags = kShellDeleteFlags;
-    result = SHFileOperationA(&operation);
+    result = shellDelete<SHFILEOPSTRUCTA>(from, aborted);
   }
+  // The shell kept the item when the bin could not take it: it was asked whether to
+  // delete it for good, and the question was refused.
+  if (aborted && itemExists(uri)) throw shellDeleteError(uri, String(kNoRecycleBinText));
   if (result == 0) return true;
   // The shell's codes say little; an item that is gone was deleted or never there.
   if (!itemExists(uri)) return false;

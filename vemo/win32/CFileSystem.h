@@ -108,8 +108,9 @@ class CFileSystem : public CObject,
   bool deleteTreePath(const String& path);
   void deleteTreeEntries(const String& folder);
   // Moves the item at the path (the URI's) to the recycle bin. An item the bin cannot
-  // take (no bin for it, or a path the shell cannot take, also inside a folder) is
-  // refused with the shellDeleteUndoable error and stays where it is.
+  // take (no bin for it, a path the shell cannot take, also inside a folder, or an item
+  // the shell finds it cannot recycle, such as a folder on a volume without a bin of its
+  // own) is refused with the shellDeleteUndoable error and stays where it is.
   bool shellDeleteUndoable(const IURI* uri, const String& path);
   bool itemExists(const IURI* uri);
   CError shellDeleteError(const IURI* uri, const String& reason);

@@ -4,8 +4,10 @@
 
 #include <string>
 
+#include "vemo/CException.h"
 #include "vemo/IPathes.h"
 #include "vemo/WideText.h"
+#include "vemo/win32/ShellIdURI.h"
 #include "vemo/win32/WinHandle.h"
 
 namespace vemo {
@@ -44,11 +46,23 @@ DiskItemId idOfPath(const std::wstring& path) {
   return id;
 }
 
+// The Windows path of a "file" URI, or of the item a "shellid" URI names; empty for
+// an item without one.
+String windowsPathOf(const IURI* uri) {
+  if (!uri->isScheme(String("shellid"))) return getPathes()->uriToWindowsPath(uri, false);
+  try {
+    const P<IURI> file = win32::shellIdURIToFileURI(P<IURI>(const_cast<IURI*>(uri)));
+    return getPathes()->uriToWindowsPath(file, false);
+  } catch (const CException&) {
+    return String();
+  }
+}
+
 // The full path, dot segments resolved as Windows resolves them, so that walking up
 // the names meets the folders Windows would; the "\\?\" form is taken as it stands.
 std::wstring diskPathOf(const IURI* uri) {
   if (!uri || uri->isEmpty()) return std::wstring();
-  std::wstring path = toWideText(getPathes()->uriToWindowsPath(uri, false));
+  std::wstring path = toWideText(windowsPathOf(uri));
   if (path.empty() || path.compare(0, 4, kLongPathPrefix) == 0) return path;
   const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
   if (size == 0) return path;
