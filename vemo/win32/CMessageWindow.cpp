@@ -31,7 +31,11 @@ const String& CMessageWindow::windowClassName() {
 void CMessageWindow::registerWindowClass() {
   WNDCLASSW windowClass = {};
   windowClass.style = 0;
-  windowClass.lpfnWndProc = &CMessageWindow::windowProcedure;
+  // The class leads to the default procedure only; each window is handed to this
+  // module's procedure once it is made. So a class that outlives the module, kept by a
+  // window of a thread that has not pumped its close yet, leads no later window into
+  // code that is gone.
+  windowClass.lpfnWndProc = &DefWindowProcW;
   windowClass.hInstance = nullptr;
   windowClass.hbrBackground = reinterpret_cast<HBRUSH>(kBackgroundColourIndex);
   windowClass.lpszClassName = kWindowClassName;
@@ -50,6 +54,8 @@ CMessageWindow::CMessageWindow(HWND parent) {
   m_window.reset(window);
   SetWindowLongPtrW(window, GWLP_USERDATA,
                     reinterpret_cast<LONG_PTR>(static_cast<CMessageWindow*>(this)));
+  SetWindowLongPtrW(window, GWLP_WNDPROC,
+                    reinterpret_cast<LONG_PTR>(&CMessageWindow::windowProcedure));
 }
 
 CMessageWindow::~CMessageWindow() {

@@ -50,8 +50,8 @@ class CMessageWindow : public CObject {
 
   // Registering again is harmless: the result is not checked.
   static void registerWindowClass();
-  // Gives the class back; fails while windows of it exist. The window procedure lives in
-  // this module, so a module that unloads must not leave the class behind.
+  // Gives the class back; fails while windows of it exist. The class itself leads to the
+  // default procedure, so one left behind by an unloaded module is harmless.
   static void unregisterWindowClass();
   static const String& windowClassName();
 
