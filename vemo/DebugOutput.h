@@ -8,5 +8,9 @@ class String;
 void writeDebugOutput(const String& text);
 // The same for a zero-terminated UTF-16 text.
 void outputDebugString(const wchar_t* text);
+// A failure that must go no further, such as one of a caller's code that Windows called
+// back: the line goes to the debugger output and is logged as an error under the
+// category. Best effort: never throws.
+void reportFailure(const char* category, const String& line);
 
 }  // namespace vemo

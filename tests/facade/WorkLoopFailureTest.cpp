@@ -103,3 +103,36 @@ TEST(WorkLoopFailure, AThrowingIdleCallbackIsLoggedAndTheCallbacksAfterItRun) {
     EXPECT_TRUE(contains(line, "idle broke")) << line;
   });
 }
+
+// A host's own loop dispatches the facade's timer; the pass then pumps the thread's
+// pending messages, so a message handler is called from inside that DispatchMessageW.
+TEST(WorkLoopFailure, AThrowingMessageHandlerInAPassIsLoggedAndTheLoopGoesOn) {
+  onOwnThread([] {
+    const UINT probe = WM_APP + 31;
+    P<testsupport::CErrorLog> windowLog = make<testsupport::CErrorLog>();
+    getLogManager()->addLog(String("vemo.win32.CMessageWindow"), windowLog);
+    P<CSystem> system = make<CSystem>();
+    P<CMessageHandler> handler = make<CMessageHandler>([probe](MSG& message) -> bool {
+      if (message.message == probe) throw CError(String("the handler broke"));
+      return false;
+    });
+    system->addMessageHandler(handler.get());
+    bool actionRan = false;
+    PostThreadMessageW(GetCurrentThreadId(), probe, 0, 0);
+    system->postAction(make<CAction>([&] { actionRan = true; }).get());
+    const DWORD start = GetTickCount();
+    while (!actionRan && GetTickCount() - start < 5000) {
+      MSG message;
+      // Only the timer's messages: the probe is left for the pass to pump.
+      while (PeekMessageW(&message, nullptr, WM_TIMER, WM_TIMER, PM_REMOVE))
+        DispatchMessageW(&message);
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+    system->removeMessageHandler(handler.get());
+    getLogManager()->removeLog(String("vemo.win32.CMessageWindow"), windowLog);
+    EXPECT_TRUE(actionRan) << "a later pass runs the queued action";
+    ASSERT_EQ(1u, windowLog->errors.size());
+    const std::string line = testsupport::text(windowLog->errors[0]);
+    EXPECT_TRUE(contains(line, "the handler broke")) << line;
+  });
+}

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -354,6 +355,31 @@ TEST_F(TempFilesTest, LocalCopiesTakeAnotherNameBesideAnExistingFile) {
   EXPECT_EQ(temp.read("copies/a.b.c"), "old");
 }
 
+TEST_F(TempFilesTest, LocalCopiesOfSourcesNamedAsADeviceTakeAnotherName) {
+  struct Case {
+    const char* source;
+    const char* copy;  // the pattern of the copy's name
+  } const cases[] = {
+      {"CON.txt", "CON-[0-9]+\\.txt"},   {"PRN", "PRN-[0-9]+"},
+      {"nul .txt", "nul -[0-9]+\\.txt"}, {"com1.bin", "com1-[0-9]+\\.bin"},
+      {"AUX.tar.gz", "AUX-[0-9]+\\.gz"},
+  };
+  fs::create_directory(temp.path("copies"));
+  temp.write("copies/neighbour.txt", "stays");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.source);
+    memory->addFile(std::string("/m/") + c.source, c.source);
+    P<IURI> copy =
+        system->makeLocalCopy(uri("copies/"), memoryURI(std::string("/m/") + c.source), nullptr);
+    ASSERT_TRUE(copy);
+    const std::string name = text(copy->getFileName());
+    EXPECT_TRUE(matches(name, c.copy)) << name;
+    ASSERT_TRUE(temp.exists("copies/" + name)) << name;
+    EXPECT_EQ(temp.read("copies/" + name), c.source);
+  }
+  EXPECT_EQ(temp.read("copies/neighbour.txt"), "stays");
+}
+
 TEST_F(TempFilesTest, ACancelledLocalCopyLeavesNoFile) {
   memory->addFile("/m/big.bin", std::string(150000, 'z'));
   P<CProgressRecord> progress = make<CProgressRecord>();
@@ -418,6 +444,12 @@ TEST_F(TempFilesTest, PrefixesAndSuffixesThatCouldLeaveTheFolderOrNoNameHoldsAre
       {"a line feed", "", "\n"},
       {"a dot segment as prefix", "..", ""},
       {"a dot segment as suffix", "", "."},
+      {"a device's name before a dot", "NUL.", ""},
+      {"the console, with a blank before the dot", "con .x", ""},
+      {"a numbered port", "COM1.", ""},
+      {"a printer port with a superscript digit", "lpt\u00B9.", ""},
+      {"a suffix ending in a dot", "", ".tmp."},
+      {"a suffix ending in a blank", "", ".tmp "},
   };
   fs::create_directory(temp.path("inner"));
   temp.write("neighbour.txt", "stays");
@@ -437,6 +469,17 @@ TEST_F(TempFilesTest, PrefixesAndSuffixesThatCouldLeaveTheFolderOrNoNameHoldsAre
   }
   EXPECT_EQ(entries, (std::set<std::string>{"inner", "neighbour.txt"}));
   EXPECT_EQ(temp.read("neighbour.txt"), "stays");
+}
+
+TEST_F(TempFilesTest, PrefixesThatOnlyResembleADeviceMakeFilesOfThatName) {
+  fs::create_directory(temp.path("inner"));
+  for (const char* prefix : {"CON", "nul-", "NULL.", "COM10.", "LPTX.", "xAUX.", "CONIN"}) {
+    SCOPED_TRACE(prefix);
+    P<IURI> file = system->createUniqueFile(uri("inner/"), String(prefix), String(".tmp"));
+    const std::string name = text(file->getFileName());
+    EXPECT_EQ(name.substr(0, strlen(prefix)), prefix);
+    EXPECT_TRUE(temp.exists("inner/" + name)) << name;
+  }
 }
 
 TEST_F(TempFilesTest, DotsAndPercentSignsInsideAPrefixOrSuffixStayInTheName) {

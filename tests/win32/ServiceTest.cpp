@@ -144,6 +144,7 @@ class ScriptedService : public CService {
   uint32_t now = 5000;
   std::vector<uint32_t> pauses;
   int questions = 0;
+  static const int kQuestionLimit = 10000;
 
   using CService::awaitDependentStopped;
   using CService::getRealServiceState;
@@ -163,7 +164,9 @@ class ScriptedService : public CService {
     now += milliseconds;
   }
   bool queryStatus(SC_HANDLE, SERVICE_STATUS_PROCESS* status) override {
-    ++questions;
+    // A wait that asks without pausing would ask for ever against this clock, which
+    // moves only with the pauses: the question fails instead, and the case with it.
+    if (++questions > kQuestionLimit) return false;
     *status = pending;
     if (stopAfter >= 0 && questions > stopAfter) status->dwCurrentState = SERVICE_STOPPED;
     return true;
@@ -194,6 +197,8 @@ TEST(ServiceWaits, ADependentsWaitNeverOutlastsWhatIsLeftOfTheOverallLimit) {
       {"nothing once the limit is spent", 0xFFFFFFFF, 30000, -1, false, 0},
       {"a short hint, stopping at the second question", 700, 0, 1, true, 1400},
       {"a hint cut to the time left, stopping then", 20000, 15000, 0, true, 15000},
+      {"no hint, never stopping: pauses of 1 s up to the limit", 0, 0, -1, false, 30000},
+      {"no hint, stopping at the third question", 0, 0, 2, true, 3000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -424,3 +424,69 @@ TEST(ModuleWiring, RoundsOfLoadUseAndUnloadLeakNoBlockHandleOrThread) {
 }
 
 }  // namespace
+
+// The span of a loaded module's image.
+struct ImageSpan {
+  uintptr_t begin = 0;
+  uintptr_t end = 0;
+  bool holds(const void* address) const {
+    const uintptr_t at = reinterpret_cast<uintptr_t>(address);
+    return at >= begin && at < end;
+  }
+};
+
+ImageSpan imageSpanOf(const wchar_t* module) {
+  const auto* base = reinterpret_cast<const unsigned char*>(GetModuleHandleW(module));
+  ImageSpan span;
+  if (!base) return span;
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+  span.begin = reinterpret_cast<uintptr_t>(base);
+  span.end = span.begin + nt->OptionalHeader.SizeOfImage;
+  return span;
+}
+
+// A host thread that made a file system and then only waits, pumping nothing: the
+// window released elsewhere is still there when the module unloads, so the class cannot
+// be given back. What is left of it must not lead into the unloaded module.
+TEST(ModuleWiring, AWindowLeftOnAThreadThatPumpsNothingKeepsNoWayIntoTheUnloadedModule) {
+  std::mutex mutex;
+  std::condition_variable changed;
+  void* fileSystem = nullptr;
+  bool end = false;
+  auto module = std::make_unique<host::CPluginModule>(kProbeModule);
+  Probe probe(*module);
+  ASSERT_TRUE(probe.makeFileSystemWithWindow && probe.releaseFileSystem);
+  const ImageSpan image = imageSpanOf(kProbeModule);
+  ASSERT_NE(0u, image.begin);
+  std::thread owner([&] {
+    void* made = probe.makeFileSystemWithWindow();
+    std::unique_lock<std::mutex> lock(mutex);
+    fileSystem = made;
+    changed.notify_all();
+    changed.wait(lock, [&] { return end; });
+  });
+  {
+    std::unique_lock<std::mutex> lock(mutex);
+    changed.wait(lock, [&] { return fileSystem != nullptr; });
+  }
+  probe.releaseFileSystem(fileSystem);
+  module.reset();
+  const bool loaded = isLoaded(kProbeModule);
+  WNDCLASSW windowClass = {};
+  const bool registered =
+      GetClassInfoW(GetModuleHandleW(nullptr), testsupport::kMessageWindowClass, &windowClass);
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    end = true;
+  }
+  changed.notify_all();
+  owner.join();
+  // The thread's end took its window; the class left over goes now.
+  UnregisterClassW(testsupport::kMessageWindowClass, GetModuleHandleW(nullptr));
+  EXPECT_FALSE(loaded);
+  if (registered) {
+    EXPECT_FALSE(image.holds(reinterpret_cast<const void*>(windowClass.lpfnWndProc)))
+        << "a window made of the class later would run code of the unloaded module";
+  }
+}

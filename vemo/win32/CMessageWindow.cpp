@@ -1,13 +1,21 @@
 #include "vemo/win32/CMessageWindow.h"
 
+#include <cstdio>
+
 #include "vemo/CError.h"
+#include "vemo/CException.h"
+#include "vemo/DebugOutput.h"
 #include "vemo/IStringLocalizer.h"
+#include "vemo/TypeName.h"
 
 namespace vemo {
 namespace win32 {
 
 const char CMessageWindow::kCreateWindowErrorKey[] = "vemo.gui.win32.CreateWindowError";
 const char CMessageWindow::kCreateWindowErrorText[] = "Error creating window.";
+const char CMessageWindow::kLogCategory[] = "vemo.win32.CMessageWindow";
+const char CMessageWindow::kMessageFailureText[] =
+    "window message %MESSAGE%: %TYPE% failed: %ERROR%";
 
 namespace {
 const wchar_t kWindowClassName[] = L"vemo.win32.CMessageWindow.WindowClass";
@@ -23,7 +31,11 @@ const String& CMessageWindow::windowClassName() {
 void CMessageWindow::registerWindowClass() {
   WNDCLASSW windowClass = {};
   windowClass.style = 0;
-  windowClass.lpfnWndProc = &CMessageWindow::windowProcedure;
+  // The class leads to the default procedure only; each window is handed to this
+  // module's procedure once it is made. So a class that outlives the module, kept by a
+  // window of a thread that has not pumped its close yet, leads no later window into
+  // code that is gone.
+  windowClass.lpfnWndProc = &DefWindowProcW;
   windowClass.hInstance = nullptr;
   windowClass.hbrBackground = reinterpret_cast<HBRUSH>(kBackgroundColourIndex);
   windowClass.lpszClassName = kWindowClassName;
@@ -42,6 +54,8 @@ CMessageWindow::CMessageWindow(HWND parent) {
   m_window.reset(window);
   SetWindowLongPtrW(window, GWLP_USERDATA,
                     reinterpret_cast<LONG_PTR>(static_cast<CMessageWindow*>(this)));
+  SetWindowLongPtrW(window, GWLP_WNDPROC,
+                    reinterpret_cast<LONG_PTR>(&CMessageWindow::windowProcedure));
 }
 
 CMessageWindow::~CMessageWindow() {
@@ -63,7 +77,30 @@ LRESULT CALLBACK CMessageWindow::windowProcedure(HWND window, UINT message, WPAR
   // A listener may drop the last reference to the window; it stays whole until the
   // message is handled.
   P<CMessageWindow> keepAlive(object);
-  return object->handleMessage(message, wParam, lParam);
+  // The message comes through DispatchMessageW or SendMessageW: an exception that left
+  // here would unwind through the system's frames and end the process. What the
+  // window's listeners (or the work they start) throw is logged, and the message gets
+  // the default processing.
+  try {
+    return object->handleMessage(message, wParam, lParam);
+  } catch (...) {
+    reportMessageFailure(message, typeid(*object));
+  }
+  return CallWindowProcW(DefWindowProcW, window, message, wParam, lParam);
+}
+
+void CMessageWindow::reportMessageFailure(UINT message, const std::type_info& type) {
+  try {
+    char number[16];
+    snprintf(number, sizeof number, "0x%04X", message);
+    const String line = String(kMessageFailureText)
+                            .replace(String("%MESSAGE%"), String(number))
+                            .replace(String("%TYPE%"), typeNameOf(type))
+                            .replace(String("%ERROR%"), describeCurrentException());
+    reportFailure(kLogCategory, line);
+  } catch (...) {
+    // Describing the failure is best effort as well.
+  }
 }
 
 LRESULT CMessageWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -81,8 +118,9 @@ void CMessageWindow::callHandlers(UINT message, WPARAM wParam, LPARAM lParam) {
 void CMessageWindow::callMessageListeners(UINT message, WPARAM wParam, LPARAM lParam) {
   // Last added first; a listener that adds or removes entries never makes another one
   // miss its call or get it twice.
-  m_messageListeners.forEachFromLast(
-      [=](IMessageListener* listener) { listener->onMessage(message, wParam, lParam); });
+  m_messageListeners.forEachFromLast([=](IMessageListener* listener) {
+    callReportingFailure(message, *listener, [=] { listener->onMessage(message, wParam, lParam); });
+  });
 }
 
 void CMessageWindow::addMessageListener(IMessageListener* listener) {

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <typeinfo>
 #include <vector>
 
 #include "vemo/CObject.h"
@@ -49,13 +50,29 @@ class CMessageWindow : public CObject {
 
   // Registering again is harmless: the result is not checked.
   static void registerWindowClass();
-  // Gives the class back; fails while windows of it exist. The window procedure lives in
-  // this module, so a module that unloads must not leave the class behind.
+  // Gives the class back; fails while windows of it exist. The class itself leads to the
+  // default procedure, so one left behind by an unloaded module is harmless.
   static void unregisterWindowClass();
   static const String& windowClassName();
 
   static const char kCreateWindowErrorKey[];
   static const char kCreateWindowErrorText[];
+  // Where a message whose handling threw is logged, and the line's form.
+  static const char kLogCategory[];
+  static const char kMessageFailureText[];
+
+ protected:
+  // Makes one call of a listener for the message; what it throws is logged with the
+  // message and the listener's class, so the walk goes on with the next listener.
+  template <class Call>
+  static void callReportingFailure(UINT message, const IBase& listener, Call call) {
+    try {
+      call();
+    } catch (...) {
+      reportMessageFailure(message, typeid(listener));
+    }
+  }
+  static void reportMessageFailure(UINT message, const std::type_info& type);
 
  private:
   static LRESULT CALLBACK windowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -231,7 +231,10 @@ bool CService::awaitDependentStopped(SC_HANDLE dependent, SERVICE_STATUS_PROCESS
   while (status.dwCurrentState != SERVICE_STOPPED) {
     const uint32_t left = timeLeft(start, limit);
     if (left == 0) return false;
-    sleep(std::min<uint32_t>(status.dwWaitHint, left));
+    // A dependent that gives no hint is asked again after the least pause of the state
+    // question, not at once: asking without pause only burns the time left.
+    const uint32_t pause = status.dwWaitHint == 0 ? kMinimumPollMilliseconds : status.dwWaitHint;
+    sleep(std::min(pause, left));
     if (!queryStatus(dependent, &status)) return false;
   }
   return true;

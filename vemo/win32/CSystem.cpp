@@ -9,7 +9,6 @@
 #include "vemo/CException.h"
 #include "vemo/CNoSuchObjectError.h"
 #include "vemo/DebugOutput.h"
-#include "vemo/ILogManager.h"
 #include "vemo/IMutexFactory.h"
 #include "vemo/IStringLocalizer.h"
 #include "vemo/Mutex.h"
@@ -50,15 +49,13 @@ class LockReleased {
 // object, and the pass goes on with the next one.
 void reportPassFailure(const char* kind, const std::type_info& type) {
   try {
-    const String error = describeCurrentException();
     const String line = String(CSystem::kPassFailureText)
                             .replace(String("%KIND%"), String(kind))
                             .replace(String("%TYPE%"), typeNameOf(type))
-                            .replace(String("%ERROR%"), error);
-    writeDebugOutput(line + L"\n");
-    getLogManager()->logError(String(CSystem::kLogCategory), line);
+                            .replace(String("%ERROR%"), describeCurrentException());
+    reportFailure(CSystem::kLogCategory, line);
   } catch (...) {
-    // Reporting is best effort; the pass must go on.
+    // Describing the failure is best effort as well; the pass must go on.
   }
 }
 

@@ -8,7 +8,6 @@
 #include "vemo/CError.h"
 #include "vemo/CException.h"
 #include "vemo/DebugOutput.h"
-#include "vemo/ILogManager.h"
 #include "vemo/ISignalFactory.h"
 #include "vemo/Mutex.h"
 #include "vemo/String.h"
@@ -29,13 +28,7 @@ const wchar_t kRoutineFailedPrefix[] = L"CThreadImpl: the thread's routine faile
 // A routine that throws must not end the process: the failure goes to the debugger
 // output and the log, and the thread ends as if the routine had returned.
 void reportRoutineFailure(const String& text) {
-  try {
-    String line = String(kRoutineFailedPrefix) + text;
-    writeDebugOutput(line + L"\n");
-    getLogManager()->logError(String(kLogCategory), line);
-  } catch (...) {
-    // Reporting is best effort; the thread must still end cleanly.
-  }
+  reportFailure(kLogCategory, String(kRoutineFailedPrefix) + text);
 }
 }  // namespace
 

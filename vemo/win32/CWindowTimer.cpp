@@ -65,7 +65,9 @@ LRESULT CWindowTimer::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
 }
 
 void CWindowTimer::callTimerListeners() {
-  m_timerListeners.forEachFromLast([this](ITimerListener* listener) { listener->onTimer(this); });
+  m_timerListeners.forEachFromLast([this](ITimerListener* listener) {
+    callReportingFailure(WM_TIMER, *listener, [this, listener] { listener->onTimer(this); });
+  });
 }
 
 }  // namespace win32

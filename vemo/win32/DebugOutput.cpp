@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "vemo/ILogManager.h"
 #include "vemo/String.h"
 
 namespace vemo {
@@ -11,5 +12,14 @@ void writeDebugOutput(const String& text) {
 }
 
 void outputDebugString(const wchar_t* text) { OutputDebugStringW(text); }
+
+void reportFailure(const char* category, const String& line) {
+  try {
+    writeDebugOutput(line + L"\n");
+    getLogManager()->logError(String(category), line);
+  } catch (...) {
+    // Reporting is best effort; the caller must go on.
+  }
+}
 
 }  // namespace vemo

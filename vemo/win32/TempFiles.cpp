@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cwctype>
 #include <string>
 #include <vector>
 
@@ -174,13 +175,42 @@ String makeValid(const String& text, const String& replacement, const wchar_t* i
   return fromWideText(result.substr(first, result.find_last_not_of(L' ') - first + 1));
 }
 
+// Whether Windows takes the name for a device, whatever its extension: the part before
+// the first "." names one of the reserved devices, blanks at its end not counted.
+bool isReservedDeviceName(const String& name) {
+  static const wchar_t* const kDevices[] = {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"};
+  static const wchar_t kNumberedDevices[][4] = {L"COM", L"LPT"};
+  static const wchar_t kDeviceDigits[] = L"0123456789\u00B9\u00B2\u00B3";
+  std::wstring base = toWideText(name);
+  base = base.substr(0, base.find(L'.'));
+  base.erase(base.find_last_not_of(L' ') + 1);
+  for (wchar_t& c : base) c = static_cast<wchar_t>(towupper(c));
+  for (const wchar_t* device : kDevices) {
+    if (base == device) return true;
+  }
+  for (const wchar_t* device : kNumberedDevices) {
+    if (base.size() == 4 && base.compare(0, 3, device) == 0 && wcschr(kDeviceDigits, base[3]))
+      return true;
+  }
+  return false;
+}
+
+enum NamePart { kPrefix, kSuffix };
+
 // A prefix or suffix of a unique name stands in the name as it is: one that could make
-// the name leave its folder, or that no file name can hold, is refused.
-void checkNamePart(const String& part, const char* argument, const char* method) {
+// the name leave its folder, or that no file name can hold, is refused. So is a prefix
+// that makes the name a device's ("NUL." opens the device, not a new file), and a suffix
+// ending in a dot or a blank, which Windows drops, so the file would not bear the name.
+void checkNamePart(const String& part, NamePart role, const char* method) {
   const std::wstring text = toWideText(part.isNull() ? String("") : part);
   bool valid = text != L"." && text != L"..";
   for (wchar_t c : text) valid = valid && isValidCharacter(c, kInvalidFileNameCharacters);
-  if (!valid) throw CInvalidArgError(String(argument), String(method));
+  if (role == kPrefix) {
+    valid = valid && !(text.find(L'.') != std::wstring::npos && isReservedDeviceName(part));
+  } else {
+    valid = valid && (text.empty() || (text.back() != L'.' && text.back() != L' '));
+  }
+  if (!valid) throw CInvalidArgError(String(role == kPrefix ? "prefix" : "suffix"), String(method));
 }
 
 // The name resolved in the folder, which it must not leave.
@@ -214,8 +244,8 @@ uint32_t nextUniqueNameNumber() {
 
 P<IURI> createUniqueFile(ISystem& facade, const IURI* folder, const String& prefix,
                          const String& suffix) {
-  checkNamePart(prefix, "prefix", kCreateUniqueFileMethod);
-  checkNamePart(suffix, "suffix", kCreateUniqueFileMethod);
+  checkNamePart(prefix, kPrefix, kCreateUniqueFileMethod);
+  checkNamePart(suffix, kSuffix, kCreateUniqueFileMethod);
   IURI* folderURI = const_cast<IURI*>(folder);
   if (!facade.folderExists(folderURI)) facade.createFolder(folderURI, false);
   DWORD lastError = 0;
@@ -231,8 +261,8 @@ P<IURI> createUniqueFile(ISystem& facade, const IURI* folder, const String& pref
 
 P<IURI> createUniqueFolder(ISystem& facade, const IURI* folder, const String& prefix,
                            const String& suffix) {
-  checkNamePart(prefix, "prefix", kCreateUniqueFolderMethod);
-  checkNamePart(suffix, "suffix", kCreateUniqueFolderMethod);
+  checkNamePart(prefix, kPrefix, kCreateUniqueFolderMethod);
+  checkNamePart(suffix, kSuffix, kCreateUniqueFolderMethod);
   for (int attempt = 0; attempt < kUniqueNameAttempts; ++attempt) {
     P<IURI> uri =
         uniqueNameIn(folder, kUniqueFolderNameFormat, prefix, suffix, kCreateUniqueFolderMethod);
@@ -288,7 +318,10 @@ P<IURI> makeLocalCopy(ISystem& facade, const IURI* folder, const IURI* source,
   P<IFileObject> fileObject = fileSystems.getFileObject(source);
   if (!fileObject) return nullptr;
   const String name = makeValidFileName(fileObject->getName(), String("_"));
-  P<IURI> target = resolvedIn(folder, name);
+  // A source named as a device ("CON.txt") is copied under another name: the name
+  // itself would open the device.
+  P<IURI> target =
+      resolvedIn(folder, isReservedDeviceName(name) ? alternativeName(name, random) : name);
   while (facade.fileExists(target)) target = resolvedIn(folder, alternativeName(name, random));
 
   IURI* sourceURI = const_cast<IURI*>(source);
