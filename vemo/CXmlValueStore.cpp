@@ -43,8 +43,10 @@ const unsigned char kByteOrderMark[] = {0xEF, 0xBB, 0xBF};
 const char32_t kMaxCodePoint = 0x10FFFF;
 
 // Characters that may start an XML name and that the XML reader takes there (it reads
-// no ":" first, and the store never writes one).
+// no ":" first, and the store never writes one; before a name it skips U+FEFF as it
+// skips blanks, inside one it keeps it).
 bool isNameStartChar(char32_t c) {
+  if (c == 0xFEFF) return false;
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || (c >= 0xC0 && c <= 0xD6) ||
          (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) || (c >= 0x370 && c <= 0x37D) ||
          (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D) ||

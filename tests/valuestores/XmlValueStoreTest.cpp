@@ -447,9 +447,11 @@ TEST_F(XmlValueStore, ASecondAttributeForTheSameKeyGoes) {
 // Keys of every shape the encoding treats specially come back through the file as
 // they were given, in the listing and in the loads alike.
 TEST_F(XmlValueStore, AwkwardKeysAgreeInListingAndLoads) {
-  const char* const kKeys[] = {"a__b",    "__",      "___",   "a__95__b",   "__L__x", "a__32__b",
-                               "x__5__y", "2nd try", "-x",    "_",          "a_b",    "a/b",
-                               "last__",  "__first", "a b c", "caf\xC3\xA9"};
+  const char* const kKeys[] = {"a__b", "__", "___", "a__95__b", "__L__x", "a__32__b", "x__5__y",
+                               "2nd try", "-x", "_", "a_b", "a/b", "last__", "__first", "a b c",
+                               "caf\xC3\xA9",
+                               // U+FEFF, which the reader skips before a name
+                               "\xEF\xBB\xBF", "\xEF\xBB\xBFx", "x\xEF\xBB\xBF"};
   {
     P<IValueStore> store = open();
     int i = 0;
