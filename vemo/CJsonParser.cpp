@@ -326,9 +326,10 @@ wchar_t CJsonParser::parseUnicodeEscape() {
 
 namespace {
 
-// Exponents beyond this reach zero or infinity long before; the cap keeps the
-// exponent's arithmetic from overflowing.
-const int kExponentCap = 100000;
+// An exponent this far beyond the number's own digits reaches zero or infinity long
+// before; capping it there keeps its arithmetic from overflowing. The digits count in,
+// so that a long run of zeros cannot outweigh a capped exponent.
+const int64_t kExponentMargin = 100000;
 const uint64_t kInt64Magnitude = uint64_t(1) << 63;
 
 // The digits of a number text as they were read: the integer and fraction digits and
@@ -339,18 +340,18 @@ struct NumberDigits {
   const wchar_t* integerEnd = nullptr;
   const wchar_t* fraction = nullptr;
   const wchar_t* fractionEnd = nullptr;
-  int exponent = 0;
+  int64_t exponent = 0;
   bool exponentNegative = false;
 };
 
 // The decimal exponent of the number's leading digit, roughly: above 0 the number is at
 // least 1, far below it tiny. It tells an overflow from an underflow.
-int leadingExponent(const NumberDigits& n) {
-  const int scale = n.exponentNegative ? -n.exponent : n.exponent;
+int64_t leadingExponent(const NumberDigits& n) {
+  const int64_t scale = n.exponentNegative ? -n.exponent : n.exponent;
   const wchar_t* digit = n.integer;
   while (digit != n.integerEnd && *digit == L'0') ++digit;
-  if (digit != n.integerEnd) return static_cast<int>(n.integerEnd - digit) + scale;
-  int zeros = 0;
+  if (digit != n.integerEnd) return (n.integerEnd - digit) + scale;
+  int64_t zeros = 0;
   for (digit = n.fraction; digit != n.fractionEnd && *digit == L'0'; ++digit) ++zeros;
   return scale - zeros;
 }
@@ -424,9 +425,10 @@ P<IVariant> CJsonParser::parseNumber() {
       n.exponentNegative = true;
     }
     if (hasMore() && *m_next == L'+') ++m_next;
+    const int64_t cap = kExponentMargin + (n.integerEnd - n.integer) + (n.fractionEnd - n.fraction);
     while (isDigit()) {
       const int digit = *m_next++ - L'0';
-      n.exponent = n.exponent >= kExponentCap ? kExponentCap : n.exponent * 10 + digit;
+      n.exponent = n.exponent >= cap ? cap : n.exponent * 10 + digit;
     }
   }
 

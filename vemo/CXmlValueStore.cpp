@@ -43,8 +43,10 @@ const unsigned char kByteOrderMark[] = {0xEF, 0xBB, 0xBF};
 const char32_t kMaxCodePoint = 0x10FFFF;
 
 // Characters that may start an XML name and that the XML reader takes there (it reads
-// no ":" first, and the store never writes one).
+// no ":" first, and the store never writes one; before a name it skips U+FEFF as it
+// skips blanks, inside one it keeps it).
 bool isNameStartChar(char32_t c) {
+  if (c == 0xFEFF) return false;
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || (c >= 0xC0 && c <= 0xD6) ||
          (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) || (c >= 0x370 && c <= 0x37D) ||
          (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D) ||
@@ -73,9 +75,20 @@ std::u32string codePointsOf(const String& s) {
   return result;
 }
 
+// The UTF-16 text of the code points; a surrogate or a zero among them stays a unit of
+// its own, so that a key holding one decodes whole.
 String fromCodePoints(const std::u32string& text) {
-  return String::fromUTF32(reinterpret_cast<const unsigned int*>(text.data()),
-                           static_cast<int>(text.size()));
+  std::wstring units;
+  units.reserve(text.size());
+  for (char32_t c : text) {
+    if (c >= 0x10000) {
+      units += static_cast<wchar_t>(0xD800 + ((c - 0x10000) >> 10));
+      units += static_cast<wchar_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      units += static_cast<wchar_t>(c);
+    }
+  }
+  return String::fromWChar(units.data(), static_cast<int>(units.size()));
 }
 
 void appendEscape(std::u32string& out, char32_t c) {
@@ -306,13 +319,15 @@ class NameList {
   NameList() : m_names(10) {}
   void add(const char* encoded) {
     const String key = CXmlValueStore::keyOfName(fromUtf8(encoded));
-    if (m_seen.insert(toUtf8(key)).second) m_names->add(key.get());
+    // By the UTF-16 units: UTF-8 has no form for a lone surrogate, so keys that differ
+    // only in those would count as one.
+    if (m_seen.insert(toWideText(key)).second) m_names->add(key.get());
   }
   P<IConstEnum> getConstEnum() { return m_names->getConstEnum(); }
 
  private:
   P<IArray> m_names;
-  std::set<std::string> m_seen;
+  std::set<std::wstring> m_seen;
 };
 
 }  // namespace

@@ -81,9 +81,35 @@ class NestingWalk {
     }
   }
 
-  // One character of a text or an attribute value: a UTF-8 sequence is taken whole, up
-  // to its length even past the end, where the walk then stops.
+  // The end of the character reference at m_p as the reader takes it, or null where it
+  // is none. The reader looks for the first ";" and accepts the reference when the
+  // characters just before it, back to the nearest "x" (hexadecimal) or "#" (decimal),
+  // are digits: "&#x<!--x;" is one character to it, the "<" included.
+  const char* characterReferenceEnd() const {
+    if (m_p[1] != '#' || !m_p[2]) return nullptr;
+    const bool hexadecimal = m_p[2] == 'x';
+    if (hexadecimal && !m_p[3]) return nullptr;
+    const char* semicolon = std::strchr(m_p + (hexadecimal ? 3 : 2), ';');
+    if (!semicolon) return nullptr;
+    for (const char* q = semicolon - 1; *q != (hexadecimal ? 'x' : '#'); --q) {
+      if (!(hexadecimal ? std::isxdigit(static_cast<unsigned char>(*q)) : isDigit(*q))) {
+        return nullptr;
+      }
+    }
+    return semicolon + 1;
+  }
+  static bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+  // One character of a text or an attribute value: a character reference as the reader
+  // takes it, and a UTF-8 sequence whole, up to its length even past the end, where the
+  // walk then stops.
   void skipChar() {
+    if (*m_p == '&') {
+      if (const char* end = characterReferenceEnd()) {
+        m_p = end;
+        return;
+      }
+    }
     const unsigned char lead = static_cast<unsigned char>(*m_p);
     int length = 1;
     if (m_utf8 && lead >= 0xC2 && lead <= 0xF4) length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;

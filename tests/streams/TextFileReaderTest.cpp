@@ -142,6 +142,13 @@ TEST(TextFileReaderTest, Utf8ReadsAsTheStringClassesDecodeIt) {
       {"sequence cut short by the end", "abcdefg\xE2\x82"},
       {"continuation byte alone", "abcdefgh\x80"},
       {"ill-formed byte after a zero byte", std::string("ab\0\xFF", 4)},
+      {"overlong zero, two bytes", "abcd\xC0\x80xyz"},
+      {"overlong zero, three bytes", "abcd\xE0\x80\x80xyz"},
+      {"overlong four-byte form", "abcd\xF0\x8F\xBF\xBFxyz"},
+      {"five-byte form", "abcd\xF8\x88\x80\x80\x80xyz"},
+      {"six-byte form", "abcd\xFC\x84\x80\x80\x80\x80xyz"},
+      {"encoded surrogate pair", "ab\xED\xA0\xBD\xED\xB8\x80yz"},
+      {"byte-order mark bytes cut short", "\xEF\xBBxyz"},
   };
   for (const auto& row : cases) {
     const String expected = String::fromUTF8(row.bytes.data(), static_cast<int>(row.bytes.size()));

@@ -143,7 +143,7 @@ TEST(JsonParserTest, DocumentTable) {
 
 struct NumberCase {
   const char* what;
-  const wchar_t* text;
+  std::wstring text;
   bool isInteger;
   int64_t integer;
   double real;
@@ -180,6 +180,11 @@ const NumberCase kNumbers[] = {
     {"shortest form of a third", L"0.3333333333333333", false, 0, 1.0 / 3.0},
     {"smallest subnormal", L"5e-324", false, 0, 5e-324},
     {"below the smallest subnormal", L"-1e-400", false, 0, -0.0},
+    // Exponents beyond any double's, outweighed by the count of digits.
+    {"more fraction zeros than any double's exponent",
+     L"0." + std::wstring(1000000, L'0') + L"5e1000002", false, 0, 50.0},
+    {"more integer digits than any double's exponent",
+     L"5" + std::wstring(1000000, L'0') + L"e-1000000", false, 0, 5.0},
 };
 
 TEST(JsonParserTest, NumberTable) {

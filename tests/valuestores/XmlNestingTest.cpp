@@ -106,6 +106,13 @@ const HiddenDepthCase kHiddenDepth[] = {
     {"end tags taken into a UTF-8 character after a declaration",
      "<?xml version='1.0'?>" + repeated("<a>\xE0</a>", 2 * kHidden)},
     {"empty tags between open ones", repeated("<b/><a x=\"1\" >", 2 * kHidden)},
+    // The reader takes "&#x" or "&#" up to the next ";" as one character when only
+    // digits stand between the ";" and the last "x" or "#" before it.
+    {"end tags in a hexadecimal character reference", repeated("<a>&#x</a>x;", 2 * kHidden)},
+    {"a comment start in a decimal character reference",
+     "<r>&#<!--#;" + repeated("<a>", 2 * kHidden) + "-->"},
+    {"the closing quote in a character reference",
+     repeated("<a v='&#x'></a></a>x;'>", 2 * kHidden)},
 };
 
 TEST_F(XmlNesting, HiddenDepthIsFound) {
@@ -164,6 +171,10 @@ TEST(XmlNestingCheck, AgreesWithTheReader) {
       "text",
       "&#x41;",
       "&amp;",
+      "&#x",
+      "&#",
+      "x;",
+      "#;",
       ">",
       "/",
       "=",

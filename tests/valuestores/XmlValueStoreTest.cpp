@@ -447,9 +447,11 @@ TEST_F(XmlValueStore, ASecondAttributeForTheSameKeyGoes) {
 // Keys of every shape the encoding treats specially come back through the file as
 // they were given, in the listing and in the loads alike.
 TEST_F(XmlValueStore, AwkwardKeysAgreeInListingAndLoads) {
-  const char* const kKeys[] = {"a__b",    "__",      "___",   "a__95__b",   "__L__x", "a__32__b",
-                               "x__5__y", "2nd try", "-x",    "_",          "a_b",    "a/b",
-                               "last__",  "__first", "a b c", "caf\xC3\xA9"};
+  const char* const kKeys[] = {"a__b", "__", "___", "a__95__b", "__L__x", "a__32__b", "x__5__y",
+                               "2nd try", "-x", "_", "a_b", "a/b", "last__", "__first", "a b c",
+                               "caf\xC3\xA9",
+                               // U+FEFF, which the reader skips before a name
+                               "\xEF\xBB\xBF", "\xEF\xBB\xBFx", "x\xEF\xBB\xBF"};
   {
     P<IValueStore> store = open();
     int i = 0;
@@ -498,5 +500,44 @@ TEST_F(XmlValueStore, TextsWithLoneSurrogatesAndZerosReadBackWhole) {
   for (const std::wstring& t : kTexts) {
     const String key = CInt::toString(i++);
     EXPECT_EQ(toWideText(store->loadString(key, String())), t) << i;
+  }
+}
+
+// Keys with lone surrogates or U+0000 take escapes in the file and come back whole: in
+// the listings and in the loads, also after the file is read again.
+TEST_F(XmlValueStore, KeysWithLoneSurrogatesAndZerosReadBackWhole) {
+  const std::wstring kKeys[] = {
+      std::wstring(L"\xD800"),
+      std::wstring(L"a\xDC00"
+                   L"b"),
+      std::wstring(L"\xDFFF\xD800"),
+      std::wstring(L"x\0y", 3),
+      std::wstring(L"\0", 1),
+  };
+  auto wideNames = [](IConstEnum* names) {
+    std::vector<std::wstring> result;
+    while (names->hasNext()) result.push_back(toWideText(String(nextAs<IString>(names))));
+    std::sort(result.begin(), result.end());
+    return result;
+  };
+  std::vector<std::wstring> expected(std::begin(kKeys), std::end(kKeys));
+  std::sort(expected.begin(), expected.end());
+  for (bool reopened : {false, true}) {
+    P<IValueStore> store = open();
+    int i = 0;
+    for (const std::wstring& key : kKeys) {
+      const String name = String::fromWChar(key.data(), static_cast<int>(key.size()));
+      if (!reopened) {
+        store->storeInt(name, i);
+        store->openStore(name, 3)->storeInt(String("n"), i);
+      }
+      EXPECT_EQ(store->loadInt(name, -1), i) << reopened << " " << i;
+      P<IValueStore> child = store->openStore(name, 1);
+      ASSERT_FALSE(child.isNull()) << reopened << " " << i;
+      EXPECT_EQ(child->loadInt(String("n"), -1), i) << reopened << " " << i;
+      ++i;
+    }
+    EXPECT_EQ(wideNames(store->getValueNames()), expected) << reopened;
+    EXPECT_EQ(wideNames(store->getStoreNames()), expected) << reopened;
   }
 }
