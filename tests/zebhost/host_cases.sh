@@ -168,6 +168,11 @@ for name in hour-a hour-b; do
   truncate -s $((44 + 3600 * 48000 * 2)) "$d/$name.wav"
 done
 long_name="$(printf 'n%.0s' {1..246}).opus"
+# Names Unix takes and Windows paths cannot hold: the program would find no such file.
+mkdir -p "$d/odd|folder"
+for name in 'what?.wav' 'a*b.wav' 'say "hi".wav' 'back\slash.wav' '<angle>.wav' 'odd|folder/mono.wav'; do
+  cp "$d/mono.wav" "$d/$name"
+done
 
 echo "== commands on inputs they cannot use"
 row "decode a missing file" 2 "no such file" "" "o.wav" exe decode "$(w absent.opus)" "$(w o.wav)"
@@ -234,6 +239,20 @@ row "decode a folder" 2 "folder.opus is a folder, not a file" "" "o.wav" script 
 row "encode a folder" 2 "folder.wav is a folder, not a file" "" "o.opus" script encode folder.wav o.opus
 row "decode a missing file, by its Unix name" 2 "cannot read sub/absent.opus: no such file" "" "" \
   script decode sub/absent.opus o.wav
+row "an input name holding a question mark" 2 "cannot use what?.wav: Windows paths cannot hold" "" "o.opus" \
+  script encode 'what?.wav' o.opus
+row "an input name holding quotes" 2 "cannot use say \"hi\".wav: Windows paths cannot hold" "" "o.opus" \
+  script encode 'say "hi".wav' o.opus
+row "an input name holding a star" 2 "cannot use a*b.wav" "" "o.opus" script encode 'a*b.wav' o.opus
+row "an input name holding a backslash" 2 "cannot use back\\slash.wav" "" "o.opus" \
+  script encode 'back\slash.wav' o.opus
+row "an input name holding angle brackets" 2 "cannot use <angle>.wav" "" "o.opus" \
+  script encode '<angle>.wav' o.opus
+row "an input in a folder whose name holds a bar" 2 "cannot use odd|folder/mono.wav" "" "o.opus" \
+  script encode 'odd|folder/mono.wav' o.opus
+row "an output name holding a question mark" 2 "cannot use o?.wav: Windows paths cannot hold" "" "o?.wav" \
+  script decode mono-48.opus 'o?.wav'
+row "a path that leaves such a folder by .." 0 "duration" "" "" script info 'odd|folder/../mono-48.opus'
 row "a name of 250 characters" 0 "encoded" "$long_name" "*.zebhost-part" script encode mono.wav "$long_name"
 
 echo "== a disk that fills up"
