@@ -252,6 +252,8 @@ row "an input in a folder whose name holds a bar" 2 "cannot use odd|folder/mono.
   script encode 'odd|folder/mono.wav' o.opus
 row "an output name holding a question mark" 2 "cannot use o?.wav: Windows paths cannot hold" "" "o?.wav" \
   script decode mono-48.opus 'o?.wav'
+row "a Windows path given to the script" 2 "cannot use $(w same.opus): give a Unix path" "same.opus" "" \
+  script decode same.opus "$(w same.opus)"
 row "a path that leaves such a folder by .." 0 "duration" "" "" script info 'odd|folder/../mono-48.opus'
 row "a name of 250 characters" 0 "encoded" "$long_name" "*.zebhost-part" script encode mono.wav "$long_name"
 
@@ -285,6 +287,8 @@ row "SIGTERM to the script" 143 "interrupted" "" "o.opus o.opus.zebhost-part" \
   interrupted TERM command o.opus.zebhost-part script encode ten.wav o.opus
 row "SIGTERM to every process, as timeout sends it" 143 "interrupted" "" "o.wav o.wav.zebhost-part" \
   interrupted TERM group o.wav.zebhost-part script decode ten.opus o.wav
+row "SIGHUP to every process, as a closed terminal sends it" 129 "interrupted" "" \
+  "o.opus o.opus.zebhost-part" interrupted HUP group o.opus.zebhost-part script encode ten.wav o.opus
 row "SIGKILL to the program" 137 "killed by signal 9" "" "o.opus o.opus.zebhost-part" \
   interrupted KILL program o.opus.zebhost-part script encode ten.wav o.opus
 row "SIGKILL to every process" 137 "" "" "o.opus o.opus.zebhost-part" \
