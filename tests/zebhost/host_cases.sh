@@ -50,6 +50,8 @@ w() { local p="$d/$1"; echo "Z:${p//\//\\}"; }
 RUN_LIMIT=120
 exe() { (cd "$bin" && timeout "$RUN_LIMIT" wine ./zebhost.exe "$@"); }
 script() { (cd "$d" && timeout "$RUN_LIMIT" "$script_root/zebhost" "$@"); }
+# As run from cron, a container or a bare ssh session, without a UTF-8 locale.
+in_c_locale() { LC_ALL=C LANG=C "$@"; }
 
 # interrupted SIGNAL TARGET WATCH exe|script ARGS...: starts the command in a session of
 # its own, waits until it has written to WATCH, then sends the signal to the whole session
@@ -170,6 +172,7 @@ done
 long_name="$(printf 'n%.0s' {1..246}).opus"
 # Names Unix takes and Windows paths cannot hold: the program would find no such file.
 mkdir -p "$d/odd|folder"
+cp "$d/mono.wav" "$d/smørrebrød 日本.wav"
 for name in 'what?.wav' 'a*b.wav' 'say "hi".wav' 'back\slash.wav' '<angle>.wav' 'odd|folder/mono.wav'; do
   cp "$d/mono.wav" "$d/$name"
 done
@@ -255,6 +258,8 @@ row "an output name holding a question mark" 2 "cannot use o?.wav: Windows paths
 row "a Windows path given to the script" 2 "cannot use $(w same.opus): give a Unix path" "same.opus" "" \
   script decode same.opus "$(w same.opus)"
 row "a path that leaves such a folder by .." 0 "duration" "" "" script info 'odd|folder/../mono-48.opus'
+row "a name outside ASCII in the C locale" 0 "encoded smørrebrød 日本.wav" "ø日本.opus" "" \
+  in_c_locale script encode "smørrebrød 日本.wav" "ø日本.opus"
 row "a name of 250 characters" 0 "encoded" "$long_name" "*.zebhost-part" script encode mono.wav "$long_name"
 
 echo "== a disk that fills up"
