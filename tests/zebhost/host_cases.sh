@@ -61,9 +61,9 @@ interrupted() {
   local signal="$1" target="$2" watch="$3" kind="$4" pid sid status=0
   shift 4
   if [ "$kind" = exe ]; then
-    (cd "$bin" && exec setsid env --default-signal=INT wine ./zebhost.exe "$@") &
+    (cd "$bin" && exec setsid env --default-signal=INT,QUIT wine ./zebhost.exe "$@") &
   else
-    (cd "$d" && exec setsid env --default-signal=INT "$script_root/zebhost" "$@") &
+    (cd "$d" && exec setsid env --default-signal=INT,QUIT "$script_root/zebhost" "$@") &
   fi
   pid=$!
   for ((i = 0; i < 600; ++i)); do
@@ -294,6 +294,8 @@ row "SIGTERM to every process, as timeout sends it" 143 "interrupted" "" "o.wav 
   interrupted TERM group o.wav.zebhost-part script decode ten.opus o.wav
 row "SIGHUP to every process, as a closed terminal sends it" 129 "interrupted" "" \
   "o.opus o.opus.zebhost-part" interrupted HUP group o.opus.zebhost-part script encode ten.wav o.opus
+row "Ctrl-\\ (SIGQUIT) to every process" 131 "interrupted" "" "o.opus o.opus.zebhost-part" \
+  interrupted QUIT group o.opus.zebhost-part script encode ten.wav o.opus
 row "SIGKILL to the program" 137 "killed by signal 9" "" "o.opus o.opus.zebhost-part" \
   interrupted KILL program o.opus.zebhost-part script encode ten.wav o.opus
 row "SIGKILL to every process" 137 "" "" "o.opus o.opus.zebhost-part" \
