@@ -173,6 +173,9 @@ long_name="$(printf 'n%.0s' {1..246}).opus"
 # Names Unix takes and Windows paths cannot hold: the program would find no such file.
 mkdir -p "$d/odd|folder"
 cp "$d/mono.wav" "$d/smørrebrød 日本.wav"
+# A named pipe: the reader seeks and opens its file more than once; a pipe has no writer
+# after the first read and no length.
+mkfifo "$d/pipe.wav" "$d/pipe.opus"
 for name in 'what?.wav' 'a*b.wav' 'say "hi".wav' 'back\slash.wav' '<angle>.wav' 'odd|folder/mono.wav'; do
   cp "$d/mono.wav" "$d/$name"
 done
@@ -260,6 +263,12 @@ row "a Windows path given to the script" 2 "cannot use $(w same.opus): give a Un
 row "a path that leaves such a folder by .." 0 "duration" "" "" script info 'odd|folder/../mono-48.opus'
 row "a name outside ASCII in the C locale" 0 "encoded smørrebrød 日本.wav" "ø日本.opus" "" \
   in_c_locale script encode "smørrebrød 日本.wav" "ø日本.opus"
+row "encode from a named pipe" 2 "cannot use pipe.wav: it is a pipe or a device, not a file" "" \
+  "o.opus" script encode pipe.wav o.opus
+row "decode from a device" 2 "cannot use /dev/zero: it is a pipe or a device, not a file" "" "o.wav" \
+  script decode /dev/zero o.wav
+row "encode onto a named pipe" 2 "cannot use pipe.opus: it is a pipe or a device, not a file" "" \
+  "*.zebhost-part" script encode mono.wav pipe.opus
 row "a name of 250 characters" 0 "encoded" "$long_name" "*.zebhost-part" script encode mono.wav "$long_name"
 
 echo "== a disk that fills up"
