@@ -269,6 +269,7 @@ row "decode from a device" 2 "cannot use /dev/zero: it is a pipe or a device, no
   script decode /dev/zero o.wav
 row "encode onto a named pipe" 2 "cannot use pipe.opus: it is a pipe or a device, not a file" "" \
   "*.zebhost-part" script encode mono.wav pipe.opus
+row "an empty file name" 2 "zebhost: a file name is empty" "" "*.zebhost-part" script encode mono.wav ""
 row "a name of 250 characters" 0 "encoded" "$long_name" "*.zebhost-part" script encode mono.wav "$long_name"
 
 echo "== a disk that fills up"
