@@ -50,6 +50,8 @@ w() { local p="$d/$1"; echo "Z:${p//\//\\}"; }
 RUN_LIMIT=120
 exe() { (cd "$bin" && timeout "$RUN_LIMIT" wine ./zebhost.exe "$@"); }
 script() { (cd "$d" && timeout "$RUN_LIMIT" "$script_root/zebhost" "$@"); }
+# As run from cron, a container or a bare ssh session, without a UTF-8 locale.
+in_c_locale() { LC_ALL=C LANG=C "$@"; }
 
 # interrupted SIGNAL TARGET WATCH exe|script ARGS...: starts the command in a session of
 # its own, waits until it has written to WATCH, then sends the signal to the whole session
@@ -59,9 +61,9 @@ interrupted() {
   local signal="$1" target="$2" watch="$3" kind="$4" pid sid status=0
   shift 4
   if [ "$kind" = exe ]; then
-    (cd "$bin" && exec setsid env --default-signal=INT wine ./zebhost.exe "$@") &
+    (cd "$bin" && exec setsid env --default-signal=INT,QUIT wine ./zebhost.exe "$@") &
   else
-    (cd "$d" && exec setsid env --default-signal=INT "$script_root/zebhost" "$@") &
+    (cd "$d" && exec setsid env --default-signal=INT,QUIT "$script_root/zebhost" "$@") &
   fi
   pid=$!
   for ((i = 0; i < 600; ++i)); do
@@ -168,6 +170,15 @@ for name in hour-a hour-b; do
   truncate -s $((44 + 3600 * 48000 * 2)) "$d/$name.wav"
 done
 long_name="$(printf 'n%.0s' {1..246}).opus"
+# Names Unix takes and Windows paths cannot hold: the program would find no such file.
+mkdir -p "$d/odd|folder"
+cp "$d/mono.wav" "$d/smørrebrød 日本.wav"
+# A named pipe: the reader seeks and opens its file more than once; a pipe has no writer
+# after the first read and no length.
+mkfifo "$d/pipe.wav" "$d/pipe.opus"
+for name in 'what?.wav' 'a*b.wav' 'say "hi".wav' 'back\slash.wav' '<angle>.wav' 'odd|folder/mono.wav'; do
+  cp "$d/mono.wav" "$d/$name"
+done
 
 echo "== commands on inputs they cannot use"
 row "decode a missing file" 2 "no such file" "" "o.wav" exe decode "$(w absent.opus)" "$(w o.wav)"
@@ -234,6 +245,31 @@ row "decode a folder" 2 "folder.opus is a folder, not a file" "" "o.wav" script 
 row "encode a folder" 2 "folder.wav is a folder, not a file" "" "o.opus" script encode folder.wav o.opus
 row "decode a missing file, by its Unix name" 2 "cannot read sub/absent.opus: no such file" "" "" \
   script decode sub/absent.opus o.wav
+row "an input name holding a question mark" 2 "cannot use what?.wav: Windows paths cannot hold" "" "o.opus" \
+  script encode 'what?.wav' o.opus
+row "an input name holding quotes" 2 "cannot use say \"hi\".wav: Windows paths cannot hold" "" "o.opus" \
+  script encode 'say "hi".wav' o.opus
+row "an input name holding a star" 2 "cannot use a*b.wav" "" "o.opus" script encode 'a*b.wav' o.opus
+row "an input name holding a backslash" 2 "cannot use back\\slash.wav" "" "o.opus" \
+  script encode 'back\slash.wav' o.opus
+row "an input name holding angle brackets" 2 "cannot use <angle>.wav" "" "o.opus" \
+  script encode '<angle>.wav' o.opus
+row "an input in a folder whose name holds a bar" 2 "cannot use odd|folder/mono.wav" "" "o.opus" \
+  script encode 'odd|folder/mono.wav' o.opus
+row "an output name holding a question mark" 2 "cannot use o?.wav: Windows paths cannot hold" "" "o?.wav" \
+  script decode mono-48.opus 'o?.wav'
+row "a Windows path given to the script" 2 "cannot use $(w same.opus): give a Unix path" "same.opus" "" \
+  script decode same.opus "$(w same.opus)"
+row "a path that leaves such a folder by .." 0 "duration" "" "" script info 'odd|folder/../mono-48.opus'
+row "a name outside ASCII in the C locale" 0 "encoded smørrebrød 日本.wav" "ø日本.opus" "" \
+  in_c_locale script encode "smørrebrød 日本.wav" "ø日本.opus"
+row "encode from a named pipe" 2 "cannot use pipe.wav: it is a pipe or a device, not a file" "" \
+  "o.opus" script encode pipe.wav o.opus
+row "decode from a device" 2 "cannot use /dev/zero: it is a pipe or a device, not a file" "" "o.wav" \
+  script decode /dev/zero o.wav
+row "encode onto a named pipe" 2 "cannot use pipe.opus: it is a pipe or a device, not a file" "" \
+  "*.zebhost-part" script encode mono.wav pipe.opus
+row "an empty file name" 2 "zebhost: a file name is empty" "" "*.zebhost-part" script encode mono.wav ""
 row "a name of 250 characters" 0 "encoded" "$long_name" "*.zebhost-part" script encode mono.wav "$long_name"
 
 echo "== a disk that fills up"
@@ -266,6 +302,10 @@ row "SIGTERM to the script" 143 "interrupted" "" "o.opus o.opus.zebhost-part" \
   interrupted TERM command o.opus.zebhost-part script encode ten.wav o.opus
 row "SIGTERM to every process, as timeout sends it" 143 "interrupted" "" "o.wav o.wav.zebhost-part" \
   interrupted TERM group o.wav.zebhost-part script decode ten.opus o.wav
+row "SIGHUP to every process, as a closed terminal sends it" 129 "interrupted" "" \
+  "o.opus o.opus.zebhost-part" interrupted HUP group o.opus.zebhost-part script encode ten.wav o.opus
+row "Ctrl-\\ (SIGQUIT) to every process" 131 "interrupted" "" "o.opus o.opus.zebhost-part" \
+  interrupted QUIT group o.opus.zebhost-part script encode ten.wav o.opus
 row "SIGKILL to the program" 137 "killed by signal 9" "" "o.opus o.opus.zebhost-part" \
   interrupted KILL program o.opus.zebhost-part script encode ten.wav o.opus
 row "SIGKILL to every process" 137 "" "" "o.opus o.opus.zebhost-part" \
