@@ -391,31 +391,30 @@ bool keptInPath(wchar_t c) {
 // encodeText of path units, by the table, as a string of its own.
 String encodedPathUnits(const wchar_t* units, size_t count) {
   static const wchar_t kDigits[] = L"0123456789ABCDEF";
-  wchar_t* text = new wchar_t[3 * count + 1];
-  size_t length = 0;
-  for (size_t i = 0; i < count; ++i) {
-    const wchar_t c = units[i];
-    if (keptInPath(c)) {
-      text[length++] = c;
-    } else {
-      text[length++] = L'%';
-      text[length++] = kDigits[(c >> 4) & 0xF];
-      text[length++] = kDigits[c & 0xF];
+  const size_t escapes = static_cast<size_t>(
+      std::count_if(units, units + count, [](wchar_t c) { return !keptInPath(c); }));
+  return String::buildWChar(static_cast<int>(count + 2 * escapes), [&](wchar_t* text) {
+    for (size_t i = 0; i < count; ++i) {
+      const wchar_t c = units[i];
+      if (keptInPath(c)) {
+        *text++ = c;
+      } else {
+        *text++ = L'%';
+        *text++ = kDigits[(c >> 4) & 0xF];
+        *text++ = kDigits[c & 0xF];
+      }
     }
-  }
-  text[length] = 0;
-  return String::adoptWChar(text, static_cast<int>(length));
+  });
 }
 
 // prefix, the units and, for a folder, "/", built in place.
 String joined(const Text& prefix, const wchar_t* units, size_t count, bool slash) {
   const size_t length = prefix.size() + count + (slash ? 1 : 0);
-  wchar_t* text = new wchar_t[length + 1];
-  std::copy(prefix.begin(), prefix.end(), text);
-  std::copy(units, units + count, text + prefix.size());
-  if (slash) text[length - 1] = L'/';
-  text[length] = 0;
-  return String::adoptWChar(text, static_cast<int>(length));
+  return String::buildWChar(static_cast<int>(length), [&](wchar_t* text) {
+    std::copy(prefix.begin(), prefix.end(), text);
+    std::copy(units, units + count, text + prefix.size());
+    if (slash) text[length - 1] = L'/';
+  });
 }
 
 }  // namespace
