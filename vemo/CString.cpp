@@ -16,6 +16,7 @@
 #include "vemo/CharIterator.h"
 #include "vemo/String.h"
 #include "vemo/UnicodeCharTables.h"
+#include "vemo/WideStringGroup.h"
 
 namespace vemo {
 
@@ -824,6 +825,16 @@ P<IString> CString::makeInBlock(void* block, int byteLength, int charCount,
   return P<IString>(new (block)
                         CString(blockBytes(block), byteLength, charCount, true, encoding, kInBlock),
                     AdoptTag());
+}
+
+void CString::deleteThis() const {
+  void* group = m_groupBlock;
+  if (!group) {
+    CObject::deleteThis();
+    return;
+  }
+  this->~CString();
+  WideStringGroup::releaseBlock(group);
 }
 
 // Adopted buffers of every unit type are freed as bytes: the units have no destructors.

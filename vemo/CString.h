@@ -47,6 +47,10 @@ class CString : public CObject, public IString {
                                 const P<ICharEncoding>& encoding);
   // Every string object, made by new or in a block, is freed as a plain allocation.
   static void operator delete(void* object) { ::operator delete(object); }
+  // A string of a WideStringGroup: its last release destroys it in place and lets the
+  // group's block know.
+  void setGroupBlock(void* block) { m_groupBlock = block; }
+  void deleteThis() const override;
 
   int compareTo(IBase* other) override;
 
@@ -357,6 +361,7 @@ class CString : public CObject, public IString {
   bool m_owns;
   P<ICharEncoding> m_encoding;
   int m_charCount;
+  void* m_groupBlock = nullptr;
 };
 
 }  // namespace vemo

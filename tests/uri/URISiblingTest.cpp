@@ -85,6 +85,9 @@ TEST(URISiblingTest, MakesWhatResolvingGivesForEveryBaseAndName) {
       L"[x]{y}^`|<>\"\\",
       L"C:",
       L"..x",
+      L"song.op us",
+      L"a b.c%d",
+      L"x.\u00e9 t",
   };
   for (const char* baseText : bases) {
     const CURI base{String(baseText)};
@@ -99,6 +102,26 @@ TEST(URISiblingTest, MakesWhatResolvingGivesForEveryBaseAndName) {
       }
     }
   }
+}
+
+// The texts an entry is made of live as long as any of them is held, whichever URI or
+// component goes first.
+TEST(URISiblingTest, ComponentsOutliveTheEntryAndEachOther) {
+  const CURI base{String("file:///C:/Music%20Box/")};
+  CURI::SiblingMaker maker(*resolvedEntry(base, String("entry"), false));
+  const String name = String::fromWChar(L"my song.op us");
+  const std::vector<std::string> expected = componentsOf(*resolvedEntry(base, name, false));
+  P<CURI> kept = maker.make(name, false);
+  String rawPath = maker.make(name, false)->getRawPath();
+  String extension;
+  {
+    P<CURI> dropped = maker.make(name, false);
+    extension = dropped->getRawExtension();
+  }
+  EXPECT_EQ(text(rawPath), "/C:/Music%20Box/my%20song.op%20us");
+  EXPECT_EQ(text(extension), ".op%20us");
+  rawPath = String();
+  EXPECT_EQ(componentsOf(*kept), expected);
 }
 
 // Names come in any string class; narrow ones must give what wide ones give.
