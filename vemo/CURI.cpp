@@ -441,8 +441,17 @@ CURI::SiblingMaker::SiblingMaker(const CURI& sibling)
 P<CURI> CURI::SiblingMaker::make(const String& name, bool isFolder) const {
   if (!m_usable || name.isNull()) return nullptr;
   const String wide = String::toWChar(name);
-  const wchar_t* units = static_cast<const wchar_t*>(wide.getData());
-  const size_t count = wide.getByteLength() / 2;
+  return makeEntry(static_cast<const wchar_t*>(wide.getData()), wide.getByteLength() / 2, &name,
+                   isFolder);
+}
+
+P<CURI> CURI::SiblingMaker::make(const wchar_t* name, size_t count, bool isFolder) const {
+  if (!m_usable || !name) return nullptr;
+  return makeEntry(name, count, nullptr, isFolder);
+}
+
+P<CURI> CURI::SiblingMaker::makeEntry(const wchar_t* units, size_t count, const String* name,
+                                      bool isFolder) const {
   const wchar_t* end = units + count;
   const bool dotName =
       (count == 1 || count == 2) && std::all_of(units, end, [](wchar_t c) { return c == L'.'; });
@@ -461,6 +470,7 @@ P<CURI> CURI::SiblingMaker::make(const String& name, bool isFolder) const {
 
   // Every new text in one allocation; texts without escapes are one object for both forms.
   WideStringGroup texts;
+  const int ownName = name ? -1 : texts.add(static_cast<int>(count));
   const int raw = escaped ? texts.add(static_cast<int>(rawCount)) : -1;
   const int rawPath = texts.add(joinedLength(m_rawPath, rawCount, isFolder));
   const int path =
@@ -473,6 +483,7 @@ P<CURI> CURI::SiblingMaker::make(const String& name, bool isFolder) const {
   const int rawExtension =
       extensionEscapes ? texts.add(static_cast<int>(extensionLength + 2 * extensionEscapes)) : -1;
   texts.allocate();
+  if (ownName >= 0) std::copy(units, end, texts.units(ownName));
   const wchar_t* rawUnits = escaped ? texts.units(raw) : units;
   if (escaped) writeEncodedPath(units, count, texts.units(raw));
   writeJoined(m_rawPath, rawUnits, rawCount, isFolder, texts.units(rawPath));
@@ -490,10 +501,10 @@ P<CURI> CURI::SiblingMaker::make(const String& name, bool isFolder) const {
   last.path = path >= 0 ? texts.take(path) : last.rawPath;
   last.rawSchemeSpecificPart = texts.take(rawPart);
   last.schemeSpecificPart = part >= 0 ? texts.take(part) : last.rawSchemeSpecificPart;
-  last.rawName = escaped ? texts.take(raw) : name;
-  last.name = name;
+  last.name = name ? *name : texts.take(ownName);
+  last.rawName = escaped ? texts.take(raw) : last.name;
   last.rawFileName = isFolder ? none : last.rawName;
-  last.fileName = isFolder ? none : name;
+  last.fileName = isFolder ? none : last.name;
   last.extension = hasExtension ? texts.take(extension) : none;
   last.rawExtension = rawExtension >= 0 ? texts.take(rawExtension) : last.extension;
   return P<CURI>(new CURI(m_sibling, std::move(last)), AdoptTag());
