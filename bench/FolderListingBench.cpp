@@ -6,6 +6,7 @@
 #include <cwchar>
 #include <string>
 
+#include "AllocationCount.h"
 #include "BenchTimer.h"
 #include "vemo/IPathes.h"
 #include "vemo/IURI.h"
@@ -83,8 +84,12 @@ int main() {
   int listed = 0;
   const double baseline = bench::bestSeconds([&] { raw = rawListing(folder.path()); });
   const double ours = bench::bestSeconds([&] { listed = cursorListing(uri.get()); });
+  const long before = bench::allocationCount();
+  cursorListing(uri.get());
+  const long allocations = bench::allocationCount() - before;
   std::printf("%d entries from the directory search (with . and ..), %d from the cursor\n", raw,
               listed);
+  std::printf("heap allocations per entry: %.2f\n", static_cast<double>(allocations) / listed);
   bench::printRatio("folder cursor with URIs vs FindFirstFileW/Next", ours, baseline);
   return 0;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "AllocationCount.h"
 #include "BenchTimer.h"
 #include "vemo/CStringFormat.h"
 #include "vemo/CValueList.h"
@@ -37,6 +38,12 @@ int main() {
     }
   });
   bench::printRatio("CStringFormat log line vs swprintf", ours, baseline);
+  {
+    const long before = bench::allocationCount();
+    vemo::CStringFormat line(format);
+    keep(line.doInt(-1).doString(text).getResult().getLength());
+    std::printf("heap allocations per line: %ld\n", bench::allocationCount() - before);
+  }
   // The same line from a narrow format, as most of the code writes its formats.
   const vemo::String narrowFormat("'%d' (%s)");
   ours = bench::bestSeconds([&] {

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <cwchar>
 #include <memory>
+#include <new>
 #include <typeinfo>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "vemo/CharIterator.h"
 #include "vemo/String.h"
 #include "vemo/UnicodeCharTables.h"
+#include "vemo/WideStringGroup.h"
 
 namespace vemo {
 
@@ -798,6 +800,41 @@ void CString::initStorage(const void* data, int byteLength, int charCount, bool 
   }
   m_byteLength = byteLength;
   m_charCount = charCount != -1 ? charCount : encoding->countChars(m_data, byteLength, 0);
+}
+
+namespace {
+// The bytes of a block start past the object, at the alignment of any unit.
+constexpr size_t kBlockHeader = (sizeof(CString) + 7) & ~static_cast<size_t>(7);
+}  // namespace
+
+void* CString::allocateBlock(size_t byteCapacity) {
+  return ::operator new(kBlockHeader + byteCapacity);
+}
+
+unsigned char* CString::blockBytes(void* block) {
+  return static_cast<unsigned char*>(block) + kBlockHeader;
+}
+
+void* CString::blockOfBytes(unsigned char* bytes) { return bytes - kBlockHeader; }
+
+void CString::freeBlock(void* block) { ::operator delete(block); }
+
+// The bytes are not the object's to free: its operator delete frees the block with it.
+P<IString> CString::makeInBlock(void* block, int byteLength, int charCount,
+                                const P<ICharEncoding>& encoding) {
+  return P<IString>(new (block)
+                        CString(blockBytes(block), byteLength, charCount, true, encoding, kInBlock),
+                    AdoptTag());
+}
+
+void CString::deleteThis() const {
+  void* group = m_groupBlock;
+  if (!group) {
+    CObject::deleteThis();
+    return;
+  }
+  this->~CString();
+  WideStringGroup::releaseBlock(group);
 }
 
 // Adopted buffers of every unit type are freed as bytes: the units have no destructors.

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+
 #include "vemo/CObject.h"
 #include "vemo/CharIterator.h"
 #include "vemo/ICharEncoding.h"
@@ -13,10 +15,12 @@ namespace vemo {
 class CString : public CObject, public IString {
  public:
   // Storage modes: copy into an own buffer (always zero-terminated), adopt a buffer
-  // allocated with array new, or borrow the caller's bytes.
+  // allocated with array new, borrow the caller's bytes, or keep them in the block.
   static constexpr int kCopy = 0;
   static constexpr int kAdopt = 1;
   static constexpr int kBorrow = 2;
+  // Bytes in the string's own block (see allocateBlock): zero-terminated, freed with it.
+  static constexpr int kInBlock = 3;
 
   // byteLength -1: up to the encoding's terminator; charCount -1: counted by decoding.
   CString(const void* data, int byteLength, int charCount, bool zeroTerminated,
@@ -28,6 +32,25 @@ class CString : public CObject, public IString {
   // The source's characters re-encoded; characters the target cannot hold are left out.
   CString(IString* source, const P<ICharEncoding>& encoding);
   ~CString() override;
+
+  // A string object and its bytes in one allocation: a block holds room for the object,
+  // then the bytes. The caller writes the bytes (and the terminator) into blockBytes,
+  // then makeInBlock makes the string over them, which frees the block when it goes. A
+  // block no string was made in is given back with freeBlock.
+  static void* allocateBlock(size_t byteCapacity);
+  static unsigned char* blockBytes(void* block);
+  static void* blockOfBytes(unsigned char* bytes);
+  static void freeBlock(void* block);
+  // charCount -1: counted by decoding. The block's room fits any string class that adds
+  // no members to this one.
+  static P<IString> makeInBlock(void* block, int byteLength, int charCount,
+                                const P<ICharEncoding>& encoding);
+  // Every string object, made by new or in a block, is freed as a plain allocation.
+  static void operator delete(void* object) { ::operator delete(object); }
+  // A string of a WideStringGroup: its last release destroys it in place and lets the
+  // group's block know.
+  void setGroupBlock(void* block) { m_groupBlock = block; }
+  void deleteThis() const override;
 
   int compareTo(IBase* other) override;
 
@@ -338,6 +361,7 @@ class CString : public CObject, public IString {
   bool m_owns;
   P<ICharEncoding> m_encoding;
   int m_charCount;
+  void* m_groupBlock = nullptr;
 };
 
 }  // namespace vemo

@@ -172,32 +172,42 @@ String CStringFormat::describe() const {
 // empty string itself while nothing was appended.
 String CStringFormat::builtText() const {
   if (!m_appended) return String(L"");
-  const int count = static_cast<int>(m_text.size());
-  const int chars = count - static_cast<int>(m_text.pairs());
   // A wide format lends its encoding, sparing the registry's look-up.
   const P<ICharEncoding> encoding =
       m_unitSize == 2 ? m_format->getEncoding() : getUTF16CharEncoding();
-  return String(make<CString>(m_text.release(), 2 * count, chars, true, encoding, CString::kAdopt));
+  return m_text.release(encoding);
+}
+
+namespace {
+void* blockOfUnits(wchar_t* units) {
+  return CString::blockOfBytes(reinterpret_cast<unsigned char*>(units));
+}
+}  // namespace
+
+CStringFormatUnits::~CStringFormatUnits() {
+  if (m_data) CString::freeBlock(blockOfUnits(m_data));
 }
 
 void CStringFormatUnits::reserve(size_t capacity) {
   if (capacity <= m_capacity) return;
   capacity = std::max(capacity, 2 * m_capacity);
-  wchar_t* grown = new wchar_t[capacity + 1];
+  wchar_t* grown =
+      reinterpret_cast<wchar_t*>(CString::blockBytes(CString::allocateBlock(2 * (capacity + 1))));
   std::copy(m_data, m_data + m_size, grown);
-  delete[] m_data;
+  if (m_data) CString::freeBlock(blockOfUnits(m_data));
   m_data = grown;
   m_capacity = capacity;
 }
 
-wchar_t* CStringFormatUnits::release() {
-  reserve(m_size);  // a buffer even for no units
-  if (!m_data) reserve(1);
+String CStringFormatUnits::release(const P<ICharEncoding>& encoding) {
+  if (!m_data) reserve(1);  // a block even for no units
   m_data[m_size] = 0;
-  wchar_t* units = m_data;
+  const int count = static_cast<int>(m_size);
+  const int chars = count - static_cast<int>(m_pairs);
+  void* block = blockOfUnits(m_data);
   m_data = nullptr;
   m_size = m_capacity = m_pairs = 0;
-  return units;
+  return String(CString::makeInBlock(block, 2 * count, chars, encoding));
 }
 
 // A character the wide units cannot hold, or the result already built by the string

@@ -8,14 +8,17 @@
 
 namespace vemo {
 
-// Growable UTF-16 units of the formatter's result, handed over as one buffer made with
-// array new, so that the result string takes it without a copy.
+class ICharEncoding;
+
+// Growable UTF-16 units of the formatter's result, kept in a string block (room for the
+// string object, then the units), so that the result string is made over them in the
+// same allocation, without a copy.
 class CStringFormatUnits {
  public:
   CStringFormatUnits() = default;
   CStringFormatUnits(const CStringFormatUnits&) = delete;
   CStringFormatUnits& operator=(const CStringFormatUnits&) = delete;
-  ~CStringFormatUnits() { delete[] m_data; }
+  ~CStringFormatUnits();
 
   size_t size() const { return m_size; }
   void reserve(size_t capacity);
@@ -40,8 +43,8 @@ class CStringFormatUnits {
     m_size = count < m_size ? count : m_size;
     m_pairs = pairs;
   }
-  // The units, zero-terminated, in a buffer that is the caller's to delete[].
-  wchar_t* release();
+  // The units, zero-terminated, as a string in the given UTF-16 encoding; empty again.
+  String release(const P<ICharEncoding>& encoding);
 
  private:
   wchar_t* m_data = nullptr;

@@ -11,6 +11,7 @@
 #include "vemo/CParseError.h"
 #include "vemo/CUTF8CharEncoding.h"
 #include "vemo/IEnum.h"
+#include "vemo/WideStringGroup.h"
 #include "vemo/WideText.h"
 
 namespace vemo {
@@ -388,34 +389,36 @@ bool keptInPath(wchar_t c) {
   return c >= 128 || kept[c];
 }
 
-// encodeText of path units, by the table, as a string of its own.
-String encodedPathUnits(const wchar_t* units, size_t count) {
+// The units encodeText escapes in a path.
+size_t escapesInPath(const wchar_t* units, size_t count) {
+  return static_cast<size_t>(
+      std::count_if(units, units + count, [](wchar_t c) { return !keptInPath(c); }));
+}
+
+// encodeText of path units, by the table, written at out.
+void writeEncodedPath(const wchar_t* units, size_t count, wchar_t* out) {
   static const wchar_t kDigits[] = L"0123456789ABCDEF";
-  wchar_t* text = new wchar_t[3 * count + 1];
-  size_t length = 0;
   for (size_t i = 0; i < count; ++i) {
     const wchar_t c = units[i];
     if (keptInPath(c)) {
-      text[length++] = c;
+      *out++ = c;
     } else {
-      text[length++] = L'%';
-      text[length++] = kDigits[(c >> 4) & 0xF];
-      text[length++] = kDigits[c & 0xF];
+      *out++ = L'%';
+      *out++ = kDigits[(c >> 4) & 0xF];
+      *out++ = kDigits[c & 0xF];
     }
   }
-  text[length] = 0;
-  return String::adoptWChar(text, static_cast<int>(length));
 }
 
-// prefix, the units and, for a folder, "/", built in place.
-String joined(const Text& prefix, const wchar_t* units, size_t count, bool slash) {
-  const size_t length = prefix.size() + count + (slash ? 1 : 0);
-  wchar_t* text = new wchar_t[length + 1];
-  std::copy(prefix.begin(), prefix.end(), text);
-  std::copy(units, units + count, text + prefix.size());
-  if (slash) text[length - 1] = L'/';
-  text[length] = 0;
-  return String::adoptWChar(text, static_cast<int>(length));
+int joinedLength(const Text& prefix, size_t count, bool slash) {
+  return static_cast<int>(prefix.size() + count + (slash ? 1 : 0));
+}
+
+// prefix, the units and, for a folder, "/", written at out.
+void writeJoined(const Text& prefix, const wchar_t* units, size_t count, bool slash, wchar_t* out) {
+  out = std::copy(prefix.begin(), prefix.end(), out);
+  out = std::copy(units, units + count, out);
+  if (slash) *out = L'/';
 }
 
 }  // namespace
@@ -438,49 +441,72 @@ CURI::SiblingMaker::SiblingMaker(const CURI& sibling)
 P<CURI> CURI::SiblingMaker::make(const String& name, bool isFolder) const {
   if (!m_usable || name.isNull()) return nullptr;
   const String wide = String::toWChar(name);
-  const wchar_t* units = static_cast<const wchar_t*>(wide.getData());
-  const size_t count = wide.getByteLength() / 2;
+  return makeEntry(static_cast<const wchar_t*>(wide.getData()), wide.getByteLength() / 2, &name,
+                   isFolder);
+}
+
+P<CURI> CURI::SiblingMaker::make(const wchar_t* name, size_t count, bool isFolder) const {
+  if (!m_usable || !name) return nullptr;
+  return makeEntry(name, count, nullptr, isFolder);
+}
+
+P<CURI> CURI::SiblingMaker::makeEntry(const wchar_t* units, size_t count, const String* name,
+                                      bool isFolder) const {
   const wchar_t* end = units + count;
   const bool dotName =
       (count == 1 || count == 2) && std::all_of(units, end, [](wchar_t c) { return c == L'.'; });
   if (count == 0 || dotName || std::find(units, end, L'/') != end) return nullptr;
 
-  const bool escaped = !std::all_of(units, end, keptInPath);
-  const String raw = escaped ? encodedPathUnits(units, count) : name;
-  const wchar_t* rawUnits = escaped ? static_cast<const wchar_t*>(raw.getData()) : units;
-  const size_t rawCount = escaped ? raw.getByteLength() / 2 : count;
-  // The sibling's absent query: a null string at hand.
-  const String& none = m_sibling.m_rawQuery;
-
-  LastSegment last;
-  // Texts without escapes are one object for both forms.
-  last.rawPath = joined(m_rawPath, rawUnits, rawCount, isFolder);
-  last.path = !escaped && m_pathUnescaped ? last.rawPath : joined(m_path, units, count, isFolder);
-  last.rawSchemeSpecificPart = joined(m_rawSchemeSpecificPart, rawUnits, rawCount, isFolder);
-  last.schemeSpecificPart = !escaped && m_schemeSpecificPartUnescaped
-                                ? last.rawSchemeSpecificPart
-                                : joined(m_schemeSpecificPart, units, count, isFolder);
-  last.rawName = raw;
-  last.name = name;
-  last.rawFileName = isFolder ? none : raw;
-  last.fileName = isFolder ? none : name;
+  const size_t escapes = escapesInPath(units, count);
+  const bool escaped = escapes > 0;
+  const size_t rawCount = count + 2 * escapes;
   const wchar_t* dot = std::find(std::reverse_iterator<const wchar_t*>(end),
                                  std::reverse_iterator<const wchar_t*>(units), L'.')
                            .base();
-  if (isFolder || dot == units) {
-    last.rawExtension = none;
-    last.extension = none;
-  } else {
-    // The extension from its dot on; escapes never hold a dot.
-    const int extensionLength = static_cast<int>(end - dot) + 1;
-    last.extension = String::fromWChar(dot - 1, extensionLength);
-    const wchar_t* rawEnd = rawUnits + rawCount;
-    const wchar_t* rawDot = rawEnd;
-    while (rawDot != rawUnits && rawDot[-1] != L'.') --rawDot;
-    last.rawExtension = std::equal(rawDot - 1, rawEnd, dot - 1, end)
-                            ? last.extension
-                            : String::fromWChar(rawDot - 1, static_cast<int>(rawEnd - rawDot) + 1);
-  }
+  // The extension from its dot on; escapes never hold a dot.
+  const bool hasExtension = !isFolder && dot != units;
+  const size_t extensionLength = hasExtension ? static_cast<size_t>(end - dot) + 1 : 0;
+  const size_t extensionEscapes = hasExtension ? escapesInPath(dot - 1, extensionLength) : 0;
+
+  // Every new text in one allocation; texts without escapes are one object for both forms.
+  WideStringGroup texts;
+  const int ownName = name ? -1 : texts.add(static_cast<int>(count));
+  const int raw = escaped ? texts.add(static_cast<int>(rawCount)) : -1;
+  const int rawPath = texts.add(joinedLength(m_rawPath, rawCount, isFolder));
+  const int path =
+      !escaped && m_pathUnescaped ? -1 : texts.add(joinedLength(m_path, count, isFolder));
+  const int rawPart = texts.add(joinedLength(m_rawSchemeSpecificPart, rawCount, isFolder));
+  const int part = !escaped && m_schemeSpecificPartUnescaped
+                       ? -1
+                       : texts.add(joinedLength(m_schemeSpecificPart, count, isFolder));
+  const int extension = hasExtension ? texts.add(static_cast<int>(extensionLength)) : -1;
+  const int rawExtension =
+      extensionEscapes ? texts.add(static_cast<int>(extensionLength + 2 * extensionEscapes)) : -1;
+  texts.allocate();
+  if (ownName >= 0) std::copy(units, end, texts.units(ownName));
+  const wchar_t* rawUnits = escaped ? texts.units(raw) : units;
+  if (escaped) writeEncodedPath(units, count, texts.units(raw));
+  writeJoined(m_rawPath, rawUnits, rawCount, isFolder, texts.units(rawPath));
+  if (path >= 0) writeJoined(m_path, units, count, isFolder, texts.units(path));
+  writeJoined(m_rawSchemeSpecificPart, rawUnits, rawCount, isFolder, texts.units(rawPart));
+  if (part >= 0) writeJoined(m_schemeSpecificPart, units, count, isFolder, texts.units(part));
+  if (hasExtension) std::copy(dot - 1, end, texts.units(extension));
+  if (rawExtension >= 0) writeEncodedPath(dot - 1, extensionLength, texts.units(rawExtension));
+  texts.finish();
+
+  // The sibling's absent query: a null string at hand.
+  const String& none = m_sibling.m_rawQuery;
+  LastSegment last;
+  last.rawPath = texts.take(rawPath);
+  last.path = path >= 0 ? texts.take(path) : last.rawPath;
+  last.rawSchemeSpecificPart = texts.take(rawPart);
+  last.schemeSpecificPart = part >= 0 ? texts.take(part) : last.rawSchemeSpecificPart;
+  last.name = name ? *name : texts.take(ownName);
+  last.rawName = escaped ? texts.take(raw) : last.name;
+  last.rawFileName = isFolder ? none : last.rawName;
+  last.fileName = isFolder ? none : last.name;
+  last.extension = hasExtension ? texts.take(extension) : none;
+  last.rawExtension = rawExtension >= 0 ? texts.take(rawExtension) : last.extension;
   return P<CURI>(new CURI(m_sibling, std::move(last)), AdoptTag());
 }
 

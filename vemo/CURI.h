@@ -184,8 +184,13 @@ class CURI::SiblingMaker {
   // Null when name is no plain segment (empty, "." or "..", or holding a "/"), or the
   // sibling has no file name or no folder, or has a query or a fragment.
   P<CURI> make(const String& name, bool isFolder) const;
+  // The same for a name of count wide units, which the entry copies.
+  P<CURI> make(const wchar_t* name, size_t count, bool isFolder) const;
 
  private:
+  // name: the units as a string, or null for the entry to make its own.
+  P<CURI> makeEntry(const wchar_t* units, size_t count, const String* name, bool isFolder) const;
+
   CURI m_sibling;
   bool m_usable;
   // Raw and decoded path and scheme-specific part up to the last segment.

@@ -1,5 +1,9 @@
 #include "vemo/String.h"
 
+#include <algorithm>
+#include <cwchar>
+#include <new>
+
 #include "vemo/CCPString.h"
 #include "vemo/CGlobalObjFactory.h"
 #include "vemo/CLatin1String.h"
@@ -142,7 +146,8 @@ String String::fromLatin1(const char* text, int length) {
 
 String String::fromWChar(const wchar_t* text, int length) {
   if (!text) return String(shared(&getNullWCharString), Adopt());
-  return String(make<CWCharString>(text, length < 0 ? -1 : 2 * length));
+  if (length < 0) length = static_cast<int>(std::wcslen(text));
+  return buildWChar(length, [&](wchar_t* units) { std::copy(text, text + length, units); });
 }
 
 String String::fromUTF16Bytes(const void* data, int byteLength) {
@@ -192,6 +197,26 @@ String String::adoptWChar(wchar_t* buffer, int length) {
 String String::borrowWChar(const wchar_t* text, int count) {
   if (count < 0) count = 0;
   return String(make<CWCharString>(text, 2 * count, count, CString::kBorrow));
+}
+
+namespace {
+void* blockOfUnits(wchar_t* units) {
+  return CString::blockOfBytes(reinterpret_cast<unsigned char*>(units));
+}
+}  // namespace
+
+wchar_t* String::allocateWChar(int length) {
+  void* block = CString::allocateBlock(2 * (static_cast<size_t>(length) + 1));
+  return reinterpret_cast<wchar_t*>(CString::blockBytes(block));
+}
+
+void String::freeWChar(wchar_t* units) { CString::freeBlock(blockOfUnits(units)); }
+
+String String::finishWChar(wchar_t* units, int length) {
+  static_assert(sizeof(CWCharString) == sizeof(CString), "a wide string fits a string block");
+  units[length] = 0;
+  return String(new (blockOfUnits(units)) CWCharString(units, 2 * length, -1, CString::kInBlock),
+                Adopt());
 }
 
 // ---- Conversions ---------------------------------------------------------------------

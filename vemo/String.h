@@ -57,6 +57,19 @@ class String {
   static String adoptWChar(wchar_t* buffer, int length);
   // Borrows count UTF-16 units, not zero-terminated; its length is the unit count.
   static String borrowWChar(const wchar_t* text, int count);
+  // A zero-terminated wide string of length units, made in one allocation with its
+  // object: fill(wchar_t* units) writes the units (not the terminator) first.
+  template <class Fill>
+  static String buildWChar(int length, const Fill& fill) {
+    wchar_t* units = allocateWChar(length);
+    try {
+      fill(units);
+    } catch (...) {
+      freeWChar(units);
+      throw;
+    }
+    return finishWChar(units, length);
+  }
 
   // Conversions to a class; the argument itself when it already fits.
   static String toWChar(const String& s);
@@ -121,6 +134,11 @@ class String {
   struct Adopt {};
   String(IString* s, Adopt) : m_string(s) {}
   static String adopting(P<IString>&& s);
+  // The steps of buildWChar: units in a fresh block, given back unused, or made the
+  // string's once written.
+  static wchar_t* allocateWChar(int length);
+  static void freeWChar(wchar_t* units);
+  static String finishWChar(wchar_t* units, int length);
 
   IString* m_string;
 };

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <typeinfo>
 #include <utility>
@@ -107,6 +109,36 @@ TEST(StringConstructionTest, AdoptedBuffersBelongToTheString) {
   EXPECT_EQ(c.getLength(), 2);
   EXPECT_EQ(String::toWCharZ(c).get(), c.get());
   EXPECT_EQ(String::toWCharZ(s).get(), s.get());
+}
+
+// Wide texts built in place, and the copies made the same way: zero-terminated wide
+// strings of the wide class, counted by characters.
+TEST(StringConstructionTest, BuiltWideTextsAreTerminatedWideStrings) {
+  const std::wstring pair = {L'a', 0xD83D, 0xDE00};
+  struct Row {
+    const char* what;
+    std::wstring units;
+    int chars;
+  } rows[] = {{"empty", L"", 0}, {"plain", L"track 1.opus", 12}, {"surrogate pair", pair, 2}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    const int length = static_cast<int>(row.units.size());
+    String built = String::buildWChar(
+        length, [&](wchar_t* units) { std::copy(row.units.begin(), row.units.end(), units); });
+    String copied = String::fromWChar(row.units.c_str(), length);
+    for (const String& s : {built, copied}) {
+      EXPECT_EQ(std::wstring(static_cast<const wchar_t*>(s.getData()), length), row.units);
+      EXPECT_EQ(static_cast<const wchar_t*>(s.getData())[length], 0);
+      EXPECT_EQ(s.getByteLength(), 2 * length);
+      EXPECT_EQ(s.getLength(), row.chars);
+      EXPECT_EQ(s->getEncodingId(), kUTF16EncodingId);
+      EXPECT_TRUE(s->isZeroTerminated());
+      EXPECT_EQ(String::toWCharZ(s).get(), s.get());
+      EXPECT_EQ(typeid(*s.get()), typeid(CWCharString));
+    }
+  }
+  EXPECT_THROW(String::buildWChar(3, [](wchar_t*) { throw std::runtime_error("fill"); }),
+               std::runtime_error);
 }
 
 TEST(StringConstructionTest, LengthsOfCopiedTexts) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -85,6 +86,9 @@ TEST(URISiblingTest, MakesWhatResolvingGivesForEveryBaseAndName) {
       L"[x]{y}^`|<>\"\\",
       L"C:",
       L"..x",
+      L"song.op us",
+      L"a b.c%d",
+      L"x.\u00e9 t",
   };
   for (const char* baseText : bases) {
     const CURI base{String(baseText)};
@@ -93,12 +97,38 @@ TEST(URISiblingTest, MakesWhatResolvingGivesForEveryBaseAndName) {
       for (bool isFolder : {false, true}) {
         const String entryName = String::fromWChar(name);
         SCOPED_TRACE(std::string(baseText) + " + " + text(entryName) + (isFolder ? "/" : ""));
+        const std::vector<std::string> expected =
+            componentsOf(*resolvedEntry(base, entryName, isFolder));
         P<CURI> made = maker.make(entryName, isFolder);
         ASSERT_TRUE(made);
-        EXPECT_EQ(componentsOf(*resolvedEntry(base, entryName, isFolder)), componentsOf(*made));
+        EXPECT_EQ(expected, componentsOf(*made));
+        // The same name as bare units, as a directory search hands it over.
+        P<CURI> fromUnits = maker.make(name, std::wcslen(name), isFolder);
+        ASSERT_TRUE(fromUnits);
+        EXPECT_EQ(expected, componentsOf(*fromUnits));
       }
     }
   }
+}
+
+// The texts an entry is made of live as long as any of them is held, whichever URI or
+// component goes first.
+TEST(URISiblingTest, ComponentsOutliveTheEntryAndEachOther) {
+  const CURI base{String("file:///C:/Music%20Box/")};
+  CURI::SiblingMaker maker(*resolvedEntry(base, String("entry"), false));
+  const String name = String::fromWChar(L"my song.op us");
+  const std::vector<std::string> expected = componentsOf(*resolvedEntry(base, name, false));
+  P<CURI> kept = maker.make(name, false);
+  String rawPath = maker.make(name, false)->getRawPath();
+  String extension;
+  {
+    P<CURI> dropped = maker.make(name, false);
+    extension = dropped->getRawExtension();
+  }
+  EXPECT_EQ(text(rawPath), "/C:/Music%20Box/my%20song.op%20us");
+  EXPECT_EQ(text(extension), ".op%20us");
+  rawPath = String();
+  EXPECT_EQ(componentsOf(*kept), expected);
 }
 
 // Names come in any string class; narrow ones must give what wide ones give.
@@ -130,12 +160,15 @@ TEST(URISiblingTest, ACopyHasEveryComponentOfTheOriginal) {
 TEST(URISiblingTest, RefusesWhatIsNoPlainSegmentAndSiblingsWithoutAFileName) {
   const CURI base{String("file:///C:/Music/")};
   CURI::SiblingMaker maker(*resolvedEntry(base, String("entry"), false));
-  for (const char* name : {"", ".", "..", "a/b", "/"}) {
-    SCOPED_TRACE(name);
-    EXPECT_FALSE(maker.make(String(name), false));
-    EXPECT_FALSE(maker.make(String(name), true));
+  for (const wchar_t* name : {L"", L".", L"..", L"a/b", L"/"}) {
+    SCOPED_TRACE(text(String(name)));
+    for (bool isFolder : {false, true}) {
+      EXPECT_FALSE(maker.make(String(name), isFolder));
+      EXPECT_FALSE(maker.make(name, std::wcslen(name), isFolder));
+    }
   }
   EXPECT_FALSE(maker.make(String(null), false));
+  EXPECT_FALSE(maker.make(nullptr, 0, false));
   // A folder, a query, a fragment, a path without a folder (of a base without one).
   const char* const siblings[] = {"file:///C:/Music/", "http://a/b?q", "http://a/b#f", "http://a"};
   for (const char* sibling : siblings) {

@@ -86,11 +86,12 @@ P<IFileObjectCursor> CFileSystemFolderCursor::getChildCursor() {
 }
 
 P<IURI> CFileSystemFolderCursor::getURI() {
-  String name = getName();
   const bool folder = isFolder();
-  // Names that are no plain path segment take the long road.
-  if (P<CURI> entry = m_siblings.make(name, folder)) return entry;
-  return resolvedEntry(m_folder, name, folder);
+  // The name straight from the search record; names that are no plain path segment
+  // take the long road.
+  const wchar_t* name = m_record.cFileName;
+  if (P<CURI> entry = m_siblings.make(name, wcslen(name), folder)) return entry;
+  return resolvedEntry(m_folder, getName(), folder);
 }
 
 String CFileSystemFolderCursor::getTypeDescription() { return String(null); }
