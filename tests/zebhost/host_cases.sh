@@ -7,7 +7,7 @@
 #
 # Rows run zebhost.exe under Wine with Windows paths ("exe"), or the ./zebhost script
 # with the Unix paths a user types, relative to the folder of the fixtures ("script").
-#   tests/zebhost/host_cases.sh [BUILD_BIN_DIR]
+#   tests/zebhost/host_cases.sh [BUILD_BIN_DIR [PART]]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 bin="${1:-$root/build/bin}"
@@ -180,6 +180,17 @@ for name in 'what?.wav' 'a*b.wav' 'say "hi".wav' 'back\slash.wav' '<angle>.wav' 
   cp "$d/mono.wav" "$d/$name"
 done
 
+# PART picks the rows: "refusals" (every run that must be refused or must fail), or
+# "interrupted" (runs interrupted or killed on the way); ctest runs each as a test of its
+# own, beside the other. Without one, both run.
+part="${2:-all}"
+case "$part" in
+  all | refusals | interrupted) ;;
+  *) echo "host_cases: no part '$part'" >&2; exit 2 ;;
+esac
+runs() { [ "$part" = all ] || [ "$part" = "$1" ]; }
+
+if runs refusals; then
 echo "== commands on inputs they cannot use"
 row "decode a missing file" 2 "no such file" "" "o.wav" exe decode "$(w absent.opus)" "$(w o.wav)"
 row "decode an empty file" 2 "refused" "" "o.wav" exe decode "$(w empty.opus)" "$(w o.wav)"
@@ -286,6 +297,9 @@ else
   echo "skip a disk that fills up: no small file system can be mounted here"
 fi
 
+fi
+
+if runs interrupted; then
 echo "== runs interrupted or killed"
 # Ten minutes of stereo take seconds to convert, long enough to be interrupted.
 sweep ten.wav 2 600
@@ -311,12 +325,17 @@ row "SIGKILL to the program" 137 "killed by signal 9" "" "o.opus o.opus.zebhost-
 row "SIGKILL to every process" 137 "" "" "o.opus o.opus.zebhost-part" \
   interrupted KILL group o.opus.zebhost-part script encode ten.wav o.opus
 
+fi
+
+if runs refusals; then
 echo "== output read by scripts"
 cases=$((cases + 1))
 if exe info "$(w mono-48.opus)" 2>&1 | grep -q $'\r'; then
   fail "piped output ends its lines in CR LF"
 else
   echo "ok   piped output ends its lines in LF"
+fi
+
 fi
 
 echo "== $cases cases, $failures failed"
