@@ -39,8 +39,9 @@ void writeNote(const std::string& text) {
 
 }  // namespace
 
-std::wstring COutputFile::temporaryNameFor(const std::wstring& name) {
-  std::wstring plain = name + kTemporarySuffix;
+std::wstring COutputFile::temporaryNameFor(const std::wstring& name, unsigned attempt) {
+  const std::wstring tag = attempt > 1 ? L"." + std::to_wstring(attempt) : L"";
+  std::wstring plain = name + tag + kTemporarySuffix;
   if (fits(plain) || !fits(name)) return plain;
   // Shortened from the end, whole characters at a time, until it is no longer than
   // the final name in either count.
@@ -49,7 +50,7 @@ std::wstring COutputFile::temporaryNameFor(const std::wstring& name) {
     size_t cut = stem.size() - 1;
     if (cut > 0 && IS_LOW_SURROGATE(stem[cut]) && IS_HIGH_SURROGATE(stem[cut - 1])) --cut;
     stem.erase(cut);
-    std::wstring shortened = stem + L"~" + kTemporarySuffix;
+    std::wstring shortened = stem + L"~" + tag + kTemporarySuffix;
     if (unitsOf(shortened) <= unitsOf(name) && bytesOf(shortened) <= bytesOf(name)) {
       return shortened;
     }
@@ -62,13 +63,19 @@ COutputFile::COutputFile(const std::wstring& path, const std::vector<std::wstrin
   checkOutputPath(path, inputs);
   size_t slash = path.find_last_of(L"\\/");
   size_t nameStart = slash == std::wstring::npos ? 0 : slash + 1;
-  m_temporaryPath = path.substr(0, nameStart) + temporaryNameFor(path.substr(nameStart));
-  showPathAs(m_temporaryPath, shownName(path));
-  vemo::win32::WinHandle file(CreateFileW(m_temporaryPath.c_str(), GENERIC_WRITE, 0, nullptr,
-                                          CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) {
-    throw CZebHostError("cannot write " + shownName(path) + ": " + openFailureText(GetLastError()));
+  const std::wstring folder = path.substr(0, nameStart);
+  const std::wstring name = path.substr(nameStart);
+  DWORD failure = ERROR_FILE_EXISTS;
+  for (unsigned attempt = 1; attempt <= kMaxAttempts && failure == ERROR_FILE_EXISTS; ++attempt) {
+    m_temporaryPath = folder + temporaryNameFor(name, attempt);
+    vemo::win32::WinHandle file(CreateFileW(m_temporaryPath.c_str(), GENERIC_WRITE, 0, nullptr,
+                                            CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    failure = file ? ERROR_SUCCESS : GetLastError();
   }
+  if (failure != ERROR_SUCCESS) {
+    throw CZebHostError("cannot write " + shownName(path) + ": " + openFailureText(failure));
+  }
+  showPathAs(m_temporaryPath, shownName(path));
   writeNote(narrow(m_temporaryPath));
 }
 

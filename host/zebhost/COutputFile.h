@@ -7,7 +7,10 @@ namespace zebhost {
 
 // An output file written under a temporary name beside its final one and renamed only
 // when the conversion has succeeded: a failed or interrupted conversion leaves no
-// partial file, and an earlier file of that name stays until it is replaced.
+// partial file, and an earlier file of that name stays until it is replaced. The
+// temporary file is always a new one, made by this run alone: a second run writing the
+// same output at the same time, or a file left by a crashed run, is never truncated,
+// renamed into place or deleted by this one.
 //
 // When the environment names a note file (ZEBHOST_PARTIAL_NOTE, set by the wrapper
 // script), the temporary file's path is kept in it while the file exists, so that the
@@ -29,8 +32,12 @@ class COutputFile {
   void commit();
 
   // The temporary file's name for a final name: never longer than the final name where
-  // the suffix would push it past the longest name a folder holds.
-  static std::wstring temporaryNameFor(const std::wstring& name);
+  // the suffix would push it past the longest name a folder holds. Attempts after the
+  // first carry their number, for when another run's temporary file has the name.
+  static std::wstring temporaryNameFor(const std::wstring& name, unsigned attempt = 1);
+
+  // How many names are tried before the temporary file is given up.
+  static const unsigned kMaxAttempts = 100;
 
   static const wchar_t kTemporarySuffix[];
   static const size_t kMaxNameLength = 255;

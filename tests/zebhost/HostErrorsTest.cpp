@@ -224,6 +224,34 @@ TEST(HostErrors, AnOutputFileAppearsOnlyWhenCommitted) {
   EXPECT_THROW(missing.commit(), CZebHostError);
 }
 
+TEST(HostErrors, AnotherRunsTemporaryFileIsNeitherTruncatedNorTakenNorDeleted) {
+  // Two runs writing one output at once, or a file a crashed run left: each run writes,
+  // renames and deletes a temporary file of its own only.
+  TempFolder folder(L"tworuns");
+  const std::wstring path = folder.file(L"shared.opus");
+  const std::wstring othersPartial = path + L".zebhost-part";
+  const std::vector<uint8_t> othersBytes = {9, 8, 7, 6};
+  writeBytes(othersPartial, othersBytes);
+  {
+    COutputFile file(path);
+    EXPECT_NE(file.temporaryPath(), othersPartial);
+    EXPECT_EQ(readBytes(othersPartial), othersBytes) << "not truncated";
+  }
+  EXPECT_EQ(readBytes(othersPartial), othersBytes) << "not deleted by a run that failed";
+  {
+    COutputFile first(path);
+    COutputFile second(path);
+    EXPECT_NE(first.temporaryPath(), second.temporaryPath());
+    writeBytes(first.temporaryPath(), {1});
+    writeBytes(second.temporaryPath(), {2});
+    first.commit();
+    EXPECT_EQ(readBytes(path), (std::vector<uint8_t>{1}));
+    second.commit();
+  }
+  EXPECT_EQ(readBytes(path), (std::vector<uint8_t>{2})) << "the last run to finish, whole";
+  EXPECT_EQ(readBytes(othersPartial), othersBytes) << "never renamed into place";
+}
+
 TEST(HostErrors, OutputsThatCannotOrMustNotBeWrittenAreRefusedFirst) {
   TempFolder folder(L"outputcheck");
   const std::wstring input = folder.file(L"in.opus");
@@ -299,6 +327,10 @@ TEST(HostErrors, TemporaryNamesFitWhereverTheFinalNameFits) {
   for (const auto& c : cases) {
     EXPECT_EQ(COutputFile::temporaryNameFor(c.name), c.temporary) << c.what;
   }
+  // Later attempts carry their number and still fit.
+  EXPECT_EQ(COutputFile::temporaryNameFor(L"out.wav", 2), L"out.wav.2.zebhost-part");
+  EXPECT_EQ(COutputFile::temporaryNameFor(std::wstring(255, L'b'), 37),
+            std::wstring(238, L'b') + L"~.37.zebhost-part");
 }
 
 TEST(HostErrors, ChannelChoiceForChainsAndUnknownFiles) {
