@@ -75,19 +75,22 @@ std::u32string codePointsOf(const String& s) {
   return result;
 }
 
+// The code point's UTF-16 units: a pair above U+FFFF, else the one unit it is.
+void appendUnits(std::wstring& units, char32_t c) {
+  if (c >= 0x10000) {
+    units += static_cast<wchar_t>(0xD800 + ((c - 0x10000) >> 10));
+    units += static_cast<wchar_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+  } else {
+    units += static_cast<wchar_t>(c);
+  }
+}
+
 // The UTF-16 text of the code points; a surrogate or a zero among them stays a unit of
 // its own, so that a key holding one decodes whole.
 String fromCodePoints(const std::u32string& text) {
   std::wstring units;
   units.reserve(text.size());
-  for (char32_t c : text) {
-    if (c >= 0x10000) {
-      units += static_cast<wchar_t>(0xD800 + ((c - 0x10000) >> 10));
-      units += static_cast<wchar_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
-    } else {
-      units += static_cast<wchar_t>(c);
-    }
-  }
+  for (char32_t c : text) appendUnits(units, c);
   return String::fromWChar(units.data(), static_cast<int>(units.size()));
 }
 
@@ -149,17 +152,7 @@ std::string storedText(const String& value) {
     plain = plain && unit != 0 && !isSurrogate(static_cast<char16_t>(unit));
   if (plain) return toUtf8(value);
   std::string out;
-  for (size_t i = 0; i < units.size(); ++i) {
-    uint32_t c = static_cast<char16_t>(units[i]);
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < units.size()) {
-      const uint32_t low = static_cast<char16_t>(units[i + 1]);
-      if (low >= 0xDC00 && low < 0xE000) {
-        c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
-        ++i;
-      }
-    }
-    appendUtf8(out, c);
-  }
+  for (char32_t c : codePointsOf(value)) appendUtf8(out, c);
   return out;
 }
 
@@ -201,12 +194,7 @@ String textOfStored(const std::string& text) {
       ++i;
       continue;
     }
-    if (c >= 0x10000) {
-      units += static_cast<wchar_t>(0xD800 + ((c - 0x10000) >> 10));
-      units += static_cast<wchar_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
-    } else {
-      units += static_cast<wchar_t>(c);
-    }
+    appendUnits(units, c);
     i += length;
   }
   return fromWideText(units);

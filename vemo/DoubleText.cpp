@@ -21,11 +21,4 @@ size_t formatRoundTripDouble(double value, char* buffer) {
   return static_cast<size_t>(end - buffer);
 }
 
-size_t formatRoundTripDouble(double value, wchar_t* buffer) {
-  char narrow[kRoundTripDoubleChars];
-  const size_t length = formatRoundTripDouble(value, narrow);
-  for (size_t i = 0; i <= length; ++i) buffer[i] = static_cast<wchar_t>(narrow[i]);
-  return length;
-}
-
 }  // namespace vemo

@@ -11,6 +11,5 @@ constexpr size_t kRoundTripDoubleChars = 32;
 // tells integers from doubles by their text reads a double again ("2.0", "-0.0", "1e+300").
 // The value must be finite. Returns the number of characters written before the zero.
 size_t formatRoundTripDouble(double value, char* buffer);
-size_t formatRoundTripDouble(double value, wchar_t* buffer);
 
 }  // namespace vemo

@@ -81,19 +81,16 @@ void setFound(bool* found, bool value) {
   if (found) *found = value;
 }
 
-// Binary data the registry store answers as a double too, and a target without binary
-// values takes as one.
-bool isDoubleData(const IMemoryBlock* data) {
-  if (data->getSize() != static_cast<int>(sizeof(double))) return false;
-  double value = 0;
-  std::memcpy(&value, data->getData(), sizeof(value));
-  return std::isfinite(value);
-}
-
 double doubleOfData(const IMemoryBlock* data) {
   double value = 0;
   std::memcpy(&value, data->getData(), sizeof(value));
   return value;
+}
+
+// Binary data the registry store answers as a double too, and a target without binary
+// values takes as one.
+bool isDoubleData(const IMemoryBlock* data) {
+  return data->getSize() == static_cast<int>(sizeof(double)) && std::isfinite(doubleOfData(data));
 }
 
 // The key's name in the registry's own namespace, the same whichever handle or root
