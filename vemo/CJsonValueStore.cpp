@@ -120,17 +120,13 @@ void CJsonValueStore::requireWrite() const {
 int CJsonValueStore::childLevelsLeft() const { return CJsonParser::kMaxDepth - m_depth; }
 
 void CJsonValueStore::requireRoomForChild(const String& name) const {
-  if (childLevelsLeft() <= 0) {
-    throw CInvalidArgError(name + String(" (a child store nested deeper than the file can hold)"),
-                           String("CJsonValueStore::openStore"), this);
-  }
+  requireRoomForChildStore(childLevelsLeft(), name, "CJsonValueStore::openStore", this);
 }
 
 void CJsonValueStore::requireTargetOutside(IValueStore* target) const {
   const CJsonValueStore* json = cast<CJsonValueStore>(target);
   if (json && holdsMap(m_map, json->m_map)) {
-    throw CInvalidArgError(String("target (this store or one of its child stores)"),
-                           String("CJsonValueStore::assignTo"), this);
+    throwTargetInsideSource("CJsonValueStore::assignTo", this);
   }
 }
 

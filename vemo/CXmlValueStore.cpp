@@ -374,10 +374,7 @@ void CXmlValueStore::resumeWrites(bool write) {
 int CXmlValueStore::childLevelsLeft() const { return kMaxDepth - m_depth; }
 
 void CXmlValueStore::requireRoomForChild(const String& name) const {
-  if (childLevelsLeft() <= 0) {
-    throw CInvalidArgError(name + String(" (a child store nested deeper than the file can hold)"),
-                           String("CXmlValueStore::openStore"), this);
-  }
+  requireRoomForChildStore(childLevelsLeft(), name, "CXmlValueStore::openStore", this);
 }
 
 void CXmlValueStore::requireTargetOutside(IValueStore* target) const {
@@ -386,8 +383,7 @@ void CXmlValueStore::requireTargetOutside(IValueStore* target) const {
   const TiXmlNode* own = findElement();
   for (const TiXmlNode* node = xml->findElement(); own && node; node = node->Parent()) {
     if (node == own) {
-      throw CInvalidArgError(String("target (this store or one of its child stores)"),
-                             String("CXmlValueStore::assignTo"), this);
+      throwTargetInsideSource("CXmlValueStore::assignTo", this);
     }
   }
 }

@@ -60,6 +60,19 @@ bool isCanonicalInteger(const String& text, int64_t& value) {
 
 }  // namespace
 
+void requireRoomForChildStore(int levelsLeft, const String& name, const char* method,
+                              const IBase* store) {
+  if (levelsLeft <= 0) {
+    throw CInvalidArgError(name + String(" (a child store nested deeper than the file can hold)"),
+                           String(method), store);
+  }
+}
+
+void throwTargetInsideSource(const char* method, const IBase* store) {
+  throw CInvalidArgError(String("target (this store or one of its child stores)"), String(method),
+                         store);
+}
+
 void storeTextAsValue(IValueStore* target, const String& key, const String& text) {
   if (cast<CJsonValueStore>(target) || cast<CXmlValueStore>(target)) {
     target->storeString(key, text);

@@ -22,6 +22,14 @@ bool holdsBinaryValues(IValueStore* target);
 // any other text as a text.
 void storeTextAsValue(IValueStore* target, const String& key, const String& text);
 
+// Raises CInvalidArgError, before anything changes, for a child store that would nest
+// deeper than the store's file can hold (levelsLeft of 0 or less).
+void requireRoomForChildStore(int levelsLeft, const String& name, const char* method,
+                              const IBase* store);
+
+// The error of an assignTo whose target is the store itself or one of its child stores.
+[[noreturn]] void throwTargetInsideSource(const char* method, const IBase* store);
+
 // The error of a copy whose target cannot hold a value of the type: it names the key
 // (with the child stores above it, "/" between) and the type.
 [[noreturn]] void throwTypeNotHeld(const String& keyPath, const char* typeName);
