@@ -6,6 +6,9 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d"
 unset DISPLAY
 
+# The Windows path of the Unix path $1 on the drive that maps the Unix root (Z:).
+zeb2_winpath() { local p="$1"; echo "Z:${p//\//\\}"; }
+
 # The home folders the tests see, under the build folder (the same as the tests' own in
 # cmake/Wine.cmake): Wine keeps the recycle bin in XDG_DATA_HOME and links the prefix's
 # user folders to HOME when it makes the prefix.

@@ -44,7 +44,7 @@ export ZEB2_WINEPREFIX="$WINEPREFIX"
 # The fixtures, and where every row runs.
 d="$work/files"
 mkdir -p "$d"
-w() { local p="$d/$1"; echo "Z:${p//\//\\}"; }
+w() { zeb2_winpath "$d/$1"; }
 
 # Any one run that takes longer than this has hung.
 RUN_LIMIT=120

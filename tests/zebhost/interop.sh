@@ -69,7 +69,7 @@ SEEK_MIN_SNR=30
 failures=0
 cases=0
 
-winpath() { local p="$1"; echo "Z:${p//\//\\}"; }
+winpath() { zeb2_winpath "$1"; }
 unixpath() { local p="${1#Z:}"; echo "${p//\\//}"; }
 # Any one run that takes longer than this has hung.
 RUN_LIMIT=120
