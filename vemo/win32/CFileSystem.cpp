@@ -192,6 +192,10 @@ bool isFolderLink(DWORD attributes) {
          (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
+bool startsWith(const std::wstring& text, const wchar_t* prefix) {
+  return text.compare(0, wcslen(prefix), prefix) == 0;
+}
+
 // The shell takes a folder path with a trailing separator for an empty selection: it
 // reports success and deletes nothing. A path written in the long form only because it
 // came near the limit is handed over in the ordinary form when it fits that.
@@ -199,20 +203,16 @@ std::wstring shellPath(const String& path) {
   std::wstring item = withoutTrailingSeparators(toWideText(path));
   const size_t longPrefixLength = wcslen(kLongPathPrefix);
   std::wstring ordinary;
-  if (item.compare(0, wcslen(kLongUNCPrefix), kLongUNCPrefix) == 0) {
+  if (startsWith(item, kLongUNCPrefix)) {
     ordinary = L"\\\\" + item.substr(wcslen(kLongUNCPrefix));
-  } else if (item.compare(0, longPrefixLength, kLongPathPrefix) == 0 &&
-             item.size() > longPrefixLength + 1 && item[longPrefixLength + 1] == L':') {
+  } else if (startsWith(item, kLongPathPrefix) && item.size() > longPrefixLength + 1 &&
+             item[longPrefixLength + 1] == L':') {
     ordinary = item.substr(longPrefixLength);
   }
   return !ordinary.empty() && ordinary.size() < MAX_PATH ? ordinary : item;
 }
 
 bool isDotEntry(const wchar_t* name) { return !wcscmp(name, L".") || !wcscmp(name, L".."); }
-
-bool startsWith(const std::wstring& text, const wchar_t* prefix) {
-  return text.compare(0, wcslen(prefix), prefix) == 0;
-}
 
 std::wstring joined(const std::wstring& folder, const wchar_t* name) {
   return !folder.empty() && isSeparator(folder.back()) ? folder + name : folder + L'\\' + name;

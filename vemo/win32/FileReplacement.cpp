@@ -138,9 +138,8 @@ void replaceFileContents(IURI* target, const std::function<void(IOutStream* stre
 
 P<IURI> moveAside(const IURI* target) {
   if (!target || target->isEmpty()) return nullptr;
-  const String path = uriToWindowsPath(target, false);
-  if (path.isNull() || path.isEmpty()) return nullptr;
-  const String aside = win32::renameAside(path);
+  // A target without a disk path has no name to give up: the rename refuses it.
+  const String aside = win32::renameAside(uriToWindowsPath(target, false));
   if (aside.isNull()) return nullptr;
   return windowsPathToURI(target->isFolder() ? aside + "\\" : aside);
 }
