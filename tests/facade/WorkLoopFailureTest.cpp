@@ -51,9 +51,12 @@ TEST(WorkLoopFailure, AThrowingWorkerIsLoggedByClassAndEveryPassGoesOnWithTheOth
     system->addWorker(failing.get());
     system->workerChanged(failing.get());
     system->runWorkLoop();
-    EXPECT_EQ(3, counter->works) << "the worker after the failing one ran in every pass";
-    EXPECT_EQ(3, failing->works) << "the failing worker stays and is called again";
-    ASSERT_EQ(3u, watch.log->errors.size());
+    // A pass pumps pending messages, so on a busy machine a timer tick waiting there
+    // runs a nested pass after the quit was asked for: count passes, not a fixed three.
+    EXPECT_GE(counter->works, 3);
+    EXPECT_EQ(counter->works, failing->works)
+        << "the worker after the failing one ran in every pass, and the failing worker stays";
+    ASSERT_EQ(static_cast<size_t>(failing->works), watch.log->errors.size());
     const std::string line = testsupport::text(watch.log->errors[0]);
     EXPECT_TRUE(contains(line, "worker")) << line;
     EXPECT_TRUE(contains(line, "facadetest::CWorker")) << line;
