@@ -43,15 +43,18 @@ char* fill(char* out, char c, int64_t count) {
   return out + count;
 }
 
+// Whether every one of the UTF-16 units is a character by itself.
+bool holdsNoSurrogate(const wchar_t* units, int count) {
+  return std::none_of(units, units + count, [](wchar_t u) { return u >= 0xD800 && u <= 0xDFFF; });
+}
+
 // The size of a format's units where each is one character that the field syntax can
 // read directly: UTF-16 without surrogates, or single bytes all in ASCII; 0 otherwise.
 int plainUnitSize(const String& format) {
   const int id = format->getEncodingId();
   const int bytes = format.getByteLength();
   if (id == kUTF16EncodingId) {
-    const wchar_t* units = static_cast<const wchar_t*>(format.getData());
-    const bool plain = std::none_of(units, units + bytes / 2,
-                                    [](wchar_t u) { return u >= 0xD800 && u <= 0xDFFF; });
+    const bool plain = holdsNoSurrogate(static_cast<const wchar_t*>(format.getData()), bytes / 2);
     return plain && bytes % 2 == 0 ? 2 : 0;
   }
   if (id != kUTF8EncodingId && id != kLatin1EncodingId && id != kCodePageEncodingId) return 0;
@@ -240,7 +243,7 @@ void CStringFormat::appendText(const String& text) {
   if (text->getEncodingId() == kUTF16EncodingId) {
     const wchar_t* units = static_cast<const wchar_t*>(text.getData());
     const int count = text.getByteLength() / 2;
-    if (std::none_of(units, units + count, [](wchar_t u) { return u >= 0xD800 && u <= 0xDFFF; })) {
+    if (holdsNoSurrogate(units, count)) {
       startAppending();
       m_text.append(units, units + count);
       return;

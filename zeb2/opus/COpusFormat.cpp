@@ -1,10 +1,8 @@
 #include "zeb2/opus/COpusFormat.h"
 
 #include <opus.h>
-#include <windows.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <exception>
 
