@@ -1,4 +1,5 @@
 #pragma once
+#include <typeinfo>
 
 namespace vemo {
 
@@ -12,5 +13,10 @@ void outputDebugString(const wchar_t* text);
 // back: the line goes to the debugger output and is logged as an error under the
 // category. Best effort: never throws.
 void reportFailure(const char* category, const String& line);
+// Reports the exception being handled, from inside a catch block, through reportFailure:
+// the text with its placeholder replaced by the value, %TYPE% by the class whose code
+// failed and %ERROR% by the exception's description. Best effort: never throws.
+void reportCurrentFailure(const char* category, const char* text, const char* placeholder,
+                          const char* value, const std::type_info& type);
 
 }  // namespace vemo

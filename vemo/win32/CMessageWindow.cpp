@@ -3,10 +3,8 @@
 #include <cstdio>
 
 #include "vemo/CError.h"
-#include "vemo/CException.h"
 #include "vemo/DebugOutput.h"
 #include "vemo/IStringLocalizer.h"
-#include "vemo/TypeName.h"
 
 namespace vemo {
 namespace win32 {
@@ -90,17 +88,9 @@ LRESULT CALLBACK CMessageWindow::windowProcedure(HWND window, UINT message, WPAR
 }
 
 void CMessageWindow::reportMessageFailure(UINT message, const std::type_info& type) {
-  try {
-    char number[16];
-    snprintf(number, sizeof number, "0x%04X", message);
-    const String line = String(kMessageFailureText)
-                            .replace(String("%MESSAGE%"), String(number))
-                            .replace(String("%TYPE%"), typeNameOf(type))
-                            .replace(String("%ERROR%"), describeCurrentException());
-    reportFailure(kLogCategory, line);
-  } catch (...) {
-    // Describing the failure is best effort as well.
-  }
+  char number[16];
+  snprintf(number, sizeof number, "0x%04X", message);
+  reportCurrentFailure(kLogCategory, kMessageFailureText, "%MESSAGE%", number, type);
 }
 
 LRESULT CMessageWindow::handleMessage(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -6,14 +6,12 @@
 #include <typeinfo>
 
 #include "vemo/CArray.h"
-#include "vemo/CException.h"
 #include "vemo/CNoSuchObjectError.h"
 #include "vemo/DebugOutput.h"
 #include "vemo/IMutexFactory.h"
 #include "vemo/IStringLocalizer.h"
 #include "vemo/Mutex.h"
 #include "vemo/SystemFunctions.h"
-#include "vemo/TypeName.h"
 #include "vemo/win32/CFileSystem.h"
 
 namespace vemo {
@@ -47,24 +45,12 @@ class LockReleased {
 // would unwind through the system's frames and end the process. So what a worker, an
 // action or an idle callback throws is logged with the kind and class of the failing
 // object, and the pass goes on with the next one.
-void reportPassFailure(const char* kind, const std::type_info& type) {
-  try {
-    const String line = String(CSystem::kPassFailureText)
-                            .replace(String("%KIND%"), String(kind))
-                            .replace(String("%TYPE%"), typeNameOf(type))
-                            .replace(String("%ERROR%"), describeCurrentException());
-    reportFailure(CSystem::kLogCategory, line);
-  } catch (...) {
-    // Describing the failure is best effort as well; the pass must go on.
-  }
-}
-
 template <class Call>
 void callReportingFailure(const char* kind, const std::type_info& type, Call call) {
   try {
     call();
   } catch (...) {
-    reportPassFailure(kind, type);
+    reportCurrentFailure(CSystem::kLogCategory, CSystem::kPassFailureText, "%KIND%", kind, type);
   }
 }
 

@@ -2,8 +2,10 @@
 
 #include <windows.h>
 
+#include "vemo/CException.h"
 #include "vemo/ILogManager.h"
 #include "vemo/String.h"
+#include "vemo/TypeName.h"
 
 namespace vemo {
 
@@ -19,6 +21,19 @@ void reportFailure(const char* category, const String& line) {
     getLogManager()->logError(String(category), line);
   } catch (...) {
     // Reporting is best effort; the caller must go on.
+  }
+}
+
+void reportCurrentFailure(const char* category, const char* text, const char* placeholder,
+                          const char* value, const std::type_info& type) {
+  try {
+    const String line = String(text)
+                            .replace(String(placeholder), String(value))
+                            .replace(String("%TYPE%"), typeNameOf(type))
+                            .replace(String("%ERROR%"), describeCurrentException());
+    reportFailure(category, line);
+  } catch (...) {
+    // Describing the failure is best effort as well; the caller must go on.
   }
 }
 
