@@ -411,7 +411,11 @@ std::unique_ptr<TiXmlDocument> CXmlValueStore::parse(P<IInStream> stream) {
   std::unique_ptr<TiXmlDocument> document(new TiXmlDocument());
   document->Parse(buffer.data(), nullptr, TIXML_DEFAULT_ENCODING);
   if (document->Error()) throwParseError(document->ErrorRow(), uri);
-  if (TiXmlElement* top = document->FirstChildElement()) renameToCurrentEncoding(top);
+  // No element: text the reader cannot take (UTF-16 without a mark stops it at its first
+  // zero byte), which a store opened as empty would write over.
+  TiXmlElement* top = document->FirstChildElement();
+  if (!top) throwParseError(0, uri);
+  renameToCurrentEncoding(top);
   return document;
 }
 

@@ -560,9 +560,15 @@ struct FileCase {
 
 const FileCase kFiles[] = {
     {"empty file", "", true, L"-"},
-    {"NUL bytes read as an empty text", std::string(16, '\0'), true, L"-"},
+    {"UTF-8 byte-order mark alone", "\xef\xbb\xbf", true, L"-"},
+    {"NUL bytes", std::string(16, '\0'), false, L""},
+    {"a NUL byte before the document", std::string("\0{\"a\":\"v\"}", 10), false, L""},
+    {"UTF-16 big-endian without a mark", std::string("\0{\0\"\0a\0\"\0:\0\"\0v\0\"\0}", 18), false,
+     L""},
+    {"UTF-16 little-endian without a mark", std::string("{\0\"\0a\0\"\0:\0\"\0v\0\"\0}\0", 18),
+     false, L""},
     {"UTF-8 byte-order mark", "\xef\xbb\xbf{\"a\":\"\xc3\xa9\"}", true, L"\u00e9"},
-    {"UTF-16 byte-order mark", std::string("\xff\xfe{\0\"\0a\0\"\0:\0\"\0\xe9\0\"\0}\0", 22), true,
+    {"UTF-16 byte-order mark", std::string("\xff\xfe{\0\"\0a\0\"\0:\0\"\0\xe9\0\"\0}\0", 20), true,
      L"\u00e9"},
     {"four-byte UTF-8", "{\"a\":\"\xf0\x9f\x98\x80\"}", true, L"\U0001F600"},
     {"comment and blanks before", "// x\n  {\"a\":\"v\"}", true, L"v"},
@@ -582,6 +588,29 @@ TEST(JsonValueStoreTest, FilesOfTheEdgeTable) {
       EXPECT_FALSE(c.opens) << c.what;
     }
     EXPECT_EQ(c.bytes, folder.read("s.json")) << c.what;
+  }
+}
+
+// Data that decodes to no text is no empty store: taken for one, it would be written over
+// by the first commit. The error names the file, and the file stays as it was.
+TEST(JsonValueStoreTest, DataWithoutTextIsRefusedByName) {
+  const std::string kNoText[] = {
+      std::string("\0{\"a\": 1}", 9),
+      std::string("\0{\0\"\0a\0\"\0:\0 \0001\0}", 16),
+      std::string("\xef\xbb\xbf\0{}", 6),
+  };
+  for (const std::string& bytes : kNoText) {
+    TempFolder folder;
+    folder.write("settings.json", bytes);
+    try {
+      getValueStoreManager()->createValueStore(folder.uri("settings.json"), kRW);
+      ADD_FAILURE() << "opened as a store";
+    } catch (const CParseError& error) {
+      EXPECT_EQ("JSON Parse Error in file 'settings.json': no text to read.",
+                narrow(error.getDescription()));
+    }
+    EXPECT_EQ(bytes, folder.read("settings.json"));
+    EXPECT_EQ(1, filesIn(folder));
   }
 }
 
