@@ -57,11 +57,15 @@ bool integerOf(const P<IVariant>& entry, int64_t& value) {
   return integer != nullptr;
 }
 
-// An integer entry, or a text entry that is a decimal integer.
+// An integer entry, or a double or text entry that holds a whole number: people write
+// 5.0 or 1e1 for an integer setting, and doubles keep their point in the file.
 bool wholeNumberOf(const P<IVariant>& entry, int64_t& value) {
   if (integerOf(entry, value)) return true;
+  if (const CVariantDouble* real = cast<CVariantDouble>(entry)) {
+    return wholeNumberOfDouble(real->get(), value);
+  }
   const CVariantString* text = cast<CVariantString>(entry);
-  return text && int64OfText(text->get(), value);
+  return text && wholeNumberOfText(text->get(), value);
 }
 
 // A double entry, or an integer one: a double without fraction was written as an integer
@@ -195,8 +199,7 @@ String CJsonValueStore::loadString(const String& key, const String& defaultValue
 int32_t CJsonValueStore::loadInt(const String& key, int32_t defaultValue, bool* found) {
   requireRead();
   int64_t value = 0;
-  const bool read =
-      wholeNumberOf(m_map->get(key), value) && value >= INT32_MIN && value <= INT32_MAX;
+  const bool read = wholeNumberOf(m_map->get(key), value) && fitsInt32(value);
   setFound(found, read);
   return read ? static_cast<int32_t>(value) : defaultValue;
 }

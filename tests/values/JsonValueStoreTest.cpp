@@ -104,7 +104,10 @@ TEST(JsonValueStoreTest, DoublesReadBackAfterACommit) {
               testsupport::bitsOf(store->loadDouble(String("d"), 9.5, &found)))
         << c.what;
     EXPECT_TRUE(found) << c.what;
-    EXPECT_EQ(0, store->loadInt64(String("d"), 0, nullptr)) << c.what;
+    // Only a whole double answers loadInt64, and then with its own value.
+    bool whole = false;
+    const int64_t asInt64 = store->loadInt64(String("d"), 77, &whole);
+    EXPECT_EQ(whole ? static_cast<double>(asInt64) : c.value, c.value) << c.what;
   }
 }
 
@@ -140,7 +143,9 @@ TEST(JsonValueStoreTest, TextEntriesReadAsTheNumbersTheySpell) {
       {"0", 0, 0, 0.0, false},
       {"1099511627776", {}, INT64_C(1099511627776), 1099511627776.0, true},
       {"2.5", {}, {}, 2.5, false},
-      {"-2.0", {}, {}, -2.0, false},
+      {"-2.0", -2, -2, -2.0, false},
+      {"1e1", 10, 10, 10.0, false},
+      {"Password123=", {}, {}, {}, false},
       {"true", {}, {}, {}, true},
       {"TRUE", {}, {}, {}, false},
       {"caf\xC3\xA9", {}, {}, {}, false},

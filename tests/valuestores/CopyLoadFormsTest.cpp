@@ -134,7 +134,9 @@ struct Loss {
 // for each value: a text of an XML store (which keeps every value as a text) that is the
 // written form of a typed value goes there as that value and is no longer a text; any
 // other text, and every JSON text, stays a text, which the registry reads neither as a
-// number nor as a boolean (nor as Base64 binary data).
+// number nor as a boolean (nor as Base64 binary data). A registry double is eight bytes of
+// binary data, which an XML file keeps as their Base64 text: a user's text cannot be told
+// from that, so the XML store reads it as binary data only, and not as a double.
 const Loss kLosses[] = {
     {"text", Kind::kJson, Kind::kRegistry, "b"},
     {"text", Kind::kXml, Kind::kRegistry, "bx"},
@@ -151,6 +153,9 @@ const Loss kLosses[] = {
     {"false", Kind::kXml, Kind::kRegistry, "sx"},
     {"false", Kind::kXml, Kind::kJson, "x"},
     {"double", Kind::kRegistry, Kind::kJson, "x"},
+    {"double", Kind::kRegistry, Kind::kXml, "d"},
+    {"whole double", Kind::kRegistry, Kind::kXml, "ild"},
+    {"binary double", Kind::kRegistry, Kind::kXml, "d"},
     {"double", Kind::kXml, Kind::kRegistry, "sbx"},
     {"double", Kind::kXml, Kind::kJson, "x"},
     {"whole double", Kind::kRegistry, Kind::kJson, "x"},
