@@ -1,6 +1,5 @@
 #include "vemo/CJsonValueStore.h"
 
-#include <climits>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -324,14 +323,9 @@ void CJsonValueStore::assignTo(IValueStore* target) {
     const String& key = entry.first;
     IVariant* value = entry.second;
     if (const CVariantInt64* number = cast<CVariantInt64>(value)) {
-      // A target with two integer types gets the 32-bit one where the value fits, so
-      // that its loadInt reads it.
-      const int64_t v = number->get();
-      if (v >= INT32_MIN && v <= INT32_MAX) {
-        target->storeInt(key, static_cast<int32_t>(v));
-      } else {
-        target->storeInt64(key, v);
-      }
+      // The file keeps no 32-bit integers: each goes as the 64-bit value it is, as it
+      // always has, so that a target with two integer types reads it with loadInt64.
+      target->storeInt64(key, number->get());
     } else if (const CVariantString* text = cast<CVariantString>(value)) {
       // A JSON text was stored as a text: it stays one in every target.
       target->storeString(key, text->get());
