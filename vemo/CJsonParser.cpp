@@ -16,6 +16,7 @@
 #include "vemo/CVariantInt64.h"
 #include "vemo/CVariantNull.h"
 #include "vemo/CVariantString.h"
+#include "vemo/IStringLocalizer.h"
 
 namespace vemo {
 
@@ -26,6 +27,8 @@ const char CJsonParser::kBadUnicodeEscape[] = "could not parse unicode escaped s
 const char CJsonParser::kBadBoolean[] = "could not parse boolean value";
 const char CJsonParser::kTooDeep[] = "nesting of objects and arrays too deep";
 const char CJsonParser::kOutOfRange[] = "number out of range";
+const char CJsonParser::kNoTextKey[] = "vemo.CJsonParser.noText";
+const char CJsonParser::kNoTextDefault[] = "JSON Parse Error in file '%FILE%': no text to read.";
 
 class CJsonParser::DepthGuard {
  public:
@@ -51,7 +54,13 @@ P<IVariant> CJsonParser::parse(const String& text) {
 
 P<IVariant> CJsonParser::parseFile(const P<IURI>& uri) {
   P<CTextFileReader> reader = make<CTextFileReader>(uri.get(), CTextFileReader::kUTF8);
-  return parse(reader->getText());
+  const String text = reader->getText();
+  // Taken for an empty file, it would be written over by the next commit.
+  if (text.isEmpty() && reader->getEncodedByteCount() > 0) {
+    const String description = localize(String(kNoTextKey), String(kNoTextDefault));
+    throw CParseError(description.replace(String("%FILE%"), uri->getFileName()));
+  }
+  return parse(text);
 }
 
 P<IVariant> CJsonParser::parseDocument(const P<IInStream>& stream) {

@@ -31,10 +31,15 @@ class CJsonParser : public CParserBase {
   static const char kBadBoolean[];
   static const char kTooDeep[];
   static const char kOutOfRange[];
+  // The error of a file that holds data but no text to read, "%FILE%" its name.
+  static const char kNoTextKey[];
+  static const char kNoTextDefault[];
 
   // An empty text gives null.
   P<IVariant> parse(const String& text);
-  // The whole file, decoded by its byte-order mark, UTF-8 without one.
+  // The whole file, decoded by its byte-order mark, UTF-8 without one. An empty file
+  // (or one of a mark alone) gives null; data that decodes to no text at all (a zero
+  // byte first, as UTF-16 without a mark may have) raises CParseError.
   P<IVariant> parseFile(const P<IURI>& uri);
   P<IVariant> parseDocument(const P<IInStream>& stream);
 

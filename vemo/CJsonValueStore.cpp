@@ -1,6 +1,5 @@
 #include "vemo/CJsonValueStore.h"
 
-#include <climits>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -57,11 +56,15 @@ bool integerOf(const P<IVariant>& entry, int64_t& value) {
   return integer != nullptr;
 }
 
-// An integer entry, or a text entry that is a decimal integer.
+// An integer entry, or a double or text entry that holds a whole number: people write
+// 5.0 or 1e1 for an integer setting, and doubles keep their point in the file.
 bool wholeNumberOf(const P<IVariant>& entry, int64_t& value) {
   if (integerOf(entry, value)) return true;
+  if (const CVariantDouble* real = cast<CVariantDouble>(entry)) {
+    return wholeNumberOfDouble(real->get(), value);
+  }
   const CVariantString* text = cast<CVariantString>(entry);
-  return text && int64OfText(text->get(), value);
+  return text && wholeNumberOfText(text->get(), value);
 }
 
 // A double entry, or an integer one: a double without fraction was written as an integer
@@ -195,8 +198,7 @@ String CJsonValueStore::loadString(const String& key, const String& defaultValue
 int32_t CJsonValueStore::loadInt(const String& key, int32_t defaultValue, bool* found) {
   requireRead();
   int64_t value = 0;
-  const bool read =
-      wholeNumberOf(m_map->get(key), value) && value >= INT32_MIN && value <= INT32_MAX;
+  const bool read = wholeNumberOf(m_map->get(key), value) && fitsInt32(value);
   setFound(found, read);
   return read ? static_cast<int32_t>(value) : defaultValue;
 }
@@ -321,14 +323,9 @@ void CJsonValueStore::assignTo(IValueStore* target) {
     const String& key = entry.first;
     IVariant* value = entry.second;
     if (const CVariantInt64* number = cast<CVariantInt64>(value)) {
-      // A target with two integer types gets the 32-bit one where the value fits, so
-      // that its loadInt reads it.
-      const int64_t v = number->get();
-      if (v >= INT32_MIN && v <= INT32_MAX) {
-        target->storeInt(key, static_cast<int32_t>(v));
-      } else {
-        target->storeInt64(key, v);
-      }
+      // The file keeps no 32-bit integers: each goes as the 64-bit value it is, as it
+      // always has, so that a target with two integer types reads it with loadInt64.
+      target->storeInt64(key, number->get());
     } else if (const CVariantString* text = cast<CVariantString>(value)) {
       // A JSON text was stored as a text: it stays one in every target.
       target->storeString(key, text->get());

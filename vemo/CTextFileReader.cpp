@@ -223,7 +223,8 @@ void CTextFileReader::readAll(int encoding) {
   uint8_t noBytes[4] = {0};
   uint8_t* data = size > 0 ? block->getData() : noBytes;
   const ByteOrderMark& mark = detectByteOrderMark(data, size);
-  m_text = decode(data + mark.length, size - mark.length, mark.decoding, encoding);
+  m_encodedByteCount = size - mark.length;
+  m_text = decode(data + mark.length, m_encodedByteCount, mark.decoding, encoding);
 }
 
 }  // namespace vemo

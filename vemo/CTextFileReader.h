@@ -36,12 +36,16 @@ class CTextFileReader : public CObject, public ITextFileReader {
   String readToEnd() override;
   int getLineCount() override;
   String getText() override;
+  // The bytes behind the byte-order mark the text was decoded from: UTF-8 text ends at
+  // its first zero byte, so data there may give an empty text.
+  int getEncodedByteCount() const { return m_encodedByteCount; }
 
  private:
   void readAll(int encoding);
   CStringLineTokenizerEnum* lines();
 
   String m_text;
+  int m_encodedByteCount = 0;
   P<IInStream> m_input;
   P<CStringLineTokenizerEnum> m_lines;
 };

@@ -411,7 +411,11 @@ std::unique_ptr<TiXmlDocument> CXmlValueStore::parse(P<IInStream> stream) {
   std::unique_ptr<TiXmlDocument> document(new TiXmlDocument());
   document->Parse(buffer.data(), nullptr, TIXML_DEFAULT_ENCODING);
   if (document->Error()) throwParseError(document->ErrorRow(), uri);
-  if (TiXmlElement* top = document->FirstChildElement()) renameToCurrentEncoding(top);
+  // No element: text the reader cannot take (UTF-16 without a mark stops it at its first
+  // zero byte), which a store opened as empty would write over.
+  TiXmlElement* top = document->FirstChildElement();
+  if (!top) throwParseError(0, uri);
+  renameToCurrentEncoding(top);
   return document;
 }
 
@@ -486,14 +490,22 @@ String CXmlValueStore::loadString(const String& key, const String& defaultValue,
   return value ? textOfStored(*value) : defaultValue;
 }
 
+// A number text of a whole value reads as that integer too ("2.0", as doubles are
+// written, or "1e1"); a text that holds no integer of the size raises the parser's error.
 int32_t CXmlValueStore::loadInt(const String& key, int32_t defaultValue, bool* found) {
   String text = loadString(key, CInt::toString(defaultValue), found);
-  return text.isEmpty() ? 0 : CInt::parse(text, 10);
+  if (text.isEmpty()) return 0;
+  int64_t whole = 0;
+  if (wholeNumberOfText(text, whole) && fitsInt32(whole)) return static_cast<int32_t>(whole);
+  return CInt::parse(text, 10);
 }
 
 int64_t CXmlValueStore::loadInt64(const String& key, int64_t defaultValue, bool* found) {
   String text = loadString(key, CInt64::toString(defaultValue), found);
-  return text.isEmpty() ? 0 : CInt64::parse(text, 10);
+  if (text.isEmpty()) return 0;
+  int64_t whole = 0;
+  if (wholeNumberOfText(text, whole)) return whole;
+  return CInt64::parse(text, 10);
 }
 
 // "true", or an integer other than 0: a boolean copied from a store that keeps booleans

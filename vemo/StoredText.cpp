@@ -1,6 +1,8 @@
 #include "vemo/StoredText.h"
 
 #include <charconv>
+#include <climits>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <system_error>
@@ -37,13 +39,12 @@ bool doubleOfBase64(const std::string& text, double& value) {
   return true;
 }
 
-// The double of a text in the form doubles are written in, or of a double's binary text.
+// The double of a text in the form doubles are written in.
 bool doubleOfExactText(const String& text, double& value) {
   const std::string ascii = asciiOf(text);
   const char* end = ascii.data() + ascii.size();
   const std::from_chars_result result = std::from_chars(ascii.data(), end, value);
-  if (result.ec == std::errc() && result.ptr == end && !ascii.empty()) return true;
-  return doubleOfBase64(ascii, value);
+  return result.ec == std::errc() && result.ptr == end && !ascii.empty();
 }
 
 }  // namespace
@@ -83,6 +84,22 @@ bool int64OfText(const String& text, int64_t& value) {
 
 bool doubleOfText(const String& text, double& value) {
   return parsedOr(value, [&] { return parseDoubleText(text); });
+}
+
+bool wholeNumberOfDouble(double number, int64_t& value) {
+  // -2^63 is a double; 2^63 is the first one above the range.
+  const double kLimit = 9223372036854775808.0;
+  if (!(number >= -kLimit && number < kLimit) || std::trunc(number) != number) return false;
+  value = static_cast<int64_t>(number);
+  return true;
+}
+
+bool fitsInt32(int64_t value) { return value >= INT32_MIN && value <= INT32_MAX; }
+
+bool wholeNumberOfText(const String& text, int64_t& value) {
+  if (int64OfText(text, value)) return true;
+  double number = 0;
+  return doubleOfText(text, number) && wholeNumberOfDouble(number, value);
 }
 
 bool boolOfText(const String& text) {

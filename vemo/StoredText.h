@@ -12,9 +12,15 @@ namespace vemo {
 // The integer of a decimal text; false when the text is no number or does not fit.
 bool intOfText(const String& text, int32_t& value);
 bool int64OfText(const String& text, int64_t& value);
+// The integer a text holds: a decimal integer, or a number text of a whole value that
+// fits 64 bits ("5.0", "1e1", as people write numbers); false for any other text.
+bool wholeNumberOfText(const String& text, int64_t& value);
+// The integer a double holds when it is whole and fits 64 bits.
+bool wholeNumberOfDouble(double number, int64_t& value);
+bool fitsInt32(int64_t value);
 // The double of a number text, correctly rounded (an older store's text in another form
-// too), or of the Base64 text of eight bytes of binary data, as a double copied from a
-// store that keeps doubles as binary data arrives; false for any other text.
+// too); false for any other text. A Base64 text is no number: a user's text may look like
+// the Base64 text of eight bytes, so it is never read as the double they would hold.
 bool doubleOfText(const String& text, double& value);
 // The double whose eight bytes the text is the Base64 text of; false for any other text.
 bool doubleOfBinaryText(const String& text, double& value);

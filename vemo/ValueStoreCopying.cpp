@@ -1,6 +1,5 @@
 #include "vemo/ValueStoreCopying.h"
 
-#include <climits>
 #include <cmath>
 #include <cstdint>
 
@@ -83,11 +82,9 @@ void storeTextAsValue(IValueStore* target, const String& key, const String& text
   if (text == "true" || text == "false") {
     target->storeBool(key, text == "true");
   } else if (isCanonicalInteger(text, integer)) {
-    if (integer >= INT32_MIN && integer <= INT32_MAX) {
-      target->storeInt(key, static_cast<int32_t>(integer));
-    } else {
-      target->storeInt64(key, integer);
-    }
+    // The text does not tell which width was stored: the integer goes as 64 bits, as
+    // every integer of a JSON store does.
+    target->storeInt64(key, integer);
   } else if (doubleOfText(text, real) && std::isfinite(real) && doubleText(real) == text) {
     target->storeDouble(key, real);
   } else if (holdsBinaryValues(target) && doubleOfBinaryText(text, real)) {

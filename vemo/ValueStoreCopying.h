@@ -16,10 +16,11 @@ void copyChildStores(IValueStore* source, IValueStore* target);
 bool holdsBinaryValues(IValueStore* target);
 
 // Stores a text of an XML source, which keeps every value as a text, under the key. A
-// store that reads texts as values (XML, JSON) takes the text as it is; any other takes the value
-// the text is the written form of ("true" and "false", a decimal integer, a double as written, the
-// Base64 text of a double kept as binary data), so its typed loads answer as the source's did, and
-// any other text as a text.
+// store that reads texts as values (XML, JSON) takes the text as it is; any other takes the
+// value the text is the written form of ("true" and "false", a decimal integer as a 64-bit
+// one, a double as written, the Base64 text of eight bytes as binary data, as a registry
+// double copied into an XML file arrives), so its typed loads answer as the source's did,
+// and any other text as a text.
 void storeTextAsValue(IValueStore* target, const String& key, const String& text);
 
 // Raises CInvalidArgError, before anything changes, for a child store that would nest

@@ -104,7 +104,10 @@ TEST(JsonValueStoreTest, DoublesReadBackAfterACommit) {
               testsupport::bitsOf(store->loadDouble(String("d"), 9.5, &found)))
         << c.what;
     EXPECT_TRUE(found) << c.what;
-    EXPECT_EQ(0, store->loadInt64(String("d"), 0, nullptr)) << c.what;
+    // Only a whole double answers loadInt64, and then with its own value.
+    bool whole = false;
+    const int64_t asInt64 = store->loadInt64(String("d"), 77, &whole);
+    EXPECT_EQ(whole ? static_cast<double>(asInt64) : c.value, c.value) << c.what;
   }
 }
 
@@ -140,7 +143,9 @@ TEST(JsonValueStoreTest, TextEntriesReadAsTheNumbersTheySpell) {
       {"0", 0, 0, 0.0, false},
       {"1099511627776", {}, INT64_C(1099511627776), 1099511627776.0, true},
       {"2.5", {}, {}, 2.5, false},
-      {"-2.0", {}, {}, -2.0, false},
+      {"-2.0", -2, -2, -2.0, false},
+      {"1e1", 10, 10, 10.0, false},
+      {"Password123=", {}, {}, {}, false},
       {"true", {}, {}, {}, true},
       {"TRUE", {}, {}, {}, false},
       {"caf\xC3\xA9", {}, {}, {}, false},
@@ -560,9 +565,15 @@ struct FileCase {
 
 const FileCase kFiles[] = {
     {"empty file", "", true, L"-"},
-    {"NUL bytes read as an empty text", std::string(16, '\0'), true, L"-"},
+    {"UTF-8 byte-order mark alone", "\xef\xbb\xbf", true, L"-"},
+    {"NUL bytes", std::string(16, '\0'), false, L""},
+    {"a NUL byte before the document", std::string("\0{\"a\":\"v\"}", 10), false, L""},
+    {"UTF-16 big-endian without a mark", std::string("\0{\0\"\0a\0\"\0:\0\"\0v\0\"\0}", 18), false,
+     L""},
+    {"UTF-16 little-endian without a mark", std::string("{\0\"\0a\0\"\0:\0\"\0v\0\"\0}\0", 18),
+     false, L""},
     {"UTF-8 byte-order mark", "\xef\xbb\xbf{\"a\":\"\xc3\xa9\"}", true, L"\u00e9"},
-    {"UTF-16 byte-order mark", std::string("\xff\xfe{\0\"\0a\0\"\0:\0\"\0\xe9\0\"\0}\0", 22), true,
+    {"UTF-16 byte-order mark", std::string("\xff\xfe{\0\"\0a\0\"\0:\0\"\0\xe9\0\"\0}\0", 20), true,
      L"\u00e9"},
     {"four-byte UTF-8", "{\"a\":\"\xf0\x9f\x98\x80\"}", true, L"\U0001F600"},
     {"comment and blanks before", "// x\n  {\"a\":\"v\"}", true, L"v"},
@@ -582,6 +593,29 @@ TEST(JsonValueStoreTest, FilesOfTheEdgeTable) {
       EXPECT_FALSE(c.opens) << c.what;
     }
     EXPECT_EQ(c.bytes, folder.read("s.json")) << c.what;
+  }
+}
+
+// Data that decodes to no text is no empty store: taken for one, it would be written over
+// by the first commit. The error names the file, and the file stays as it was.
+TEST(JsonValueStoreTest, DataWithoutTextIsRefusedByName) {
+  const std::string kNoText[] = {
+      std::string("\0{\"a\": 1}", 9),
+      std::string("\0{\0\"\0a\0\"\0:\0 \0001\0}", 16),
+      std::string("\xef\xbb\xbf\0{}", 6),
+  };
+  for (const std::string& bytes : kNoText) {
+    TempFolder folder;
+    folder.write("settings.json", bytes);
+    try {
+      getValueStoreManager()->createValueStore(folder.uri("settings.json"), kRW);
+      ADD_FAILURE() << "opened as a store";
+    } catch (const CParseError& error) {
+      EXPECT_EQ("JSON Parse Error in file 'settings.json': no text to read.",
+                narrow(error.getDescription()));
+    }
+    EXPECT_EQ(bytes, folder.read("settings.json"));
+    EXPECT_EQ(1, filesIn(folder));
   }
 }
 

@@ -8,6 +8,7 @@
 #include "vemo/CError.h"
 #include "vemo/CInvalidArgError.h"
 #include "vemo/CMemoryBlock.h"
+#include "vemo/CParseError.h"
 #include "vemo/CURI.h"
 #include "vemo/IValueStoreManager.h"
 
@@ -111,8 +112,9 @@ TEST(AssignTo, RegistryToXmlAndBack) {
   P<IMemoryBlock> binary = reread->loadBinary(String("binary"), nullptr);
   ASSERT_FALSE(binary.isNull());
   EXPECT_EQ(bytesOf(binary), std::vector<uint8_t>(kBytes, kBytes + sizeof(kBytes)));
-  // A registry double is eight bytes of binary data: the copy reads back as both.
-  EXPECT_EQ(reread->loadDouble(String("double"), 0), 0.1);
+  // A registry double is eight bytes of binary data: the copy keeps their Base64 text,
+  // which a user's text cannot be told from, and so reads back as binary data only.
+  EXPECT_THROW(reread->loadDouble(String("double"), 0), CParseError);
   P<IMemoryBlock> doubleBytes = reread->loadBinary(String("double"), nullptr);
   ASSERT_FALSE(doubleBytes.isNull());
   EXPECT_EQ(bytesOf(doubleBytes), bytesOf(0.1));
@@ -191,9 +193,8 @@ TEST(AssignTo, RegistryToJsonAndBack) {
   // values as the double it is, and stays a double through the file.
   EXPECT_EQ(reread->loadDouble(String("double"), 0), 0.1);
   EXPECT_EQ(reread->loadDouble(String("whole"), 0), -2.0);
-  bool asInteger = true;
-  reread->loadInt64(String("whole"), 0, &asInteger);
-  EXPECT_FALSE(asInteger);
+  // A whole double answers the integer loads too.
+  EXPECT_EQ(reread->loadInt64(String("whole"), 0), -2);
   EXPECT_NE(folder.read("copy.json").find("\"whole\": -2.0"), std::string::npos);
   expectNested(reread, Leaf::kInteger);
 

@@ -134,7 +134,9 @@ struct Loss {
 // for each value: a text of an XML store (which keeps every value as a text) that is the
 // written form of a typed value goes there as that value and is no longer a text; any
 // other text, and every JSON text, stays a text, which the registry reads neither as a
-// number nor as a boolean (nor as Base64 binary data).
+// number nor as a boolean (nor as Base64 binary data). A registry double is eight bytes of
+// binary data, which an XML file keeps as their Base64 text: a user's text cannot be told
+// from that, so the XML store reads it as binary data only, and not as a double.
 const Loss kLosses[] = {
     {"text", Kind::kJson, Kind::kRegistry, "b"},
     {"text", Kind::kXml, Kind::kRegistry, "bx"},
@@ -151,6 +153,9 @@ const Loss kLosses[] = {
     {"false", Kind::kXml, Kind::kRegistry, "sx"},
     {"false", Kind::kXml, Kind::kJson, "x"},
     {"double", Kind::kRegistry, Kind::kJson, "x"},
+    {"double", Kind::kRegistry, Kind::kXml, "d"},
+    {"whole double", Kind::kRegistry, Kind::kXml, "ild"},
+    {"binary double", Kind::kRegistry, Kind::kXml, "d"},
     {"double", Kind::kXml, Kind::kRegistry, "sbx"},
     {"double", Kind::kXml, Kind::kJson, "x"},
     {"whole double", Kind::kRegistry, Kind::kJson, "x"},
@@ -230,8 +235,9 @@ TEST(CopyLoadForms, EveryLoadFormAnswersInTheTargetAsInTheSource) {
   }
 }
 
-// The registry type each value arrives as: a JSON integer as REG_DWORD where it fits 32
-// bits, a text as the typed value it is the written form of, any other text as REG_SZ.
+// The registry type each value arrives as: an integer as REG_QWORD, small or large, as
+// neither file tells the width it was stored with; a text as the typed value it is the
+// written form of, any other text as REG_SZ.
 TEST(CopyLoadForms, TypesArrivingInTheRegistry) {
   struct Case {
     Kind source;
@@ -240,9 +246,9 @@ TEST(CopyLoadForms, TypesArrivingInTheRegistry) {
     DWORD type;
   };
   const Case kCases[] = {
-      {Kind::kJson, "int", [](IValueStore* s, const String& k) { s->storeInt(k, -42); }, REG_DWORD},
+      {Kind::kJson, "int", [](IValueStore* s, const String& k) { s->storeInt(k, -42); }, REG_QWORD},
       {Kind::kJson, "small int64", [](IValueStore* s, const String& k) { s->storeInt64(k, 5); },
-       REG_DWORD},
+       REG_QWORD},
       {Kind::kJson, "large int64",
        [](IValueStore* s, const String& k) { s->storeInt64(k, INT64_C(1) << 40); }, REG_QWORD},
       // A JSON text stays a text, whatever it spells.
@@ -254,7 +260,7 @@ TEST(CopyLoadForms, TypesArrivingInTheRegistry) {
        REG_DWORD},
       {Kind::kJson, "double", [](IValueStore* s, const String& k) { s->storeDouble(k, 2.5); },
        REG_BINARY},
-      {Kind::kXml, "int", [](IValueStore* s, const String& k) { s->storeInt(k, -42); }, REG_DWORD},
+      {Kind::kXml, "int", [](IValueStore* s, const String& k) { s->storeInt(k, -42); }, REG_QWORD},
       {Kind::kXml, "large int64",
        [](IValueStore* s, const String& k) { s->storeInt64(k, INT64_C(1) << 40); }, REG_QWORD},
       {Kind::kXml, "bool", [](IValueStore* s, const String& k) { s->storeBool(k, false); },
@@ -277,6 +283,11 @@ TEST(CopyLoadForms, TypesArrivingInTheRegistry) {
          s->storeBinary(k, &value, sizeof(value));
        },
        REG_BINARY},
+      // The registry keeps the width it was given.
+      {Kind::kRegistry, "int", [](IValueStore* s, const String& k) { s->storeInt(k, -42); },
+       REG_DWORD},
+      {Kind::kRegistry, "small int64", [](IValueStore* s, const String& k) { s->storeInt64(k, 5); },
+       REG_QWORD},
   };
   for (const Case& c : kCases) {
     OwnStore from(c.source);

@@ -103,6 +103,7 @@ TEST_F(RegistryValueStore, EveryTypeRoundTripsWithItsRegistryType) {
   store->storeString(String("text"), String("abc"));
   store->storeInt(String("int"), -123456);
   store->storeInt64(String("int64"), INT64_C(-1234567890123));
+  store->storeInt64(String("small int64"), 5);
   store->storeBool(String("yes"), true);
   store->storeBool(String("no"), false);
   store->storeDouble(String("double"), 1.5);
@@ -117,9 +118,9 @@ TEST_F(RegistryValueStore, EveryTypeRoundTripsWithItsRegistryType) {
     DWORD type;
     DWORD size;
   } raws[] = {
-      {L"text", REG_SZ, 8},      {L"int", REG_DWORD, 4},     {L"int64", REG_QWORD, 8},
-      {L"yes", REG_DWORD, 4},    {L"double", REG_BINARY, 8}, {L"binary", REG_BINARY, 5},
-      {L"block", REG_BINARY, 3},
+      {L"text", REG_SZ, 8},      {L"int", REG_DWORD, 4},         {L"int64", REG_QWORD, 8},
+      {L"yes", REG_DWORD, 4},    {L"double", REG_BINARY, 8},     {L"binary", REG_BINARY, 5},
+      {L"block", REG_BINARY, 3}, {L"small int64", REG_QWORD, 8},
   };
   for (const Raw& raw : raws) {
     DWORD type = 0;

@@ -18,6 +18,7 @@
 #include "vemo/Cast.h"
 #include "vemo/IStringLocalizer.h"
 #include "vemo/NextAs.h"
+#include "vemo/StoredText.h"
 #include "vemo/SystemFunctions.h"
 #include "vemo/ValueStoreCopying.h"
 #include "vemo/WideText.h"
@@ -279,16 +280,22 @@ bool CRegistryValueStore::readInteger(const String& name, int64_t& value) {
   return false;
 }
 
+bool CRegistryValueStore::readWholeNumber(const String& name, int64_t& value) {
+  if (readInteger(name, value)) return true;
+  double number = 0;
+  return readTyped(name, REG_BINARY, &number, sizeof(number)) && wholeNumberOfDouble(number, value);
+}
+
 int32_t CRegistryValueStore::loadInt(const String& key, int32_t defaultValue, bool* found) {
   int64_t value = 0;
-  bool read = readInteger(key, value) && value >= INT32_MIN && value <= INT32_MAX;
+  bool read = readWholeNumber(key, value) && fitsInt32(value);
   setFound(found, read);
   return read ? static_cast<int32_t>(value) : defaultValue;
 }
 
 int64_t CRegistryValueStore::loadInt64(const String& key, int64_t defaultValue, bool* found) {
   int64_t value = 0;
-  bool read = readInteger(key, value);
+  bool read = readWholeNumber(key, value);
   setFound(found, read);
   return read ? value : defaultValue;
 }

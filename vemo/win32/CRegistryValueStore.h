@@ -80,6 +80,9 @@ class CRegistryValueStore : public CObject, public IValueStore {
   // The value of a REG_DWORD (widened with its sign, as storeInt writes it) or a
   // REG_QWORD; false for a missing value or one of another type or size.
   bool readInteger(const String& name, int64_t& value);
+  // An integer, or a double (as storeDouble writes it) that holds a whole number that
+  // fits 64 bits.
+  bool readWholeNumber(const String& name, int64_t& value);
   P<IConstEnum> listNames(bool subKeys);
   // Raises the copy's error for the first value below this key that the target cannot
   // hold, before anything is copied; path names the child stores above the key.
