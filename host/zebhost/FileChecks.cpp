@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdlib>
+#include <cwchar>
 #include <map>
 
 #include "host/zebhost/CZebHostError.h"
@@ -46,8 +47,13 @@ const char kNotValidHere[] = "the name is not valid here";
 
 bool isSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
-// The names between the separators, without the drive ("Z:") and empty ones.
-std::vector<std::wstring> namesOf(const std::wstring& path) {
+// A path of this form is handed to the file system as it is.
+const wchar_t kLongPathPrefix[] = L"\\\\?\\";
+
+// The names between the separators, without a long-path prefix, the drive ("Z:") and
+// empty ones.
+std::vector<std::wstring> namesOf(std::wstring path) {
+  if (path.rfind(kLongPathPrefix, 0) == 0) path.erase(0, std::wcslen(kLongPathPrefix));
   std::vector<std::wstring> names;
   std::wstring name;
   for (size_t i = 0; i <= path.size(); ++i) {

@@ -331,6 +331,11 @@ TEST(HostErrors, NamesWindowsWouldTakeForOtherEntriesAreRefused) {
     const char* start = c.use == FileUse::Read ? "cannot read " : "cannot write ";
     EXPECT_EQ(failure.rfind(start + narrow(path), 0), 0u) << c.what << ": " << failure;
   }
+  // The long form of a path is checked as the path.
+  const std::wstring longForm = L"\\\\?\\" + folder.file(L"keep.wav");
+  EXPECT_EQ(hostErrorOf([&] { checkSpelling(longForm, FileUse::Read); }), "<no failure>");
+  EXPECT_TRUE(contains(hostErrorOf([&] { checkSpelling(longForm + L".", FileUse::Write); }),
+                       "it ends in a dot or a space"));
   EXPECT_TRUE(
       contains(hostErrorOf([&] { openInputFile(folder.file(L"KEEP.WAV")); }), "no such file"))
       << "every reader checks the spelling";
