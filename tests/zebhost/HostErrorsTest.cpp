@@ -331,6 +331,17 @@ TEST(HostErrors, NamesWindowsWouldTakeForOtherEntriesAreRefused) {
     const char* start = c.use == FileUse::Read ? "cannot read " : "cannot write ";
     EXPECT_EQ(failure.rfind(start + narrow(path), 0), 0u) << c.what << ": " << failure;
   }
+  // Wine finds a long name by the short name it makes for it too.
+  const std::wstring longName83 = folder.file(L"averylongfilename.wav");
+  writeBytes(longName83, kEarlierOutput);
+  std::wstring shortPath(MAX_PATH, L'\0');
+  shortPath.resize(GetShortPathNameW(longName83.c_str(), &shortPath[0], MAX_PATH));
+  ASSERT_FALSE(shortPath.empty());
+  const std::wstring shortName = folder.file(shortPath.substr(shortPath.find_last_of(L'\\') + 1));
+  ASSERT_NE(shortName, longName83);
+  EXPECT_TRUE(contains(hostErrorOf([&] { checkSpelling(shortName, FileUse::Write); }),
+                       "for the existing averylongfilename.wav"))
+      << narrow(shortName);
   // The long form of a path is checked as the path.
   const std::wstring longForm = L"\\\\?\\" + folder.file(L"keep.wav");
   EXPECT_EQ(hostErrorOf([&] { checkSpelling(longForm, FileUse::Read); }), "<no failure>");
