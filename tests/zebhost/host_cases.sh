@@ -229,6 +229,8 @@ done
 cp "$d/stereo.wav" "$d/keep.wav"
 cp "$d/stereo.wav" "$d/keep"$'\xe8'".wav"
 cp "$d/stereo.wav" "$d/sub/x.wav"
+cp "$d/stereo.wav" "$d/pair.wav"
+cp "$d/stereo.wav" "$d/PAIR.wav"
 # Outputs that replace a private file, or write through a symbolic link.
 cp "$d/stereo.wav" "$d/private.wav"
 chmod 600 "$d/private.wav"
@@ -352,6 +354,8 @@ row "an output name that folds onto another file by case" 2 \
 row "an output path whose folder folds by case" 2 \
   "cannot write SUB/x.wav: Windows would take the folder name SUB for the existing sub" "sub/x.wav" \
   "sub/*.zebhost-part SUB" script decode mono-48.opus SUB/x.wav
+row "an output spelled as one of two files that differ in case writes that one" 0 "decoded" "" "" \
+  checked 'cmp -s pair.wav stereo.wav && ! cmp -s PAIR.wav stereo.wav' script decode mono-48.opus PAIR.wav
 row "a Windows output path that folds by case" 2 "Windows would take the name KEEP.wav for the existing keep.wav" \
   "keep.wav" "" exe decode "$(w mono-48.opus)" "$(w KEEP.wav)"
 for name in 'keep.wav.' 'keep.wav ' 'keep.wav. . .' 'sub./x.wav'; do
