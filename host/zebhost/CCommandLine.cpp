@@ -32,11 +32,18 @@ struct CommandName {
   size_t files;
 };
 
+const wchar_t kHelpOption[] = L"--help";
+const wchar_t kShortHelpOption[] = L"-h";
+
+bool isHelpOption(const std::wstring& argument) {
+  return argument == kHelpOption || argument == kShortHelpOption;
+}
+
 const CommandName kCommands[] = {
-    {L"encode", Command::Encode, 2}, {L"decode", Command::Decode, 2},
-    {L"info", Command::Info, 1},     {L"compare", Command::Compare, 2},
-    {L"help", Command::Help, 0},     {L"--help", Command::Help, 0},
-    {L"-h", Command::Help, 0},
+    {L"encode", Command::Encode, 2},      {L"decode", Command::Decode, 2},
+    {L"info", Command::Info, 1},          {L"compare", Command::Compare, 2},
+    {L"help", Command::Help, 0},          {kHelpOption, Command::Help, 0},
+    {kShortHelpOption, Command::Help, 0},
 };
 
 [[noreturn]] void usageError(const std::string& message) {
@@ -123,10 +130,24 @@ Options CCommandLine::parse(const std::vector<std::wstring>& arguments) {
   if (arguments.empty()) return options;
   options.command = commandOf(arguments[0]);
   if (options.command == Command::Help) return options;
+  // Help asked for anywhere is help, as with any command-line tool.
+  for (size_t i = 1; i < arguments.size(); ++i) {
+    if (isHelpOption(arguments[i])) {
+      options.command = Command::Help;
+      return options;
+    }
+  }
   std::vector<std::wstring> files;
   for (size_t i = 1; i < arguments.size(); ++i) {
     const std::wstring& argument = arguments[i];
     if (argument.size() > 2 && argument.compare(0, 2, L"--") == 0) {
+      // "--name=value" as one argument, or the value in the next.
+      size_t equals = argument.find(L'=');
+      if (equals != std::wstring::npos) {
+        applyOption(options.command, argument.substr(0, equals), argument.substr(equals + 1),
+                    options);
+        continue;
+      }
       if (i + 1 >= arguments.size()) usageError(narrow(argument) + " needs a value");
       applyOption(options.command, argument, arguments[i + 1], options);
       ++i;

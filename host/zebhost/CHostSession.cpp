@@ -17,9 +17,15 @@
 namespace zeb2 {
 namespace zebhost {
 
+const char CHostSession::kDataCutEntry[] = "op_read returned '-137'";
+
 namespace {
 
 const wchar_t kModuleName[] = L"zeb2_opus.dll";
+
+// The reader's entry for a file that holds no Opus stream.
+const char kNotOggOpusEntry[] = "op_open_callbacks returned '-132'";
+const char kNotOggOpusText[] = "not an Ogg Opus file";
 
 // The reader's entry for a hole in the data, which it reads past.
 bool isWarningEntry(const std::string& text) {
@@ -90,6 +96,9 @@ vemo::P<common::IAudioSource> CHostSession::openSource(const std::wstring& path,
     throw CZebHostError(shownName(path) + ": cannot open: " + describe(error) + reasonSince(mark));
   }
   if (!audio->isOpen()) {
+    if (loggedSince(mark, kNotOggOpusEntry)) {
+      throw CZebHostError("cannot read " + shownName(path) + ": " + kNotOggOpusText);
+    }
     throw CZebHostError(shownName(path) + ": the reader refused the file" + reasonSince(mark));
   }
   return audio;
@@ -122,6 +131,14 @@ vemo::P<audio::IAudioChunk> CHostSession::makeChunk(double time, const void* dat
 }
 
 size_t CHostSession::logMark() const { return m_host->log()->entries().size(); }
+
+bool CHostSession::loggedSince(size_t mark, const std::string& text) const {
+  std::vector<host::CRecordingHostLog::Entry> entries = m_host->log()->entries();
+  for (size_t i = mark; i < entries.size(); ++i) {
+    if (entries[i].text.find(text) != std::string::npos) return true;
+  }
+  return false;
+}
 
 void CHostSession::checkLogSince(size_t mark, const std::string& what) const {
   std::string failures = entriesSince(mark, Entries::Failures);

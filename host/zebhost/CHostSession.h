@@ -42,6 +42,12 @@ class CHostSession {
   // The entries since the mark that report such holes, one "plug-in log:" line each.
   std::string warningsSince(size_t mark) const;
   size_t logMark() const;
+  // Whether an entry since the mark holds the text.
+  bool loggedSince(size_t mark, const std::string& text) const;
+
+  // The reader's entry for a file whose data stops before the end its pages promised
+  // (cut short while it was being read).
+  static const char kDataCutEntry[];
 
   host::CStandInHost* host() const { return m_host.get(); }
 

@@ -11,6 +11,7 @@ namespace zeb2 {
 namespace zebhost {
 
 const wchar_t COutputFile::kTemporarySuffix[] = L".zebhost-part";
+const char COutputFile::kFinishedMark[] = ":finished";
 
 namespace {
 
@@ -78,6 +79,8 @@ COutputFile::COutputFile(const std::wstring& path, const std::vector<std::wstrin
   showPathAs(m_temporaryPath, shownName(path));
   writeNote(narrow(m_temporaryPath));
 }
+
+void COutputFile::markRunFinished() { writeNote(kFinishedMark); }
 
 COutputFile::~COutputFile() {
   if (!m_committed) DeleteFileW(m_temporaryPath.c_str());

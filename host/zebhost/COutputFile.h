@@ -14,9 +14,16 @@ namespace zebhost {
 //
 // When the environment names a note file (ZEBHOST_PARTIAL_NOTE, set by the wrapper
 // script), the temporary file's path is kept in it while the file exists, so that the
-// script can remove the file after the program was killed outright.
+// script can remove the file after the program was killed outright; a run that ends
+// with success says so in the note last (markRunFinished()), so that the script can
+// tell it from a program that Wine ended with status 0 part way.
 class COutputFile {
  public:
+  // Writes the finished mark into the note, if there is one.
+  static void markRunFinished();
+  // The note's content once the run has finished: no path begins with it.
+  static const char kFinishedMark[];
+
   // Checks the output (see checkOutputPath()) and creates the temporary file, so that a
   // folder that cannot be written fails before any work; throws CZebHostError.
   explicit COutputFile(const std::wstring& path, const std::vector<std::wstring>& inputs = {});

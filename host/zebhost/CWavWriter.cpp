@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <limits>
 
 #include "host/zebhost/CZebHostError.h"
 #include "host/zebhost/FileChecks.h"
@@ -24,9 +23,6 @@ void put32(uint8_t* at, uint32_t value) {
   put16(at, value & 0xFFFF);
   put16(at + 2, value >> 16);
 }
-
-// RIFF sizes are 32-bit; the data must leave room for the header and a pad byte.
-const uint64_t kMaxDataBytes = std::numeric_limits<uint32_t>::max() - CWavWriter::kHeaderSize;
 
 }  // namespace
 

@@ -25,6 +25,8 @@ class CWavWriter {
   void close();
 
   static const uint32_t kHeaderSize = 44;
+  // RIFF sizes are 32-bit; the data must leave room for the header and a pad byte.
+  static const uint64_t kMaxDataBytes = 0xFFFFFFFFu - kHeaderSize;
 
  private:
   void writeHeader();

@@ -120,9 +120,17 @@ std::vector<int> linkChannelsOf(const std::wstring& path) {
   }
 }
 
+// Where the decoding of a file stood when its data ended early.
+struct DecodePosition {
+  const CHostSession& session;
+  size_t mark;  // the log's entries before the reading began
+  const std::wstring& input;
+  double startSeconds;
+};
+
 // Copies every chunk the reader delivers to the WAV file.
 uint32_t copyChunks(common::IAudioSource* source, const WavFormat& format, uint32_t expected,
-                    CWavWriter& wav) {
+                    CWavWriter& wav, const DecodePosition& position) {
   CProgressBar progress("decode", static_cast<double>(expected) / format.sampleRate);
   uint32_t written = 0;
   size_t frameBytes = static_cast<size_t>(format.bytesPerFrame());
@@ -132,6 +140,11 @@ uint32_t copyChunks(common::IAudioSource* source, const WavFormat& format, uint3
       source->getNextAudioChunk(chunk);
     } catch (const common::CZEBEOFError&) {
       break;
+    } catch (const vemo::CException&) {
+      if (!position.session.loggedSince(position.mark, CHostSession::kDataCutEntry)) throw;
+      double reached = position.startSeconds + static_cast<double>(written) / format.sampleRate;
+      throw CZebHostError("cannot decode " + shownName(position.input) +
+                          ": the file ends in the middle of its data after " + seconds(reached));
     }
     if (!chunk) break;
     CInterruption::throwIfRequested();
@@ -155,6 +168,17 @@ void checkSeek(const std::wstring& input, double seekSeconds, double duration) {
                       ": the file is " + length + " long");
 }
 
+// A WAV file holds 4 GB of audio at most: a longer decode is refused before it starts.
+void checkWavSize(const std::wstring& input, uint64_t frames, const WavFormat& format) {
+  const uint64_t bytes = frames * static_cast<uint64_t>(format.bytesPerFrame());
+  if (bytes <= CWavWriter::kMaxDataBytes) return;
+  throw CZebHostError("cannot decode " + shownName(input) + ": " +
+                      seconds(static_cast<double>(frames) / format.sampleRate) + " of " +
+                      formatText(format) + " audio make " + std::to_string(bytes) +
+                      " bytes, more than the " + std::to_string(CWavWriter::kMaxDataBytes) +
+                      " a WAV file holds");
+}
+
 DecodeResult decodeFile(CHostSession& session, const std::wstring& input,
                         const std::wstring& output, WavFormat wanted, double seekSeconds) {
   // Refused before anything is written.
@@ -170,11 +194,14 @@ DecodeResult decodeFile(CHostSession& session, const std::wstring& input,
   // The reader seeks to whole seconds; the command line takes no others.
   double start = std::trunc(seekSeconds);
   if (start > 0.0) source->seek(start);
-  result.framesExpected =
-      static_cast<uint32_t>(std::llround((result.duration - start) * wanted.sampleRate));
+  const uint64_t frames =
+      static_cast<uint64_t>(std::llround((result.duration - start) * wanted.sampleRate));
+  checkWavSize(input, frames, wanted);
+  result.framesExpected = static_cast<uint32_t>(frames);
   {
     CWavWriter wav(file.temporaryPath(), wanted);
-    result.framesWritten = copyChunks(source.get(), wanted, result.framesExpected, wav);
+    result.framesWritten =
+        copyChunks(source.get(), wanted, result.framesExpected, wav, {session, mark, input, start});
     wav.close();
   }
   source->close();

@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <string>
 #include <vector>
@@ -11,8 +13,10 @@
 #include "host/TextConversion.h"
 #include "host/zebhost/CCommandLine.h"
 #include "host/zebhost/CInterruption.h"
+#include "host/zebhost/COutputFile.h"
 #include "host/zebhost/CZebHostError.h"
 #include "host/zebhost/Commands.h"
+#include "host/zebhost/FileChecks.h"
 #include "host/zebhost/ShownNames.h"
 #include "vemo/CException.h"
 
@@ -47,18 +51,33 @@ void endLinesForReaders() {
   }
 }
 
+// What is still buffered for standard output is written; false when it, or any earlier
+// write, failed (a full disk, a closed pipe).
+bool flushStandardOutput() { return std::fflush(stdout) == 0 && !std::ferror(stdout); }
+
+// A run whose report could not be written has failed: whoever reads it gets nothing.
+int endRun(int status) {
+  if (!flushStandardOutput()) {
+    std::fprintf(stderr, "zebhost: cannot write to standard output: %s\n", std::strerror(errno));
+    return 2;
+  }
+  if (status == 0) COutputFile::markRunFinished();
+  return status;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
   endLinesForReaders();
   CInterruption::catchConsoleInterrupts();
   showArgumentsAsSpelled(argc, argv);
+  takeUnixIdentities(argc, argv);
   try {
     std::vector<std::wstring> arguments(argv + 1, argv + argc);
     int status = run(CCommandLine::parse(arguments));
     // Commands without a long loop run to their end; a Ctrl-C during them still counts.
     CInterruption::throwIfRequested();
-    return status;
+    return endRun(status);
   } catch (const CInterruptedError& error) {
     std::fprintf(stderr, "zebhost: %s\n", error.text().c_str());
     return CInterruption::kExitStatus;

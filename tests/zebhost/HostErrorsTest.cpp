@@ -288,6 +288,103 @@ TEST(HostErrors, OutputsThatCannotOrMustNotBeWrittenAreRefusedFirst) {
   SetFileAttributesW(folder.file(L"locked.wav").c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
+TEST(HostErrors, NamesWindowsWouldTakeForOtherEntriesAreRefused) {
+  TempFolder folder(L"spelling");
+  writeBytes(folder.file(L"keep.wav"), kEarlierOutput);
+  std::filesystem::create_directory(folder.file(L"sub"));
+  const std::wstring longName = std::wstring(252, L'n') + L".wav";  // 256 units
+  // 256 UTF-8 bytes in a name of 129 UTF-16 units.
+  const std::wstring wideName = std::wstring(127, L'\u00e9') + L".w";
+  const struct {
+    const char* what;
+    std::wstring name;
+    FileUse use;
+    const char* message;  // empty: accepted
+  } cases[] = {
+      {"an existing file as spelled", L"keep.wav", FileUse::Write, ""},
+      {"a new file", L"new.wav", FileUse::Write, ""},
+      {"a name Windows takes out by ..", L"Nowhere\\..\\keep.wav", FileUse::Write, ""},
+      {"a file of another case", L"KEEP.wav", FileUse::Write,
+       "Windows would take the name KEEP.wav for the existing keep.wav"},
+      {"a folder of another case", L"SUB\\new.wav", FileUse::Write,
+       "Windows would take the folder name SUB for the existing sub"},
+      {"an input of another case", L"Keep.WAV", FileUse::Read,
+       "no such file (Windows would take the name Keep.WAV for keep.wav)"},
+      {"a trailing dot", L"keep.wav.", FileUse::Write, "it ends in a dot or a space"},
+      {"a trailing space", L"keep.wav ", FileUse::Read, "it ends in a dot or a space"},
+      {"dots and spaces", L"keep.wav. . .", FileUse::Write, "it ends in a dot or a space"},
+      {"a folder ending in a dot", L"sub.\\new.wav", FileUse::Write, "it ends in a dot or a space"},
+      {"a tab", L"a\tb.wav", FileUse::Read, "no control characters"},
+      {"a newline", L"a\nb.wav", FileUse::Write, "no control characters"},
+      {"a wildcard", L"k*.wav", FileUse::Read, "none of \" * < > ? |"},
+      {"256 UTF-16 units", longName, FileUse::Read, "longer than 255 bytes"},
+      {"256 UTF-8 bytes", wideName, FileUse::Write, "longer than 255 bytes"},
+  };
+  for (const auto& c : cases) {
+    const std::wstring path = folder.file(c.name);
+    std::string failure = hostErrorOf([&] { checkSpelling(path, c.use); });
+    if (*c.message == '\0') {
+      EXPECT_EQ(failure, "<no failure>") << c.what;
+      continue;
+    }
+    EXPECT_TRUE(contains(failure, c.message)) << c.what << ": " << failure;
+    const char* start = c.use == FileUse::Read ? "cannot read " : "cannot write ";
+    EXPECT_EQ(failure.rfind(start + narrow(path), 0), 0u) << c.what << ": " << failure;
+  }
+  // Wine finds a long name by the short name it makes for it too.
+  const std::wstring longName83 = folder.file(L"averylongfilename.wav");
+  writeBytes(longName83, kEarlierOutput);
+  std::wstring shortPath(MAX_PATH, L'\0');
+  shortPath.resize(GetShortPathNameW(longName83.c_str(), &shortPath[0], MAX_PATH));
+  ASSERT_FALSE(shortPath.empty());
+  const std::wstring shortName = folder.file(shortPath.substr(shortPath.find_last_of(L'\\') + 1));
+  ASSERT_NE(shortName, longName83);
+  EXPECT_TRUE(contains(hostErrorOf([&] { checkSpelling(shortName, FileUse::Write); }),
+                       "for the existing averylongfilename.wav"))
+      << narrow(shortName);
+  // The long form of a path is checked as the path.
+  const std::wstring longForm = L"\\\\?\\" + folder.file(L"keep.wav");
+  EXPECT_EQ(hostErrorOf([&] { checkSpelling(longForm, FileUse::Read); }), "<no failure>");
+  EXPECT_TRUE(contains(hostErrorOf([&] { checkSpelling(longForm + L".", FileUse::Write); }),
+                       "it ends in a dot or a space"));
+  EXPECT_TRUE(
+      contains(hostErrorOf([&] { openInputFile(folder.file(L"KEEP.WAV")); }), "no such file"))
+      << "every reader checks the spelling";
+  EXPECT_TRUE(contains(hostErrorOf([&] { COutputFile file(folder.file(L"Keep.wav")); }),
+                       "for the existing keep.wav"))
+      << "every output checks the spelling";
+  EXPECT_EQ(readBytes(folder.file(L"keep.wav")), kEarlierOutput);
+}
+
+TEST(HostErrors, UnixIdentitiesDecideWhichArgumentsAreOneFile) {
+  TempFolder folder(L"identity");
+  const std::wstring one = folder.file(L"one.wav");
+  const std::wstring other = folder.file(L"other.wav");
+  const std::wstring link = folder.file(L"link.wav");
+  const std::wstring unnamed = folder.file(L"unnamed.wav");
+  for (const std::wstring& path : {one, other, unnamed}) writeBytes(path, kEarlierOutput);
+  ASSERT_TRUE(CreateHardLinkW(link.c_str(), one.c_str(), nullptr));
+  EXPECT_TRUE(isSameFile(one, link)) << "without Unix identities, Windows' own decides";
+  EXPECT_FALSE(isSameFile(one, other));
+  // Two files of two Unix file systems with one inode number, and one file under two
+  // names, as the wrapper script reports them.
+  _wputenv(L"ZEBHOST_UNIX_ID_1=44:2");
+  _wputenv(L"ZEBHOST_UNIX_ID_2=45:2");
+  _wputenv(L"ZEBHOST_UNIX_ID_3=44:7");
+  _wputenv(L"ZEBHOST_UNIX_ID_4=44:7");
+  std::vector<std::wstring> arguments = {L"zebhost", one, link, other, unnamed};
+  std::vector<wchar_t*> argv;
+  for (std::wstring& argument : arguments) argv.push_back(&argument[0]);
+  takeUnixIdentities(static_cast<int>(argv.size()), argv.data());
+  for (const wchar_t* name : {L"ZEBHOST_UNIX_ID_1=", L"ZEBHOST_UNIX_ID_2=", L"ZEBHOST_UNIX_ID_3=",
+                              L"ZEBHOST_UNIX_ID_4="}) {
+    _wputenv(name);
+  }
+  EXPECT_FALSE(isSameFile(one, link)) << "other devices";
+  EXPECT_TRUE(isSameFile(other, unnamed)) << "one device and inode";
+  EXPECT_FALSE(isSameFile(one, other));
+}
+
 TEST(HostErrors, FilesThatWillNotOpenSayWhy) {
   // The causes a user can act on each have words of their own; a permission problem is
   // never reported as a missing file.
@@ -297,6 +394,7 @@ TEST(HostErrors, FilesThatWillNotOpenSayWhy) {
   } cases[] = {
       {ERROR_FILE_NOT_FOUND, "no such file"},
       {ERROR_PATH_NOT_FOUND, "no such folder"},
+      {ERROR_INVALID_NAME, "the name is not valid here"},
       {ERROR_ACCESS_DENIED, "permission denied"},
       {ERROR_SHARING_VIOLATION, "the file is in use by another program"},
       {ERROR_DISK_FULL, "the disk is full"},

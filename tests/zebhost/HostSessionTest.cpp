@@ -127,8 +127,7 @@ TEST(HostSession, RefusalsSayWhy) {
          writeSignal(f.file(L"plain.wav"), {8000, 1, 2});
          runDecode(decodeOptions(f.file(L"plain.wav"), f.file(L"o.wav"), {48000, 2, 2}));
        },
-       {"plain.wav: the reader refused the file",
-        "plug-in log: COpusSource: op_open_callbacks returned"}},
+       {"cannot read ", "plain.wav: not an Ogg Opus file"}},
       {"encoding three channels",
        [](const TempFolder& f) {
          writeSignal(f.file(L"three.wav"), {48000, 3, 2});

@@ -24,6 +24,7 @@ work="$(mktemp -d /tmp/zebhost-cases.XXXXXX)"
 full="$work/full"
 cleanup() {
   umount "$full" 2>/dev/null || true
+  umount "$work/files/fs1" "$work/files/fs2" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -53,24 +54,21 @@ script() { (cd "$d" && timeout "$RUN_LIMIT" "$script_root/zebhost" "$@"); }
 # As run from cron, a container or a bare ssh session, without a UTF-8 locale.
 in_c_locale() { LC_ALL=C LANG=C "$@"; }
 
-# interrupted SIGNAL TARGET WATCH exe|script ARGS...: starts the command in a session of
-# its own, waits until it has written to WATCH, then sends the signal to the whole session
-# ("group", as a terminal's Ctrl-C or timeout do), to the command's own process
-# ("command") or to the Windows program alone ("program").
+# interrupted SIGNAL TARGET WATCH exe|script|background ARGS...: starts the command in a
+# session of its own, waits until it has written to WATCH, then sends the signal to the
+# whole session ("group", as a terminal's Ctrl-C or timeout do), to the command's own
+# process ("command") or to the Windows program alone ("program"). "background" runs the
+# script as a script's background command starts: with SIGINT and SIGQUIT ignored.
 interrupted() {
   local signal="$1" target="$2" watch="$3" kind="$4" pid sid status=0
   shift 4
-  if [ "$kind" = exe ]; then
-    (cd "$bin" && exec setsid env --default-signal=INT,QUIT wine ./zebhost.exe "$@") &
-  else
-    (cd "$d" && exec setsid env --default-signal=INT,QUIT "$script_root/zebhost" "$@") &
-  fi
+  case "$kind" in
+    exe) (cd "$bin" && exec setsid env --default-signal=INT,QUIT wine ./zebhost.exe "$@") & ;;
+    script) (cd "$d" && exec setsid env --default-signal=INT,QUIT "$script_root/zebhost" "$@") & ;;
+    background) (cd "$d" && exec setsid env --ignore-signal=INT,QUIT "$script_root/zebhost" "$@") & ;;
+  esac
   pid=$!
-  for ((i = 0; i < 600; ++i)); do
-    [ -s "$d/$watch" ] && break
-    sleep 0.1
-  done
-  sleep 0.3
+  wait_for_data "$d/$watch"
   case "$target" in
     group) kill "-$signal" -- "-$pid" ;;
     command) kill "-$signal" "$pid" ;;
@@ -78,6 +76,53 @@ interrupted() {
   esac
   wait "$pid" || status=$?
   return "$status"
+}
+
+# wait_for_data FILE: until the file has data (a minute at most), and a moment more.
+wait_for_data() {
+  for ((i = 0; i < 600; ++i)); do
+    [ -s "$1" ] && break
+    sleep 0.1
+  done
+  sleep 0.3
+}
+
+# cut_while_read INPUT BYTES WATCH ARGS...: runs the script and, once it has written to
+# WATCH, cuts its INPUT (outside the fixtures) down to BYTES.
+cut_while_read() {
+  local input="$1" bytes="$2" watch="$3" pid status=0
+  shift 3
+  (cd "$d" && exec "$script_root/zebhost" "$@") &
+  pid=$!
+  wait_for_data "$d/$watch"
+  truncate -s "$bytes" "$input"
+  wait "$pid" || status=$?
+  return "$status"
+}
+
+# with VARIABLE=VALUE COMMAND...: the command with that variable in its environment.
+with() (
+  export "$1"
+  shift
+  "$@"
+)
+# stdout_to FILE COMMAND... and stdout_closed COMMAND...: the command's standard output
+# goes there, or is closed; its error output stays the row's.
+stdout_to() {
+  local target="$1"
+  shift
+  "$@" >"$target"
+}
+stdout_closed() { "$@" >&-; }
+
+# checked CHECK COMMAND...: the command, then, when it succeeded, the shell test CHECK
+# run in the fixtures' folder; a failed check ends with 3 and says which.
+checked() {
+  local check="$1" status=0
+  shift
+  "$@" || status=$?
+  [ "$status" = 0 ] || return "$status"
+  (cd "$d" && eval "$check") || { echo "check failed: $check"; return 3; }
 }
 
 failures=0
@@ -179,6 +224,23 @@ mkfifo "$d/pipe.wav" "$d/pipe.opus"
 for name in 'what?.wav' 'a*b.wav' 'say "hi".wav' 'back\slash.wav' '<angle>.wav' 'odd|folder/mono.wav'; do
   cp "$d/mono.wav" "$d/$name"
 done
+# Files that Wine would find under other spellings: folding case, dropping trailing dots
+# and spaces, reading a name that is not UTF-8 as another.
+cp "$d/stereo.wav" "$d/keep.wav"
+cp "$d/stereo.wav" "$d/keep"$'\xe8'".wav"
+cp "$d/stereo.wav" "$d/sub/x.wav"
+cp "$d/stereo.wav" "$d/pair.wav"
+cp "$d/stereo.wav" "$d/PAIR.wav"
+# Outputs that replace a private file, or write through a symbolic link.
+cp "$d/stereo.wav" "$d/private.wav"
+chmod 600 "$d/private.wav"
+cp "$d/stereo.wav" "$d/target.wav"
+ln -s target.wav "$d/link.wav"
+ln -s nowhere.wav "$d/dangling.wav"
+# 250 s of silence: at 768 kHz, 6 channels and 32 bits, more than a WAV file holds.
+sox -D -n -r 8000 -c 1 -b 16 "$work/silence.wav" trim 0 250
+opusenc --quiet --comp 0 --bitrate 6 "$work/silence.wav" "$d/silence.opus"
+rm "$work/silence.wav"
 
 # PART picks the rows: "refusals" (every run that must be refused or must fail), or
 # "interrupted" (runs interrupted or killed on the way); ctest runs each as a test of its
@@ -193,8 +255,10 @@ runs() { [ "$part" = all ] || [ "$part" = "$1" ]; }
 if runs refusals; then
 echo "== commands on inputs they cannot use"
 row "decode a missing file" 2 "no such file" "" "o.wav" exe decode "$(w absent.opus)" "$(w o.wav)"
-row "decode an empty file" 2 "refused" "" "o.wav" exe decode "$(w empty.opus)" "$(w o.wav)"
-row "decode a WAV file" 2 "refused" "" "o.wav" exe decode "$(w mono.wav)" "$(w o.wav)"
+row "decode an empty file" 2 "cannot read $(w empty.opus): not an Ogg Opus file" "" "o.wav" \
+  exe decode "$(w empty.opus)" "$(w o.wav)"
+row "decode a WAV file" 2 "cannot read $(w mono.wav): not an Ogg Opus file" "" "o.wav" \
+  exe decode "$(w mono.wav)" "$(w o.wav)"
 row "decode a cut file" 2 "refused" "" "cut.wav" exe decode "$(w cut.opus)" "$(w cut.wav)"
 row "info of a WAV file" 2 "not an Ogg Opus file" "" "" exe info "$(w mono.wav)"
 row "info of an empty file" 2 "not an Ogg Opus file" "" "" exe info "$(w empty.opus)"
@@ -283,6 +347,95 @@ row "encode onto a named pipe" 2 "cannot use pipe.opus: it is a pipe or a device
 row "an empty file name" 2 "zebhost: a file name is empty" "" "*.zebhost-part" script encode mono.wav ""
 row "a name of 250 characters" 0 "encoded" "$long_name" "*.zebhost-part" script encode mono.wav "$long_name"
 
+echo "== names Wine would take for other entries"
+row "an output name that folds onto another file by case" 2 \
+  "cannot write KEEP.wav: Windows would take the name KEEP.wav for the existing keep.wav" "keep.wav" \
+  "KEEP.wav *.zebhost-part" script decode mono-48.opus KEEP.wav
+row "an output path whose folder folds by case" 2 \
+  "cannot write SUB/x.wav: Windows would take the folder name SUB for the existing sub" "sub/x.wav" \
+  "sub/*.zebhost-part SUB" script decode mono-48.opus SUB/x.wav
+row "an output spelled as one of two files that differ in case writes that one" 0 "decoded" "" "" \
+  checked 'cmp -s pair.wav stereo.wav && ! cmp -s PAIR.wav stereo.wav' script decode mono-48.opus PAIR.wav
+row "a Windows output path that folds by case" 2 "Windows would take the name KEEP.wav for the existing keep.wav" \
+  "keep.wav" "" exe decode "$(w mono-48.opus)" "$(w KEEP.wav)"
+for name in 'keep.wav.' 'keep.wav ' 'keep.wav. . .' 'sub./x.wav'; do
+  row "an output name ending in a dot or a space: '$name'" 2 \
+    "cannot write $name: the name is not valid here (it ends in a dot or a space" "keep.wav" "" \
+    script decode mono-48.opus "$name"
+done
+row "an output name that is not valid UTF-8" 2 "the name is not valid UTF-8" "" "" \
+  script decode mono-48.opus "keep"$'\xe9'".wav"
+row "an input name that is not valid UTF-8" 2 "the name is not valid UTF-8" "" "o.opus" \
+  script encode "keep"$'\xe9'".wav" o.opus
+row "an input spelled in another case" 2 "cannot read MONO-48.OPUS: no such file" "" "" \
+  script info MONO-48.OPUS
+row "an input whose folder is spelled in another case" 2 "cannot read SUB/x.wav: no such file" "" \
+  "o.opus" script encode SUB/x.wav o.opus
+row "an input name ending in a dot" 2 "the name is not valid here" "" "" script info mono-48.opus.
+row "a name of 256 bytes" 2 "cannot read $(printf 'n%.0s' {1..251}).opus: the name is not valid here" \
+  "" "" script info "$(printf 'n%.0s' {1..251}).opus"
+row "a name holding a tab" 2 "the name is not valid here" "" "" script info $'mono\t48.opus'
+row "a name holding a newline" 2 "the name is not valid here" "" "o.opus" \
+  script encode mono.wav $'o\n.opus'
+
+echo "== what the output replaces"
+row "an output that replaces a private file keeps its mode" 0 "decoded" "private.wav" "" \
+  checked '[ "$(stat -c %a private.wav)" = 600 ]' script decode mono-48.opus private.wav
+row "an output that is a symbolic link writes the file it names" 0 "decoded" "target.wav" "" \
+  checked '[ -L link.wav ] && [ "$(readlink link.wav)" = target.wav ] && ! cmp -s target.wav stereo.wav' \
+  script decode mono-48.opus link.wav
+row "an output that is a dangling symbolic link" 2 \
+  "cannot use dangling.wav: it is a symbolic link to nowhere.wav, which does not exist" "" "nowhere.wav" \
+  script decode mono-48.opus dangling.wav
+if mkdir -p "$d/fs1" "$d/fs2" && mount -t tmpfs -o size=1m zeb2-fs1 "$d/fs1" 2>/dev/null &&
+  mount -t tmpfs -o size=1m zeb2-fs2 "$d/fs2" 2>/dev/null; then
+  # Files made in the same order on two new file systems get the same inode numbers.
+  cp "$d/mono.wav" "$d/fs1/a.wav"
+  cp "$d/mono-48.opus" "$d/fs1/a.opus"
+  cp "$d/mono.wav" "$d/fs2/b.wav"
+  cp "$d/stereo.wav" "$d/fs2/c.wav"
+  if [ "$(stat -c %i "$d/fs1/a.wav" "$d/fs1/a.opus")" = "$(stat -c %i "$d/fs2/b.wav" "$d/fs2/c.wav")" ]; then
+    row "two files of two file systems with one inode number are two" 0 "compared" "" "" \
+      script compare fs1/a.wav fs2/b.wav
+    row "decode onto a file of another file system with the input's inode number" 0 "decoded" \
+      "fs2/c.wav" "" script decode fs1/a.opus fs2/c.wav
+  else
+    echo "skip files of two file systems with one inode number: the numbers differ here"
+  fi
+  umount "$d/fs1" "$d/fs2"
+else
+  echo "skip files of two file systems: no file system can be mounted here"
+fi
+
+echo "== where the report goes"
+row "info onto a full device" 2 "cannot write to standard output: No space left on device" "" "" \
+  stdout_to /dev/full script info mono-48.opus
+row "info onto a full device, by the program" 2 "cannot write to standard output" "" "" \
+  stdout_to /dev/full exe info "$(w mono-48.opus)"
+row "info with standard output closed" 2 "standard output is closed" "" "" \
+  stdout_closed script info mono-48.opus
+row "decode with standard output closed" 2 "standard output is closed" "" "o.wav" \
+  stdout_closed script decode mono-48.opus o.wav
+
+echo "== the script's own failures"
+row "an unusable TMPDIR" 2 "zebhost: cannot make a temporary file in $work/none (TMPDIR)" "" "" \
+  with TMPDIR="$work/none" script info mono-48.opus
+mkdir -p "$work/locked-prefix/prefix.lock"
+row "a lock file of the prefix that cannot be opened" 2 \
+  "zebhost: cannot use the Wine prefix's lock file $work/locked-prefix/prefix.lock: it is a folder" "" "" \
+  with ZEB2_WINEPREFIX="$work/locked-prefix/prefix" script info mono-48.opus
+
+echo "== options"
+row "--name=value" 0 "encoded mono.wav (48000 Hz, 1 channel(s), 16-bit, 96000 frames, 2.000 s) to eq.opus" \
+  "eq.opus" "" script encode mono.wav eq.opus --bitrate=6000
+row "--name=value, by the program" 0 "8000 Hz, 1 channel(s)" "eq.wav" "" \
+  exe decode "$(w mono-48.opus)" "$(w eq.wav)" --rate=8000
+row "a command's --help" 0 "usage:" "" "" script encode --help
+row "a command's -h, by the program" 0 "usage:" "" "" exe decode -h
+row "a WAV output past 4 GB is refused before the work" 2 \
+  "cannot decode silence.opus: 250.000 s of 768000 Hz, 6 channel(s), 32-bit audio make 4608000000 bytes" \
+  "" "big.wav big.wav.zebhost-part" script decode silence.opus big.wav --rate 768000 --channels 6 --bytes 4
+
 echo "== a disk that fills up"
 mkdir -p "$full"
 if mount -t tmpfs -o size=16k zeb2-full "$full" 2>/dev/null; then
@@ -320,6 +473,17 @@ row "SIGHUP to every process, as a closed terminal sends it" 129 "interrupted" "
   "o.opus o.opus.zebhost-part" interrupted HUP group o.opus.zebhost-part script encode ten.wav o.opus
 row "Ctrl-\\ (SIGQUIT) to every process" 131 "interrupted" "" "o.opus o.opus.zebhost-part" \
   interrupted QUIT group o.opus.zebhost-part script encode ten.wav o.opus
+row "Ctrl-\\ to a run in the background of a script" 131 "interrupted" "" "o.opus o.opus.zebhost-part" \
+  interrupted QUIT group o.opus.zebhost-part background encode ten.wav o.opus
+row "Ctrl-C to a run in the background of a script" 130 "interrupted" "" "o.wav o.wav.zebhost-part" \
+  interrupted INT group o.wav.zebhost-part background decode ten.opus o.wav
+row "SIGQUIT to the program alone, which Wine ends with 0" 2 "the program ended before it finished" "" \
+  "o.opus o.opus.zebhost-part" interrupted QUIT program o.opus.zebhost-part script encode ten.wav o.opus
+cp "$d/ten.opus" "$work/cut-on-the-way.opus"
+row "an input cut short while it is decoded" 2 \
+  "cannot decode $work/cut-on-the-way.opus: the file ends in the middle of its data after" "" \
+  "o.wav o.wav.zebhost-part" \
+  cut_while_read "$work/cut-on-the-way.opus" 2000000 o.wav.zebhost-part decode "$work/cut-on-the-way.opus" o.wav
 row "SIGKILL to the program" 137 "killed by signal 9" "" "o.opus o.opus.zebhost-part" \
   interrupted KILL program o.opus.zebhost-part script encode ten.wav o.opus
 row "SIGKILL to every process" 137 "" "" "o.opus o.opus.zebhost-part" \
