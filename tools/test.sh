@@ -34,7 +34,7 @@ rm -f "$report"
 # Every process of this run carries its mark; the processes of runs that were killed
 # before they could end theirs are ended first.
 zeb2_mark_run
-zeb2_end_run_processes stranded
+zeb2_end_run_processes stranded "test.sh: ends what runs killed earlier left in the prefix"
 
 # Removes a folder of work folders; a script killed before its clean-up may have left a
 # file system mounted in its own.
@@ -92,7 +92,7 @@ cleanup() {
   # What is left: the programs of a server that has gone (they would wait for it for
   # ever), a server started after it had gone, programs started on a server someone
   # else started.
-  zeb2_end_run_processes "$ZEB2_TEST_RUN" || status=1
+  zeb2_end_run_processes "$ZEB2_TEST_RUN" "test.sh: ends processes of the run left running" || status=1
   remove_work_root "$run_tmp"
   return $status
 }

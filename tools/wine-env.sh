@@ -204,12 +204,17 @@ zeb2_run_processes() {
 # Ends the processes zeb2_run_processes gives for $1: all stopped first, so that none starts
 # another while they are ended, and looked for again until none is left (a program that
 # lost its server in mid-call may start a new one).
+# Says on the error output what it ends, after the words $2.
 zeb2_end_run_processes() {
   local round pids
   for ((round = 0; round < 20; ++round)); do
     pids=($(zeb2_run_processes "$1"))
     [ ${#pids[@]} -gt 0 ] || return 0
     kill -STOP "${pids[@]}" 2>/dev/null || true
+    {
+      echo "$2:"
+      ps -o pid=,args= -p "$(IFS=,; echo "${pids[*]}")" | sed 's/^ */  /'
+    } >&2
     kill -KILL "${pids[@]}" 2>/dev/null || true
     sleep 0.1
   done
