@@ -64,7 +64,7 @@ in_c_locale() { LC_ALL=C LANG=C "$@"; }
 interrupted() {
   local signal="$1" target="$2" watch="$3" kind="$4" pid sid status=0
   shift 4
-  zeb2_wine_server
+  zeb2_wine_server || return 125
   if [ "$kind" = exe ]; then
     (cd "$bin" && exec setsid env --default-signal=INT,QUIT wine ./zebhost.exe "$@") &
   else
