@@ -195,11 +195,12 @@ zeb2_run_processes() {
   while read -r pid mark; do
     [ "$pid" = $$ ] || [ "$pid" = "${BASHPID:-}" ] && continue
     if [ "$1" = stranded ]; then
-      zeb2_in_prefix "/proc/$pid" && ! zeb2_run_alive "$mark" && echo "$pid"
+      if zeb2_in_prefix "/proc/$pid" && ! zeb2_run_alive "$mark"; then echo "$pid"; fi
     elif [ "$mark" = "$1" ]; then
       echo "$pid"
     fi
   done < <(zeb2_marked_processes)
+  return 0
 }
 # Ends the processes zeb2_run_processes gives for $1: all stopped first, so that none starts
 # another while they are ended, and looked for again until none is left (a program that
