@@ -2,6 +2,22 @@
 set(ZEB2_WINE_RUN "${CMAKE_SOURCE_DIR}/tools/wine-run.sh")
 set(CMAKE_CROSSCOMPILING_EMULATOR "${ZEB2_WINE_RUN}")
 
+# A GoogleTest program ends with 0 when its filter selects no test, and a test that skips
+# itself passes. Every entry that runs a test program fails when the program runs no test;
+# with EVERY_TEST_RUNS, also when one of the tests it selects skips itself: so are marked
+# the entries that exist to run tests that need the entry's own environment and skip
+# themselves anywhere else.
+set(ZEB2_GTEST_RAN_NO_TEST "\\[==========\\] Running 0 tests")
+set(ZEB2_GTEST_SKIPPED "\\[  SKIPPED \\]")
+function(zeb2_gtest_entries)
+  cmake_parse_arguments(PARSE_ARGV 0 entry "EVERY_TEST_RUNS" "" "")
+  set(patterns "${ZEB2_GTEST_RAN_NO_TEST}")
+  if(entry_EVERY_TEST_RUNS)
+    list(APPEND patterns "${ZEB2_GTEST_SKIPPED}")
+  endif()
+  set_tests_properties(${entry_UNPARSED_ARGUMENTS} PROPERTIES FAIL_REGULAR_EXPRESSION "${patterns}")
+endfunction()
+
 # The tests never see the home folder of whoever runs them: Wine keeps the recycle bin in
 # XDG_DATA_HOME (else in HOME/.local/share), font caches in XDG_CACHE_HOME and user folder
 # settings in XDG_CONFIG_HOME. tools/test.sh uses the same folders for the Wine server and

@@ -9,6 +9,10 @@
 # detached from the tests' output. Programs of a prefix whose server has gone block for
 # ever, and one that loses it in mid-call ends with status 0: when the server or the
 # desktop process ends during the run, the run fails at once and shows why.
+# However the run ends (passed, failed, stopped, interrupted), it ends every process it
+# started and removes the work folders of its scripts (under build/tmp/); what a
+# run killed outright leaves of the prefix's processes and folders, the next run ends.
+# A run that selects no test fails, and so does a test program that runs none.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # Code-page tests pin the C locale's language.
@@ -23,10 +27,36 @@ mkdir -p "$logs"
 server_log="$logs/test-wineserver.log"
 desktop_log="$logs/test-desktop.log"
 report="$logs/test-watcher.txt"
-stranded="$logs/test-stranded.pids"
 : >"$server_log"
 : >"$desktop_log"
-rm -f "$report" "$stranded"
+rm -f "$report"
+
+# Every process of this run carries its mark; the processes of runs that were killed
+# before they could end theirs are ended first.
+zeb2_mark_run
+zeb2_end_run_processes stranded "test.sh: ends what runs killed earlier left in the prefix"
+
+# Removes a folder of work folders; a script killed before its clean-up may have left a
+# file system mounted in its own.
+remove_work_root() {
+  local mount
+  while read -r mount; do
+    umount "$mount" 2>/dev/null || true
+  done < <(awk -v root="$1/" 'index($2, root) == 1 { print $2 }' /proc/self/mounts)
+  rm -rf "$1"
+}
+# The work folders of the run's scripts (ZEB2_WORK_ROOT, see zeb2_work_folder), removed at
+# every ending; those of earlier runs that are no longer running go first.
+scratch="$root/build/tmp"
+mkdir -p "$scratch"
+for folder in "$scratch"/run-*; do
+  [ -d "$folder" ] || continue
+  mark="${folder##*/run-}"
+  zeb2_run_alive "${mark/-/:}" || remove_work_root "$folder"
+done
+run_tmp="$scratch/run-${ZEB2_TEST_RUN/:/-}"
+mkdir "$run_tmp"
+export ZEB2_WORK_ROOT="$run_tmp"
 
 say() { echo "test.sh: $*" >&2; }
 
@@ -58,13 +88,12 @@ cleanup() {
       tries=$((tries + 1))
     done
   fi
-  if [ -n "${ZEB2_OWN_SERVER_PID:-}" ] && [ -f "$stranded" ]; then
-    # The programs of a server this script started that has gone would wait for it for ever.
-    local pid
-    for pid in $(cat "$stranded"); do kill -KILL "$pid" 2>/dev/null || true; done
-  fi
   zeb2_stop_own_server
-  [ -n "$holder_pid" ] && zeb2_alive "$holder_pid" && { kill -KILL "$holder_pid" 2>/dev/null || true; }
+  # What is left: the programs of a server that has gone (they would wait for it for
+  # ever), a server started after it had gone, programs started on a server someone
+  # else started.
+  zeb2_end_run_processes "$ZEB2_TEST_RUN" "test.sh: ends processes of the run left running" || status=1
+  remove_work_root "$run_tmp"
   return $status
 }
 trap cleanup EXIT
@@ -91,8 +120,12 @@ export ZEB2_RUN_SERVER_PID="$server_pid"
 exec {holder_in}> >(cd "$root/build/bin" && exec wine ./desktop_holder.exe >>"$desktop_log" 2>&1)
 holder_pid=$!
 desktop_pid=""
+# The desktop to watch is the one this run started; on a server someone else started, it
+# may be that server's.
+desktop_choice=""
+[ -n "$ZEB2_OWN_SERVER_PID" ] || desktop_choice=or-unmarked
 for ((tries = 0; tries < 300; ++tries)); do
-  desktop_pid="$(zeb2_desktop_pid)" && break
+  desktop_pid="$(zeb2_desktop_pid "$ZEB2_TEST_RUN" $desktop_choice)" && break
   zeb2_alive "$holder_pid" || break
   sleep 0.1
 done
@@ -128,7 +161,6 @@ watch_prefix() {
       echo "== processes of $WINEPREFIX:"
       zeb2_prefix_processes | tee "$logs/test-processes.txt" | sed 's/^/  /'
     } >"$report.part"
-    awk 'NR > 1 { print $1 }' "$logs/test-processes.txt" >"$stranded"
     mv "$report.part" "$report"
     end_tree "$ctest_pid"
     return 0
@@ -136,7 +168,8 @@ watch_prefix() {
 }
 
 cd "$root/build"
-ctest --output-on-failure -j "$(nproc)" --timeout 600 "$@" {holder_in}>&- &
+# Each test sets its own time limit.
+ctest --output-on-failure --no-tests=error -j "$(nproc)" "$@" {holder_in}>&- &
 ctest_pid=$!
 watch_prefix {holder_in}>&- &
 watcher_pid=$!

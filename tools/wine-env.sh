@@ -9,6 +9,14 @@ unset DISPLAY
 # The Windows path of the Unix path $1 on the drive that maps the Unix root (Z:).
 zeb2_winpath() { local p="$1"; echo "Z:${p//\//\\}"; }
 
+# Makes a work folder named after $1 and prints its path: under ZEB2_WORK_ROOT (which
+# tools/test.sh sets to a folder of the run's own, removed however the run ends), else
+# under TMPDIR or /tmp. The run cannot point TMPDIR itself elsewhere: Wine keeps its
+# server's folder under TMPDIR, and a program that sees another one starts another server.
+zeb2_work_folder() {
+  mktemp -d "${ZEB2_WORK_ROOT:-${TMPDIR:-/tmp}}/$1.XXXXXX"
+}
+
 # The home folders the tests see, under the build folder (the same as the tests' own in
 # cmake/Wine.cmake): Wine keeps the recycle bin in XDG_DATA_HOME and links the prefix's
 # user folders to HOME when it makes the prefix.
@@ -118,15 +126,100 @@ zeb2_server_pid() {
   return 1
 }
 
-# The pid of the prefix's desktop process (explorer.exe /desktop), if it runs.
-zeb2_desktop_pid() {
+# The pids of the prefix's desktop processes (explorer.exe /desktop), each followed by the
+# test-run mark it carries (empty for none; see zeb2_mark_run).
+zeb2_desktops() {
   local proc comm arguments
   for proc in /proc/[0-9]*; do
     read -r comm 2>/dev/null <"$proc/comm" || continue
     [ "$comm" = explorer.exe ] || continue
     arguments="$(tr '\0' ' ' 2>/dev/null <"$proc/cmdline")"
-    [[ "$arguments" == *" /desktop"* ]] && zeb2_in_prefix "$proc" && { echo "${proc#/proc/}"; return 0; }
+    [[ "$arguments" == *" /desktop"* ]] && zeb2_in_prefix "$proc" || continue
+    echo "${proc#/proc/} $(zeb2_mark_of "$proc")"
   done
+}
+
+# The pid of the prefix's desktop process that the test run marked $1 started; with a
+# second argument "or-unmarked", also one that no test run started (the desktop of a
+# server someone else started).
+zeb2_desktop_pid() {
+  local pid mark fallback=""
+  while read -r pid mark; do
+    [ "$mark" = "$1" ] && { echo "$pid"; return 0; }
+    [ -z "$mark" ] && [ "${2:-}" = or-unmarked ] && [ -z "$fallback" ] && fallback="$pid"
+  done < <(zeb2_desktops)
+  [ -n "$fallback" ] && { echo "$fallback"; return 0; }
+  return 1
+}
+
+# Every process a test run starts carries the run's mark in its environment: Wine hands
+# its environment on to the programs it starts, and a program starts a server with it.
+# The mark is "PID:START", the pid of tools/test.sh and the start time of that process,
+# so that a mark outlives neither its run nor a reused pid.
+zeb2_process_start() {
+  local stat
+  read -r stat 2>/dev/null <"/proc/$1/stat" || return 1
+  stat="${stat##*) }"
+  # shellcheck disable=SC2086
+  set -- $stat
+  echo "${20}"
+}
+zeb2_mark_run() {
+  ZEB2_TEST_RUN="$$:$(zeb2_process_start $$)"
+  export ZEB2_TEST_RUN
+}
+# The test-run mark of the process folder $1 (/proc/PID), if any.
+zeb2_mark_of() {
+  local entry
+  while IFS= read -r -d '' entry; do
+    [[ "$entry" == ZEB2_TEST_RUN=* ]] && { echo "${entry#*=}"; return 0; }
+  done 2>/dev/null <"$1/environ"
+  return 0
+}
+# Whether the run of the mark $1 still runs.
+zeb2_run_alive() {
+  [ "$(zeb2_process_start "${1%%:*}" 2>/dev/null)" = "${1#*:}" ]
+}
+# Every process with a test-run mark, as "PID MARK" lines (grep itself carries none).
+zeb2_marked_processes() {
+  local found
+  while IFS= read -r -d '' found; do
+    found="${found#/proc/}"
+    echo "${found%%/*} ${found#*:ZEB2_TEST_RUN=}"
+  done < <(env -u ZEB2_TEST_RUN grep -s -a -z -o -H '^ZEB2_TEST_RUN=[0-9]*:[0-9]*$' /proc/[0-9]*/environ)
+}
+# The processes to end: those the run marked $1 started or, with "stranded", those of
+# this prefix whose run has ended (killed before it could end them).
+zeb2_run_processes() {
+  local pid mark
+  while read -r pid mark; do
+    [ "$pid" = $$ ] || [ "$pid" = "${BASHPID:-}" ] && continue
+    if [ "$1" = stranded ]; then
+      if zeb2_in_prefix "/proc/$pid" && ! zeb2_run_alive "$mark"; then echo "$pid"; fi
+    elif [ "$mark" = "$1" ]; then
+      echo "$pid"
+    fi
+  done < <(zeb2_marked_processes)
+  return 0
+}
+# Ends the processes zeb2_run_processes gives for $1: all stopped first, so that none starts
+# another while they are ended, and looked for again until none is left (a program that
+# lost its server in mid-call may start a new one).
+# Says on the error output what it ends, after the words $2.
+zeb2_end_run_processes() {
+  local round pids
+  for ((round = 0; round < 20; ++round)); do
+    pids=($(zeb2_run_processes "$1"))
+    [ ${#pids[@]} -gt 0 ] || return 0
+    kill -STOP "${pids[@]}" 2>/dev/null || true
+    {
+      echo "$2:"
+      ps -o pid=,args= -p "$(IFS=,; echo "${pids[*]}")" | sed 's/^ */  /'
+    } >&2
+    kill -KILL "${pids[@]}" 2>/dev/null || true
+    sleep 0.1
+  done
+  echo "wine-env: processes left that cannot be ended: ${pids[*]}" >&2
   return 1
 }
 

@@ -20,14 +20,11 @@ TEST(Mutex, LocalMutexIsReentrantAndExcludesOtherThreads) {
   raw->lock();
   ASSERT_TRUE(raw->tryLock(0));
   bool otherGotIt = true;
-  DWORD waited = 0;
-  std::thread([&] {
-    DWORD start = GetTickCount();
-    otherGotIt = raw->tryLock(500);
-    waited = GetTickCount() - start;
-  }).join();
+  // A process-local tryLock does not wait, whatever time it is given: one that waited the
+  // day would hold the program up to its time limit.
+  const int aDay = 24 * 60 * 60 * 1000;
+  std::thread([&] { otherGotIt = raw->tryLock(aDay); }).join();
   EXPECT_FALSE(otherGotIt);
-  EXPECT_LT(waited, 250u) << "a process-local tryLock does not wait, whatever time it is given";
   raw->unlock();
   std::thread([&] { otherGotIt = raw->tryLock(0); }).join();
   EXPECT_FALSE(otherGotIt) << "one unlock per lock";

@@ -10,9 +10,9 @@ using namespace vemo;
 TEST(Signal, NewSignalIsUnsetAndStaysSetUntilReset) {
   P<ISignal> signal = getSignalFactory()->createSignal();
   EXPECT_FALSE(signal->isSet());
-  DWORD start = GetTickCount();
+  // A wait of 0 returns at once (one that waited for the set would hold the program up to
+  // its time limit).
   EXPECT_FALSE(signal->wait(0));
-  EXPECT_LT(GetTickCount() - start, 50u) << "a wait of 0 returns at once";
   signal->set();
   for (int i = 0; i < 3; ++i) EXPECT_TRUE(signal->wait(0)) << "waiting does not reset";
   EXPECT_TRUE(signal->isSet());

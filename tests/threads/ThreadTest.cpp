@@ -138,7 +138,9 @@ TEST(Thread, ThreadObjectLivesUntilItsRoutineEnds) {
   Sleep(50);
   EXPECT_FALSE(destroyed) << "the running thread holds the thread object, which holds the target";
   release->set();
-  for (int i = 0; i < 200 && !destroyed; ++i) Sleep(5);
+  // A deadline a busy machine cannot miss: the routine ends as soon as it runs again.
+  const DWORD released = GetTickCount();
+  while (!destroyed && GetTickCount() - released < 20000) Sleep(5);
   EXPECT_TRUE(destroyed) << "released with the thread object at the end of the routine";
 }
 

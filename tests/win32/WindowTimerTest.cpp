@@ -103,12 +103,14 @@ TEST(WindowTimer, TicksAtItsIntervalOnItsOwnThreadAndStopsWhenKilled) {
   bool stillQueued = true;
   CWindowTimer* reported = nullptr;
   CWindowTimer* created = nullptr;
+  DWORD started = 0;
   std::thread owner([&] {
     timerThread = GetCurrentThreadId();
     P<CWindowTimer> timer = make<CWindowTimer>(nullptr, interval);
     created = timer.get();
     P<TickCounter> counter = make<TickCounter>();
     timer->addTimerListener(counter);
+    started = GetTickCount();
     timer->start();
     testsupport::pumpMessagesUntil([&] { return counter->ticks.size() >= wanted; }, 10000);
     timer->stop();
@@ -126,8 +128,13 @@ TEST(WindowTimer, TicksAtItsIntervalOnItsOwnThreadAndStopsWhenKilled) {
   for (DWORD thread : threads) EXPECT_EQ(timerThread, thread);
   EXPECT_NE(GetCurrentThreadId(), timerThread);
   EXPECT_EQ(created, reported) << "each tick names its timer";
-  // Ticks never come faster than the interval (the clock's own step aside).
-  EXPECT_GE(ticks.back() - ticks.front(), static_cast<DWORD>((ticks.size() - 1) * interval - 20));
+  // Ticks never come faster than the interval: the n-th tick is handled no sooner than n
+  // intervals after the start (the clock's own step aside), however late a busy machine
+  // handles any of them.
+  const DWORD clockStep = 20;
+  for (size_t n = 1; n <= ticks.size(); ++n) {
+    EXPECT_GE(ticks[n - 1] - started, static_cast<DWORD>(n * interval) - clockStep) << "tick " << n;
+  }
   EXPECT_FALSE(stillQueued) << "stopping drops queued ticks";
   EXPECT_EQ(0u, ticksAfterStop);
 }

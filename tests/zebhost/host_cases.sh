@@ -20,7 +20,7 @@ source "$root/tools/wine-env.sh"
 zeb2_wine_prefix
 zeb2_wine_server
 
-work="$(mktemp -d /tmp/zebhost-cases.XXXXXX)"
+work="$(zeb2_work_folder zebhost-cases)"
 full="$work/full"
 cleanup() {
   umount "$full" 2>/dev/null || true
@@ -28,6 +28,8 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 # A copy of the program and its module: the build may change under a long run. The
 # script runs from a root of its own that holds that copy, marked as built, so that it
@@ -49,7 +51,9 @@ w() { zeb2_winpath "$d/$1"; }
 
 # Any one run that takes longer than this has hung.
 RUN_LIMIT=120
-exe() { (cd "$bin" && timeout "$RUN_LIMIT" wine ./zebhost.exe "$@"); }
+# Under tools/test.sh, a program started after the run's server has gone would start a
+# server of its own.
+exe() { zeb2_wine_server && (cd "$bin" && timeout "$RUN_LIMIT" wine ./zebhost.exe "$@"); }
 script() { (cd "$d" && timeout "$RUN_LIMIT" "$script_root/zebhost" "$@"); }
 # As run from cron, a container or a bare ssh session, without a UTF-8 locale.
 in_c_locale() { LC_ALL=C LANG=C "$@"; }
@@ -62,6 +66,7 @@ in_c_locale() { LC_ALL=C LANG=C "$@"; }
 interrupted() {
   local signal="$1" target="$2" watch="$3" kind="$4" pid sid status=0
   shift 4
+  zeb2_wine_server || return 125
   case "$kind" in
     exe) (cd "$bin" && exec setsid env --default-signal=INT,QUIT wine ./zebhost.exe "$@") & ;;
     script) (cd "$d" && exec setsid env --default-signal=INT,QUIT "$script_root/zebhost" "$@") & ;;
@@ -125,11 +130,19 @@ checked() {
   (cd "$d" && eval "$check") || { echo "check failed: $check"; return 3; }
 }
 
+# Every row counts as a case when it starts and as a verdict when it passes or fails: a row
+# that stops on the way leaves the two apart, and the run fails.
 failures=0
 cases=0
+verdicts=0
 fail() {
   echo "FAIL $*"
   failures=$((failures + 1))
+  verdicts=$((verdicts + 1))
+}
+pass() {
+  echo "ok   $*"
+  verdicts=$((verdicts + 1))
 }
 
 # What every file under the fixtures is: name, size, inode and time of change.
@@ -171,7 +184,7 @@ row() {
     diff <(echo "$before") <(snapshot) | sed 's/^/    /'
     return
   fi
-  echo "ok   $what: exit $got"
+  pass "$what: exit $got"
 }
 
 # A WAV header of integer PCM: wav_header RATE CHANNELS BITS DATA_BYTES.
@@ -251,6 +264,11 @@ case "$part" in
   *) echo "host_cases: no part '$part'" >&2; exit 2 ;;
 esac
 runs() { [ "$part" = all ] || [ "$part" = "$1" ]; }
+
+# The rows and the summary are one command: an error of bash's own (an expansion that
+# fails) leaves the command it is in, not the script, and so ends the script here, failed,
+# with the rows after it never run.
+{
 
 if runs refusals; then
 echo "== commands on inputs they cannot use"
@@ -497,10 +515,15 @@ cases=$((cases + 1))
 if exe info "$(w mono-48.opus)" 2>&1 | grep -q $'\r'; then
   fail "piped output ends its lines in CR LF"
 else
-  echo "ok   piped output ends its lines in LF"
+  pass "piped output ends its lines in LF"
 fi
 
 fi
 
 echo "== $cases cases, $failures failed"
+if [ "$verdicts" -ne "$cases" ]; then
+  echo "FAIL the script stopped on the way: $verdicts of $cases cases reached a verdict"
+  exit 1
+fi
 [ "$failures" -eq 0 ]
+}

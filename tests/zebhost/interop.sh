@@ -16,6 +16,10 @@
 # SECTION is one of SECTIONS below; without one, every section runs, one after the
 # other. ctest runs each section as a test of its own, in parallel, each in a work folder
 # of its own with the fixtures it needs.
+# The sections list their checks and the steps that make fixtures first; then each runs
+# in a subshell of its own and ends with one verdict. A check that stops before its
+# verdict (a command that fails, a count that is not a number) fails by its name, and the
+# run fails unless it reached a verdict for every check it lists.
 set -euo pipefail
 SECTIONS=(write-mono-low write-mono-high write-stereo-low write-stereo-high read-mono-low read-mono-high
   read-stereo-low read-stereo-high read-surround-low read-surround-high layouts chains)
@@ -37,8 +41,10 @@ source "$root/tools/wine-env.sh"
 zeb2_wine_prefix
 zeb2_wine_server
 
-work="$(mktemp -d "/tmp/zebhost-interop-$(IFS=-; echo "${selected[*]:0:2}").XXXXXX")"
+work="$(zeb2_work_folder "zebhost-interop-$(IFS=-; echo "${selected[*]:0:2}")")"
 trap 'rm -rf "$work"' EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
 # A copy of the program and its module: the build may change under a long run.
 mkdir "$work/bin"
 cp "$bin/zebhost.exe" "$bin"/*.dll "$work/bin/"
@@ -67,7 +73,6 @@ EIGHT_BIT_MIN_SNR=12
 SEEK_MIN_SNR=30
 
 failures=0
-cases=0
 
 winpath() { zeb2_winpath "$1"; }
 unixpath() { local p="${1#Z:}"; echo "${p//\\//}"; }
@@ -77,6 +82,9 @@ RUN_LIMIT=120
 # its Wine server in mid-call ends with 0. Such a run ends here with 125.
 zebhost() {
   local status=0
+  # Under tools/test.sh, a program started after the run's server has gone would start
+  # a server of its own.
+  zeb2_wine_server || return 125
   (cd "$bin" && timeout "$RUN_LIMIT" wine ./zebhost.exe "$@") || status=$?
   if [ "$status" -eq 0 ] && [[ "$1" == encode || "$1" == decode ]] && [ ! -f "$(unixpath "$3")" ]; then
     echo "interop: zebhost $1 ended with 0 but wrote no $3"
@@ -84,11 +92,28 @@ zebhost() {
   fi
   return "$status"
 }
-frames() { soxi -s "$1"; }
-
+# The verdict of the check that runs: its first "pass" or "fail" (a file, as each check
+# runs in a subshell).
+verdict="$work/verdict"
+pass() {
+  echo "ok   $*"
+  [ -s "$verdict" ] || echo ok >"$verdict"
+}
 fail() {
   echo "FAIL $*"
-  failures=$((failures + 1))
+  [ -s "$verdict" ] || echo FAIL >"$verdict"
+}
+
+# frames VARIABLE FILE WHAT: the length of a WAV file in frames; anything but a number
+# (no file, nothing said) fails the check WHAT.
+frames() {
+  local count
+  count="$(soxi -s "$2" 2>/dev/null)" || true
+  if ! [[ "$count" =~ ^[0-9]+$ ]]; then
+    fail "$3: no frame count of $2 (soxi says '$count')"
+    return 1
+  fi
+  printf -v "$1" %s "$count"
 }
 
 # make_signal OUT.wav RATE CHANNELS BITS VOLUME
@@ -105,17 +130,16 @@ compare_content() {
       --lag-tolerance "$LAG_TOLERANCE" --min-snr "$min" 2>&1)"; then
     fail "$what: content"; echo "$report" | sed 's/^/    /'; return
   fi
-  echo "ok   $what: $(echo "$report" | grep -o 'alignment: [-0-9]* frames' ), \
+  pass "$what: $(echo "$report" | grep -o 'alignment: [-0-9]* frames'), \
 $(echo "$report" | grep -o 'SNR after alignment: [-0-9.]* dB')"
 }
 
+
 # The module writes; opusinfo checks, opusdec decodes.
 check_written() {
-  local channels="$1" rate="$2" bytes="$3"
-  local what="write ${channels}ch ${rate}Hz $((bytes * 8))-bit"
-  local dir="$work/w-$channels-$rate-$bytes"
+  local what="$1" channels="$2" rate="$3" bytes="$4"
+  local dir="$work/w-$channels-$rate-$bytes" expected=$((SECONDS_OF_AUDIO * 48000)) got
   mkdir -p "$dir"
-  cases=$((cases + 1))
   make_signal "$dir/in.wav" "$rate" "$channels" $((bytes * 8)) 0.3
   if ! zebhost encode "$(winpath "$dir/in.wav")" "$(winpath "$dir/out.opus")" >"$dir/encode.txt" 2>&1; then
     fail "$what: zebhost encode"; sed 's/^/    /' "$dir/encode.txt"; return
@@ -126,8 +150,7 @@ check_written() {
   if ! opusdec --quiet --rate 48000 "$dir/out.opus" "$dir/dec.wav" >"$dir/dec.txt" 2>&1; then
     fail "$what: opusdec"; sed 's/^/    /' "$dir/dec.txt"; return
   fi
-  local expected=$((SECONDS_OF_AUDIO * 48000)) got
-  got="$(frames "$dir/dec.wav")"
+  frames got "$dir/dec.wav" "$what" || return
   if [ "$got" != "$expected" ]; then
     fail "$what: opusdec gives $got frames at 48 kHz, the input is $expected"; return
   fi
@@ -152,19 +175,17 @@ remix_for() {
 
 # opusenc writes; the module reads at the host's format, opusdec gives the reference.
 check_read() {
-  local file="$1" file_channels="$2" rate="$3" channels="$4" bytes="${5:-2}"
-  local what="read $(basename "$file") as ${channels}ch ${rate}Hz $((bytes * 8))-bit"
+  local what="$1" file="$2" file_channels="$3" rate="$4" channels="$5" bytes="$6"
   local dir="$work/r-$(basename "$file" .opus)-$rate-$channels-$bytes"
   mkdir -p "$dir"
-  cases=$((cases + 1))
   if ! zebhost decode "$(winpath "$file")" "$(winpath "$dir/module.wav")" --rate "$rate" \
       --channels "$channels" --bytes "$bytes" >"$dir/decode.txt" 2>&1; then
     fail "$what: zebhost decode"; sed 's/^/    /' "$dir/decode.txt"; return
   fi
   local reference="${file%.opus}.dec.wav" opusdec_frames expected got
-  opusdec_frames="$(frames "$reference")"
+  frames opusdec_frames "$reference" "$what" || return
   expected=$(( (opusdec_frames * rate + 24000) / 48000 ))
-  got="$(frames "$dir/module.wav")"
+  frames got "$dir/module.wav" "$what" || return
   if [ "$got" != "$expected" ]; then
     fail "$what: $got frames, opusdec gives $opusdec_frames at 48 kHz ($expected at $rate Hz)"
     return
@@ -180,19 +201,18 @@ check_read() {
 # A seek to whole seconds, then reading on at a host rate: opusdec's output from that
 # second, resampled to the rate.
 check_seek() {
-  local file="$1" seconds="$2" rate="${3:-48000}"
-  local what="read $(basename "$file") at ${rate}Hz after a seek to ${seconds} s"
+  local what="$1" file="$2" seconds="$3" rate="$4"
   local dir="$work/s-$(basename "$file" .opus)-$seconds-$rate"
   mkdir -p "$dir"
-  cases=$((cases + 1))
   if ! zebhost decode "$(winpath "$file")" "$(winpath "$dir/module.wav")" --rate "$rate" \
       --seek "$seconds" >"$dir/decode.txt" 2>&1; then
     fail "$what: zebhost decode"; sed 's/^/    /' "$dir/decode.txt"; return
   fi
   sox "${file%.opus}.dec.wav" -e signed-integer -b 32 "$dir/ref48.wav" trim "$seconds"
-  local expected got
-  expected=$(( ($(frames "$dir/ref48.wav") * rate + 24000) / 48000 ))
-  got="$(frames "$dir/module.wav")"
+  local reference expected got
+  frames reference "$dir/ref48.wav" "$what" || return
+  expected=$(( (reference * rate + 24000) / 48000 ))
+  frames got "$dir/module.wav" "$what" || return
   if [ "$got" != "$expected" ]; then
     fail "$what: $got frames, opusdec gives $expected after the seek"; return
   fi
@@ -200,39 +220,45 @@ check_seek() {
   compare_content "$what" "$dir/ref.wav" "$dir/module.wav" "$SEEK_MIN_SNR"
 }
 
-# expect_exit WHAT CODE FRAGMENT ARGS...: zebhost ends in time with that exit code and
-# says the fragment (empty: anything) on its output.
-expect_exit() {
+# exits_as WHAT CODE FRAGMENT ARGS...: whether zebhost ends in time with that exit code and
+# says the fragment (empty: anything) on its output (in $work/exit.txt); a command that
+# fails leaves no output file. Fails WHAT if not.
+exits_as() {
   local what="$1" code="$2" fragment="$3" got=0
   shift 3
-  cases=$((cases + 1))
   zebhost "$@" >"$work/exit.txt" 2>&1 || got=$?
   if [ "$got" != "$code" ]; then
-    fail "$what: exit code $got, not $code"; sed 's/^/    /' "$work/exit.txt"; return
+    fail "$what: exit code $got, not $code"; sed 's/^/    /' "$work/exit.txt"; return 1
   fi
   if [ -n "$fragment" ] && ! grep -qF -- "$fragment" "$work/exit.txt"; then
-    fail "$what: no '$fragment' in"; sed 's/^/    /' "$work/exit.txt"; return
+    fail "$what: no '$fragment' in"; sed 's/^/    /' "$work/exit.txt"; return 1
   fi
-  echo "ok   $what: exit $got"
+  if [ "$code" != 0 ] && [[ "$1" == encode || "$1" == decode ]] && [ -e "$(unixpath "$3")" ]; then
+    fail "$what: a refused $1 left $(unixpath "$3")"; return 1
+  fi
+}
+expect_exit() {
+  exits_as "$@" || return 0
+  pass "$1: exit $2"
 }
 
 # The module writes: every sample size for one channel count, at the low (up to 22050 Hz)
 # or the high input rates.
-check_written_all() {
-local channels="$1" rates rate bytes
-rates=(8000 11025 16000 22050)
-[ "$2" = high ] && rates=(32000 44100 48000 96000)
-echo "== files the module writes ($channels channel(s), $2 rates)"
-for rate in "${rates[@]}"; do
-  for bytes in 1 2 3 4; do
-    check_written "$channels" "$rate" "$bytes"
+plan_written() {
+  local channels="$1" rates rate bytes
+  rates=(8000 11025 16000 22050)
+  [ "$2" = high ] && rates=(32000 44100 48000 96000)
+  step heading echo "== files the module writes ($channels channel(s), $2 rates)"
+  for rate in "${rates[@]}"; do
+    for bytes in 1 2 3 4; do
+      check "write ${channels}ch ${rate}Hz $((bytes * 8))-bit" check_written "$channels" "$rate" "$bytes"
+    done
   done
-done
 }
-section_write_mono_low() { check_written_all 1 low; }
-section_write_mono_high() { check_written_all 1 high; }
-section_write_stereo_low() { check_written_all 2 low; }
-section_write_stereo_high() { check_written_all 2 high; }
+section_write_mono_low() { plan_written 1 low; }
+section_write_mono_high() { plan_written 1 high; }
+section_write_stereo_low() { plan_written 2 low; }
+section_write_stereo_high() { plan_written 2 high; }
 
 RATES=(8000 11025 16000 22050 32000 44100 48000 96000)
 # name channels volume bitrates
@@ -261,128 +287,239 @@ make_source() {
   done
 }
 
-# opusenc writes one source's file at its low or high bitrate; the module reads it.
-check_read_all() {
-local name channels volume low high kbps file rate other bytes
-make_source "$1"
-read -r name channels volume low high <<<"$(source_row "$1")"
-kbps="$low"
-[ "$2" = high ] && kbps="$high"
-echo "== files opusenc writes ($name, $kbps kbit/s)"
-file="$work/$name-$kbps.opus"
-for rate in "${RATES[@]}"; do
-  check_read "$file" "$channels" "$rate" "$channels"
-done
-# The other channel counts at the lowest, a middle and the highest rate.
-for other in 1 2 6; do
-  [ "$other" = "$channels" ] && continue
-  for rate in 8000 44100 96000; do
-    check_read "$file" "$channels" "$rate" "$other"
-  done
-done
-# Other sample sizes at one rate.
-for bytes in 1 3 4; do
-  check_read "$file" "$channels" 44100 "$channels" "$bytes"
-done
-check_seek "$file" 1
-if [ "$2" = high ]; then
-  check_seek "$file" 1 44100
-  check_seek "$file" 1 8000
-fi
+# plan_read_check FILE FILE_CHANNELS RATE CHANNELS BYTES
+plan_read_check() {
+  check "read $(basename "$1") as ${4}ch ${3}Hz $(($5 * 8))-bit" check_read "$@"
 }
-section_read_mono_low() { check_read_all mono low; }
-section_read_mono_high() { check_read_all mono high; }
-section_read_stereo_low() { check_read_all stereo low; }
-section_read_stereo_high() { check_read_all stereo high; }
-section_read_surround_low() { check_read_all surround low; }
-section_read_surround_high() { check_read_all surround high; }
+# opusenc writes one source's file at its low or high bitrate; the module reads it.
+plan_read() {
+  local name channels volume low high kbps file rate rates other bytes
+  read -r name channels volume low high <<<"$(source_row "$1")"
+  kbps="$low"
+  [ "$2" = high ] && kbps="$high"
+  step "the $name fixtures" make_source "$name"
+  step heading echo "== files opusenc writes ($name, $kbps kbit/s)"
+  file="$work/$name-$kbps.opus"
+  for rate in "${RATES[@]}"; do
+    plan_read_check "$file" "$channels" "$rate" "$channels" 2
+  done
+  # The other channel counts at the lowest, a middle and the highest rate.
+  for other in 1 2 6; do
+    [ "$other" = "$channels" ] && continue
+    for rate in 8000 44100 96000; do
+      plan_read_check "$file" "$channels" "$rate" "$other" 2
+    done
+  done
+  # Other sample sizes at one rate.
+  for bytes in 1 3 4; do
+    plan_read_check "$file" "$channels" 44100 "$channels" "$bytes"
+  done
+  rates=(48000)
+  [ "$2" = high ] && rates+=(44100 8000)
+  for rate in "${rates[@]}"; do
+    check "read $(basename "$file") at ${rate}Hz after a seek to 1 s" check_seek "$file" 1 "$rate"
+  done
+}
+section_read_mono_low() { plan_read mono low; }
+section_read_mono_high() { plan_read mono high; }
+section_read_stereo_low() { plan_read stereo low; }
+section_read_stereo_high() { plan_read stereo high; }
+section_read_surround_low() { plan_read surround low; }
+section_read_surround_high() { plan_read surround high; }
+
+# The surround layouts opusenc writes, each with opusdec's output beside it: name channels.
+LAYOUTS=("five 5" "seven 7" "eight 8")
+make_layouts() {
+  local layout name channels
+  for layout in "${LAYOUTS[@]}"; do
+    read -r name channels <<<"$layout"
+    make_signal "$work/$name.wav" 48000 "$channels" 16 0.08
+    opusenc --quiet --bitrate 256 "$work/$name.wav" "$work/$name.opus"
+    opusdec --quiet --rate 48000 "$work/$name.opus" "$work/$name.dec.wav"
+  done
+}
+
+# check_layout WHAT NAME [REMIX...]: the module decodes NAME.opus by default to 5.1 of
+# opusdec's length; with sox remix arguments from opusdec's channels to 5.1, also to
+# opusdec's content.
+check_layout() {
+  local what="$1" name="$2" dir="$work/$2-default" channels got expected
+  shift 2
+  mkdir -p "$dir"
+  exits_as "$what" 0 "6 channel(s)" decode "$(winpath "$work/$name.opus")" "$(winpath "$dir/module.wav")" ||
+    return 0
+  channels="$(soxi -c "$dir/module.wav" 2>/dev/null)" || true
+  [ "$channels" = 6 ] || { fail "$what: $channels channels, not 6"; return; }
+  frames got "$dir/module.wav" "$what" || return
+  frames expected "$work/$name.dec.wav" "$what" || return
+  [ "$got" = "$expected" ] || { fail "$what: $got frames, opusdec gives $expected"; return; }
+  if [ $# -eq 0 ]; then
+    pass "$what: 6 channels, $got frames"
+    return
+  fi
+  sox "$work/$name.dec.wav" -e signed-integer -b 32 "$dir/ref.wav" remix -m "$@"
+  compare_content "$what" "$dir/ref.wav" "$dir/module.wav" "$READ_MIN_SNR"
+}
 
 section_layouts() {
-local layout name channels dir
-make_source stereo
-echo "== surround layouts the converters read or refuse"
-# name channels: 5.0 gives 5.1 with a silent low-frequency channel; 7.1 gives 5.1 with
-# the extra surrounds mixed in; 6.1 is read by no converter.
-for layout in "five 5" "seven 7" "eight 8"; do
-  read -r name channels <<<"$layout"
-  make_signal "$work/$name.wav" 48000 "$channels" 16 0.08
-  opusenc --quiet --bitrate 256 "$work/$name.wav" "$work/$name.opus"
-  opusdec --quiet --rate 48000 "$work/$name.opus" "$work/$name.dec.wav"
-done
-dir="$work/five-default"
-mkdir -p "$dir"
-expect_exit "decode 5.0 by default" 0 "6 channel(s)" decode "$(winpath "$work/five.opus")" "$(winpath "$dir/module.wav")"
-if [ -f "$dir/module.wav" ]; then
-  [ "$(soxi -c "$dir/module.wav")" = 6 ] || fail "5.0 decodes to $(soxi -c "$dir/module.wav") channels"
-  [ "$(frames "$dir/module.wav")" = "$(frames "$work/five.dec.wav")" ] ||
-    fail "5.0: $(frames "$dir/module.wav") frames, opusdec gives $(frames "$work/five.dec.wav")"
-  sox "$work/five.dec.wav" -e signed-integer -b 32 "$dir/ref.wav" remix -m 1 2 3 0 4 5
-  compare_content "5.0 as 5.1" "$dir/ref.wav" "$dir/module.wav" "$READ_MIN_SNR"
-fi
-dir="$work/eight-default"
-mkdir -p "$dir"
-expect_exit "decode 7.1 by default" 0 "6 channel(s)" decode "$(winpath "$work/eight.opus")" "$(winpath "$dir/module.wav")"
-if [ -f "$dir/module.wav" ]; then
-  [ "$(soxi -c "$dir/module.wav")" = 6 ] || fail "7.1 decodes to $(soxi -c "$dir/module.wav") channels"
-  [ "$(frames "$dir/module.wav")" = "$(frames "$work/eight.dec.wav")" ] ||
-    fail "7.1: $(frames "$dir/module.wav") frames, opusdec gives $(frames "$work/eight.dec.wav")"
-fi
-expect_exit "decode 6.1" 2 "cannot decode 7-channel audio" decode "$(winpath "$work/seven.opus")" "$(winpath "$dir/seven.wav")"
-[ ! -e "$dir/seven.wav" ] || fail "a refused decode left $dir/seven.wav"
-expect_exit "decode 7.1 as 7.1" 2 "--channels may be 2 or 6" decode "$(winpath "$work/eight.opus")" "$(winpath "$dir/x.wav")" --channels 8
-expect_exit "decode stereo as 7.1" 2 "--channels may be 1, 2, 3 or 6" decode "$(winpath "$work/stereo-96.opus")" "$(winpath "$dir/x.wav")" --channels 8
-expect_exit "info of 7.1" 0 "the plug-in delivers: 6 channel(s) by default; --channels may be 2 or 6" info "$(winpath "$work/eight.opus")"
-expect_exit "info of 6.1" 0 "the plug-in delivers: nothing" info "$(winpath "$work/seven.opus")"
-[ ! -e "$dir/x.wav" ] || fail "a refused decode left $dir/x.wav"
+  local dir="$work/refused"
+  step "the stereo fixtures" make_source stereo
+  step heading echo "== surround layouts the converters read or refuse"
+  # 5.0 gives 5.1 with a silent low-frequency channel; 7.1 gives 5.1 with the extra
+  # surrounds mixed in; 6.1 is read by no converter.
+  step "the surround layouts" make_layouts
+  step "a folder for refused outputs" mkdir -p "$dir"
+  check "decode 5.0 by default" check_layout five 1 2 3 0 4 5
+  check "decode 7.1 by default" check_layout eight
+  check "decode 6.1" expect_exit 2 "cannot decode 7-channel audio" \
+    decode "$(winpath "$work/seven.opus")" "$(winpath "$dir/seven.wav")"
+  check "decode 7.1 as 7.1" expect_exit 2 "--channels may be 2 or 6" \
+    decode "$(winpath "$work/eight.opus")" "$(winpath "$dir/x.wav")" --channels 8
+  check "decode stereo as 7.1" expect_exit 2 "--channels may be 1, 2, 3 or 6" \
+    decode "$(winpath "$work/stereo-96.opus")" "$(winpath "$dir/x.wav")" --channels 8
+  check "info of 7.1" expect_exit 0 "the plug-in delivers: 6 channel(s) by default; --channels may be 2 or 6" \
+    info "$(winpath "$work/eight.opus")"
+  check "info of 6.1" expect_exit 0 "the plug-in delivers: nothing" info "$(winpath "$work/seven.opus")"
+}
+
+# Two opusenc files of different serial numbers and channel counts joined, and two files
+# the module wrote in separate runs.
+make_chain() {
+  local dir="$work/chain"
+  mkdir -p "$dir"
+  opusenc --quiet --serial 1111 "$work/mono.wav" "$dir/a.opus"
+  opusenc --quiet --serial 2222 "$work/stereo.wav" "$dir/b.opus"
+  cat "$dir/a.opus" "$dir/b.opus" >"$dir/chain.opus"
+  opusdec --quiet --rate 48000 "$dir/a.opus" "$dir/a.wav"
+  opusdec --quiet --rate 48000 "$dir/b.opus" "$dir/b.wav"
+  make_signal "$dir/in.wav" 48000 2 16 0.3
+}
+check_chain() {
+  local what="$1" dir="$work/chain" first second got
+  exits_as "$what" 0 "2 channel(s)" decode "$(winpath "$dir/chain.opus")" "$(winpath "$dir/chain.wav")" ||
+    return 0
+  frames first "$dir/a.wav" "$what" || return
+  frames second "$dir/b.wav" "$what" || return
+  frames got "$dir/chain.wav" "$what" || return
+  if [ "$got" != $((first + second)) ]; then
+    fail "$what: $got frames, the links hold $((first + second))"; return
+  fi
+  pass "$what: $got frames"
+}
+# Files written by the module in separate runs get serial numbers of their own.
+check_joined_info() {
+  local what="$1" dir="$work/chain" part
+  for part in one two; do
+    if ! zebhost encode "$(winpath "$dir/in.wav")" "$(winpath "$dir/$part.opus")" >"$dir/$part.txt" 2>&1; then
+      fail "$what: zebhost encode of the $part file"; sed 's/^/    /' "$dir/$part.txt"; return
+    fi
+  done
+  cat "$dir/one.opus" "$dir/two.opus" >"$dir/written.opus"
+  if ! opusinfo "$dir/written.opus" >"$dir/info.txt" 2>&1 || grep -Eiq 'warn|error|illegal' "$dir/info.txt"; then
+    fail "$what"; sed 's/^/    /' "$dir/info.txt"; return
+  fi
+  pass "$what"
+}
+check_joined_decode() {
+  local what="$1" dir="$work/chain" got
+  [ -f "$dir/written.opus" ] || { fail "$what: the module wrote no files to join"; return; }
+  if ! opusdec --quiet --rate 48000 "$dir/written.opus" "$dir/written.wav" >"$dir/dec.txt" 2>&1; then
+    fail "$what: opusdec"; sed 's/^/    /' "$dir/dec.txt"; return
+  fi
+  frames got "$dir/written.wav" "$what" || return
+  if [ "$got" != $((2 * SECONDS_OF_AUDIO * 48000)) ]; then
+    fail "$what: $got frames, the files hold $((2 * SECONDS_OF_AUDIO * 48000))"; return
+  fi
+  pass "$what: $got frames"
 }
 
 section_chains() {
-local dir chain_expected part
-make_source mono
-make_source stereo
-echo "== chained files"
-dir="$work/chain"
-mkdir -p "$dir"
-opusenc --quiet --serial 1111 "$work/mono.wav" "$dir/a.opus"
-opusenc --quiet --serial 2222 "$work/stereo.wav" "$dir/b.opus"
-cat "$dir/a.opus" "$dir/b.opus" >"$dir/chain.opus"
-opusdec --quiet --rate 48000 "$dir/a.opus" "$dir/a.wav"
-opusdec --quiet --rate 48000 "$dir/b.opus" "$dir/b.wav"
-expect_exit "decode a mono+stereo chain" 0 "2 channel(s)" decode "$(winpath "$dir/chain.opus")" "$(winpath "$dir/chain.wav")"
-chain_expected=$(( $(frames "$dir/a.wav") + $(frames "$dir/b.wav") ))
-[ "$(frames "$dir/chain.wav")" = "$chain_expected" ] ||
-  fail "chain: $(frames "$dir/chain.wav") frames, the links hold $chain_expected"
-# Files written by the module in separate runs get serial numbers of their own.
-make_signal "$dir/in.wav" 48000 2 16 0.3
-for part in one two; do
-  if ! zebhost encode "$(winpath "$dir/in.wav")" "$(winpath "$dir/$part.opus")" >"$dir/$part.txt" 2>&1; then
-    fail "zebhost encode of the $part file to join"; sed 's/^/    /' "$dir/$part.txt"; return
-  fi
-done
-cat "$dir/one.opus" "$dir/two.opus" >"$dir/written.opus"
-cases=$((cases + 1))
-if ! opusinfo "$dir/written.opus" >"$dir/info.txt" 2>&1 || grep -Eiq 'warn|error|illegal' "$dir/info.txt"; then
-  fail "opusinfo of two written files joined"; sed 's/^/    /' "$dir/info.txt"
-else
-  echo "ok   opusinfo of two written files joined"
-fi
-opusdec --quiet --rate 48000 "$dir/written.opus" "$dir/written.wav" >/dev/null 2>&1 || true
-[ "$(frames "$dir/written.wav" 2>/dev/null || echo 0)" = $((2 * SECONDS_OF_AUDIO * 48000)) ] ||
-  fail "opusdec decodes $(frames "$dir/written.wav" 2>/dev/null || echo 0) frames of the joined files"
+  step "the mono fixtures" make_source mono
+  step "the stereo fixtures" make_source stereo
+  step heading echo "== chained files"
+  step "the chained files" make_chain
+  check "decode a mono+stereo chain" check_chain
+  check "opusinfo of two written files joined" check_joined_info
+  check "opusdec decodes two written files joined" check_joined_decode
 }
 
+# No command leaves a partial output file anywhere, whatever it ended with.
+check_no_partial_files() {
+  local what="$1" left
+  left="$(find "$work" -name '*.zebhost-part')"
+  if [ -n "$left" ]; then
+    fail "$what:"; echo "$left" | sed 's/^/    /'; return
+  fi
+  pass "$what in $work"
+}
+
+# The plan: each entry's kind ("check" or "step"), name and command (quoted for eval).
+plan_kinds=()
+plan_names=()
+plan_commands=()
+# check NAME FUNCTION ARGS...: a check; FUNCTION is called with NAME before ARGS and gives
+# one verdict (pass or fail).
+check() {
+  plan_kinds+=(check)
+  plan_names+=("$1")
+  plan_commands+=("$(printf '%q ' "$2" "$1" "${@:3}")")
+}
+# step NAME COMMAND ARGS...: a command that makes what the checks after it need.
+step() {
+  plan_kinds+=(step)
+  plan_names+=("$1")
+  plan_commands+=("$(printf '%q ' "${@:2}")")
+}
+
+planned_sections=0
 for section in "${selected[@]}"; do
   "section_${section//-/_}"
+  planned_sections=$((planned_sections + 1))
+done
+check "no partial output file" check_no_partial_files
+planned=0
+for kind in "${plan_kinds[@]}"; do
+  if [ "$kind" = check ]; then planned=$((planned + 1)); fi
 done
 
-# No command leaves a partial output file anywhere, whatever it ended with.
-cases=$((cases + 1))
-left="$(find "$work" -name '*.zebhost-part')"
-if [ -n "$left" ]; then
-  fail "partial output files left:"; echo "$left" | sed 's/^/    /'
-else
-  echo "ok   no partial output file in $work"
-fi
+# Runs entry $1 of the plan in a subshell that stops at its first failing command, and
+# counts its verdict: none (the check stopped before it) fails by the check's name.
+verdicts=0
+run_entry() {
+  local kind="${plan_kinds[$1]}" name="${plan_names[$1]}" status=0 said
+  rm -f "$verdict"
+  set +e
+  (
+    set -e
+    eval "${plan_commands[$1]}"
+  )
+  status=$?
+  set -e
+  if [ "$kind" = step ]; then
+    if [ "$status" -ne 0 ]; then
+      echo "FAIL $name: ended with status $status"
+      failures=$((failures + 1))
+    fi
+    return 0
+  fi
+  verdicts=$((verdicts + 1))
+  said="$(cat "$verdict" 2>/dev/null || true)"
+  if [ "$said" = ok ] && [ "$status" -eq 0 ]; then return 0; fi
+  if [ "$said" = ok ]; then
+    echo "FAIL $name: ended with status $status after it passed"
+  elif [ "$said" != FAIL ]; then
+    echo "FAIL $name: ended with status $status before its verdict"
+  fi
+  failures=$((failures + 1))
+}
+for ((entry = 0; entry < ${#plan_kinds[@]}; ++entry)); do
+  run_entry "$entry"
+done
 
-echo "== $cases cases, $failures failed"
+echo "== $verdicts of $planned checks run, $failures failed"
+if [ "$planned_sections" -ne ${#selected[@]} ] || [ "$verdicts" -ne "$planned" ]; then
+  echo "FAIL the script stopped on the way: $planned_sections of ${#selected[@]} sections listed," \
+    "$verdicts of $planned checks run"
+  exit 1
+fi
 [ "$failures" -eq 0 ]

@@ -1,0 +1,37 @@
+#!/usr/bin/env python3
+"""Checks the build's ctest entries, as ctest lists them (--show-only=json-v1 on stdin):
+every entry sets its own time limit (the only source of the limits), and every entry that
+runs a test program under Wine fails when the program runs no test."""
+import json
+import sys
+
+WINE_RUN = "/tools/wine-run.sh"
+RAN_NO_TEST = r"\[==========\] Running 0 tests"
+
+
+def problems(entries):
+    for entry in entries:
+        name = entry["name"]
+        properties = {p["name"]: p["value"] for p in entry.get("properties", [])}
+        if not properties.get("TIMEOUT"):
+            yield f"{name}: no TIMEOUT of its own"
+        command = entry.get("command") or []
+        runs_program = bool(command) and command[0].endswith(WINE_RUN)
+        if runs_program and RAN_NO_TEST not in properties.get("FAIL_REGULAR_EXPRESSION", []):
+            yield f"{name}: passes when its program runs no test (no zeb2_gtest_entries)"
+
+
+def main():
+    entries = json.load(sys.stdin)["tests"]
+    found = list(problems(entries))
+    for problem in found:
+        print(f"check-test-entries: {problem}", file=sys.stderr)
+    if not entries:
+        print("check-test-entries: no entries", file=sys.stderr)
+        return 1
+    print(f"check-test-entries: {len(entries)} entries, {len(found)} problems")
+    return 1 if found else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
