@@ -1,6 +1,7 @@
 #include "vemo/CFileSystemManager.h"
 
 #include <string>
+#include <vector>
 
 #include "vemo/CConstArray.h"
 #include "vemo/CError.h"
@@ -12,6 +13,7 @@
 #include "vemo/CInvalidArgError.h"
 #include "vemo/CInvalidVolumeIDError.h"
 #include "vemo/CMethodNotImplementedError.h"
+#include "vemo/CMoveLeftoverError.h"
 #include "vemo/CURI.h"
 #include "vemo/CURITypeNotSupportedError.h"
 #include "vemo/Cast.h"
@@ -46,6 +48,16 @@ const char CFileSystemManager::kMoveFolderCreateText[] =
     "Error moving folder '%SRC%' to '%DEST%'. Could not create the folder.";
 const char CFileSystemManager::kMoveFolderFailedKey[] = "vemo.CFileSystemManager.MoveFolderFailed";
 const char CFileSystemManager::kMoveFolderFailedText[] = "Error moving folder '%SRC%' to '%DEST%'.";
+const char CFileSystemManager::kMoveFolderKeptKey[] =
+    "vemo.CFileSystemManager.MoveFolderFailed.OldDestinationKept";
+const char CFileSystemManager::kMoveFolderKeptText[] =
+    "Error moving folder '%SRC%' to '%DEST%'. The old folder could not be put back and is kept "
+    "as '%KEPT%'.";
+const char CFileSystemManager::kMoveFolderLeftoverKey[] =
+    "vemo.CFileSystemManager.MoveFolder.OldDestinationLeft";
+const char CFileSystemManager::kMoveFolderLeftoverText[] =
+    "The folder '%SRC%' was moved to '%DEST%', but the old folder there could not be deleted "
+    "completely: what is left of it is in '%KEPT%'.";
 
 namespace {
 
@@ -53,6 +65,8 @@ namespace {
 const int kFileSystemArrayGrowth = 10;
 // Names tried for the staging file of a replaced file before giving up.
 const int kStagingNameAttempts = 100;
+// Paths of this length or shorter ("/", "/C:/") are roots, never made by a copy.
+const int kShortestRemovablePath = 4;
 // Microseconds of the file objects per millisecond of IFileTimes.
 const int64_t kMicrosecondsPerMillisecond = 1000;
 
@@ -499,18 +513,41 @@ bool CFileSystemManager::copyIntoFile(IInStream* input, const IURI* destination,
   return complete;
 }
 
-// The new content is first copied whole into a staging file beside the destination;
-// only then is the destination rewritten from it, so a source that fails or a cancelled
-// copy leaves the old file as it was. The staging file is deleted when it is closed,
-// which its release at the end of this call does on every way out.
+// The new content is first copied whole into a staging file beside the destination, so
+// a source that fails or a cancelled copy leaves the old file as it was. A file on disk
+// is then replaced by renaming the staging file to its name, in one step, which leaves
+// the old file whole when it fails. A destination served by streams alone has no rename:
+// it is rewritten from the complete staging file, which is deleted when it is closed.
 bool CFileSystemManager::replaceFile(IInStream* input, const IURI* destination,
                                      ICopyProgressListener* progress) {
+  if (destination->isScheme(String("file"))) return replaceDiskFile(input, destination, progress);
   P<ISeekableIOStream> staging = openStagingFile(destination);
   if (!copyStream(input, castOrThrow<IOutStream>(staging), progress, kCopyBlockSize)) {
     return false;
   }
   staging->seek(0);
   return copyIntoFile(staging, destination, nullptr);
+}
+
+bool CFileSystemManager::replaceDiskFile(IInStream* input, const IURI* destination,
+                                         ICopyProgressListener* progress) {
+  P<IURI> target = destination->clone();
+  P<IURI> staging = createReplacementFile(target);
+  try {
+    P<IOutStream> output =
+        openOutStream(staging, IStreamFactory::kShareNone, IStreamFactory::kCreateAlways, false);
+    const bool complete = copyStream(input, output, progress, kCopyBlockSize);
+    output->close();
+    if (!complete) {
+      discardFile(staging);
+      return false;
+    }
+    replaceFileWith(target, staging);
+  } catch (const CException&) {
+    discardFile(staging);
+    throw;
+  }
+  return true;
 }
 
 // A file beside the destination under a name that was free: it is made anew, never
@@ -587,9 +624,10 @@ bool CFileSystemManager::moveFolder(const IURI* givenSource, const IURI* givenDe
   if (!supportsURI(source)) throw CURITypeNotSupportedError(source);
   if (!folderExists(source)) return false;
   if (overwrite && folderExists(destination)) {
-    replaceFolderTree(source, destination);
+    const P<IURI> leftover = replaceFolderTree(source, destination);
+    if (leftover) finishMoveWithLeftover(source, destination, leftover);
   } else {
-    copyFolderTree(source, destination, overwrite);
+    copyIntoNewFolderTree(source, destination, overwrite);
   }
   if (!folderExists(destination)) return false;
   return deleteFolderTree(source, true);
@@ -598,39 +636,115 @@ bool CFileSystemManager::moveFolder(const IURI* givenSource, const IURI* givenDe
 // The old destination steps aside while the tree is copied in its place, comes back when
 // the copy fails, and is deleted only once the new tree is whole. A destination that
 // cannot step aside (its file system has no disk path for it, or Windows refuses the
-// rename) is not replaced at all.
-void CFileSystemManager::replaceFolderTree(const IURI* source, const IURI* destination) {
+// rename) is not replaced at all. The result is the old destination when it could not be
+// deleted, else null.
+P<IURI> CFileSystemManager::replaceFolderTree(const IURI* source, const IURI* destination) {
   P<IURI> aside = moveAside(destination);
   if (!aside) throwMessage(kMoveFolderFailedKey, kMoveFolderFailedText, source, destination);
   try {
-    copyFolderTree(source, destination, false);
-  } catch (const CException&) {
-    discardPartialTree(destination);
-    moveBack(aside, destination);
+    copyIntoNewFolderTree(source, destination, false);
+  } catch (const CException& error) {
+    if (!moveBack(aside, destination)) throwOldDestinationKept(source, destination, aside, error);
     throw;
   }
-  deleteFolderTree(aside, false);
+  try {
+    deleteFolderTree(aside, false);
+  } catch (const CException&) {
+    // Whatever stays of it is reported by its name below.
+  }
+  return folderExists(aside) ? aside : nullptr;
 }
 
-// What a failed copy wrote at the destination; a failure here must not hide the error
-// that made the copy fail.
-void CFileSystemManager::discardPartialTree(const IURI* destination) {
+void CFileSystemManager::throwOldDestinationKept(const IURI* source, const IURI* destination,
+                                                 const IURI* aside, const CException& cause) {
+  String text = localize(String(kMoveFolderKeptKey), String(kMoveFolderKeptText))
+                    .replace(String("%SRC%"), source->toString())
+                    .replace(String("%DEST%"), destination->toString())
+                    .replace(String("%KEPT%"), aside->toString());
+  throw CFileError(text + " " + cause.getDescription(), aside);
+}
+
+// The new tree is in place: the source still goes to the recycle bin, and the error says
+// where the rest of the old destination is.
+void CFileSystemManager::finishMoveWithLeftover(const IURI* source, const IURI* destination,
+                                                const IURI* leftover) {
+  String text = localize(String(kMoveFolderLeftoverKey), String(kMoveFolderLeftoverText))
+                    .replace(String("%SRC%"), source->toString())
+                    .replace(String("%DEST%"), destination->toString())
+                    .replace(String("%KEPT%"), leftover->toString());
+  try {
+    deleteFolderTree(source, true);
+  } catch (const CException& error) {
+    text = text + " " + error.getDescription();
+  }
+  throw CMoveLeftoverError(text, leftover);
+}
+
+// The folders above the destination that are missing, the nearest first; each is made
+// by the copy, and removed again, when empty, if the copy fails. Drive and share roots
+// are never among them.
+std::vector<P<IURI>> CFileSystemManager::missingParentsOf(const IURI* folder) {
+  std::vector<P<IURI>> missing;
+  const CURI up(String(null), String("../"));
+  P<IURI> current = folder->clone();
+  for (;;) {
+    P<IURI> parent = make<CURI>(*current, up);
+    const String path = orEmpty(parent->getPath());
+    if (path.equals(orEmpty(current->getPath())) || path.getLength() <= kShortestRemovablePath ||
+        folderExists(parent)) {
+      return missing;
+    }
+    missing.push_back(parent);
+    current = parent;
+  }
+}
+
+// A failed copy removes the folder it made, with everything copied into it, and the
+// empty parents it made for it; the source is never touched.
+void CFileSystemManager::copyIntoNewFolderTree(const IURI* source, const IURI* destination,
+                                               bool overwrite) {
+  const std::vector<P<IURI>> parents = missingParentsOf(destination);
+  createNewFolder(source, destination);
+  try {
+    copyFolderEntries(source, destination, overwrite);
+  } catch (const CException&) {
+    discardPartialTree(destination, parents);
+    throw;
+  }
+}
+
+// What a failed copy wrote; a failure here must not hide the error that made the copy
+// fail.
+void CFileSystemManager::discardPartialTree(const IURI* destination,
+                                            const std::vector<P<IURI>>& parents) {
   try {
     if (folderExists(destination)) deleteFolderTree(destination, false);
+    for (const P<IURI>& parent : parents) deleteFolder(parent, false);
   } catch (const CException&) {
   }
 }
 
 bool CFileSystemManager::copyFolderTree(const IURI* source, const IURI* destination,
                                         bool overwrite) {
+  createNewFolder(source, destination);
+  return copyFolderEntries(source, destination, overwrite);
+}
+
+// Makes the destination, which must not exist yet: once this returns, the folder is this
+// copy's own.
+void CFileSystemManager::createNewFolder(const IURI* source, const IURI* destination) {
   requireSeparateFolderURIs(source, destination);
   if (folderExists(destination)) {
     throwMessage(kMoveFolderExistsKey, kMoveFolderExistsText, source, destination);
   }
-  createFolder(destination, false);
+  createFolder(destination, true);
   if (!folderExists(destination)) {
     throwMessage(kMoveFolderCreateKey, kMoveFolderCreateText, source, destination);
   }
+}
+
+bool CFileSystemManager::copyFolderEntries(const IURI* source, const IURI* destination,
+                                           bool overwrite) {
   P<IFileObjectCursor> cursor = getFolderCursor(source, String(null));
   bool success = true;
   for (;;) {

@@ -6,7 +6,8 @@ namespace vemo {
 // Whether URIs name the same file or folder, told by the item itself rather than by the
 // spelling: Windows reads many spellings as one item (a trailing dot or space, doubled
 // separators, another drive that maps the same folder, a folder link, case), so two
-// items are the same when their volume and their file index agree. A "shellid" URI
+// items are the same when their volume, their file index and their creation time agree
+// (under Wine the volume serial cannot tell two Unix file systems apart). A "shellid" URI
 // counts by the item it names on disk. URIs without a disk path, and items that do not
 // exist, are the same as nothing.
 

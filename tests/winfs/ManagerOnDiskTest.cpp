@@ -28,30 +28,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Every file and folder below the root, by its relative path, with the bytes of each
-// file; links are listed, not entered.
-typedef std::map<std::string, std::string> Tree;
-
-std::string bytesOf(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-Tree treeOf(const fs::path& root) {
-  Tree tree;
-  std::error_code error;
-  for (fs::recursive_directory_iterator it(root, error), end; !error && it != end;
-       it.increment(error)) {
-    const std::string name = fs::relative(it->path(), root).generic_string();
-    if (it->is_directory() && !it->is_symlink()) {
-      tree[name + "/"] = "";
-    } else {
-      tree[name] = bytesOf(it->path());
-    }
-  }
-  return tree;
-}
-
 // The manager as the module makes it: the Windows file system is registered with it.
 P<IFileSystemManager> wiredManager() {
   P<IFileSystemManager> manager;
