@@ -13,7 +13,9 @@
 #include "WinFsTestSupport.h"
 #include "vemo/CError.h"
 #include "vemo/CFileError.h"
+#include "vemo/CFileSystemManager.h"
 #include "vemo/CInvalidArgError.h"
+#include "vemo/CMoveLeftoverError.h"
 #include "vemo/IFileSystemManager.h"
 #include "vemo/win32/CFileSystem.h"
 #include "vemo/win32/CShellFolder.h"
@@ -69,6 +71,48 @@ fs::path makeLongTree(const fs::path& root) {
   fs::create_directories(deepest);
   std::ofstream(deepest / "deep.txt", std::ios::binary) << "deep";
   return deepest / "deep.txt";
+}
+
+// The Windows file system with a call of the test's own before each file copy, which may
+// raise an error to make the copy fail.
+class CHookedFileSystem : public win32::CFileSystem {
+ public:
+  explicit CHookedFileSystem(std::function<void(const IURI* destination)> beforeCopy)
+      : m_beforeCopy(std::move(beforeCopy)) {}
+  void copyFile(const IURI* source, const IURI* destination, bool overwrite,
+                ICopyProgressListener* progress) override {
+    m_beforeCopy(destination);
+    win32::CFileSystem::copyFile(source, destination, overwrite, progress);
+  }
+
+ private:
+  std::function<void(const IURI* destination)> m_beforeCopy;
+};
+
+// A manager whose only file system is the hooked one.
+P<IFileSystemManager> hookedManager(std::function<void(const IURI* destination)> beforeCopy) {
+  P<CFileSystemManager> manager = make<CFileSystemManager>();
+  manager->registerFileSystem(make<CHookedFileSystem>(std::move(beforeCopy)));
+  return manager;
+}
+
+// The folder beside the destination whose name starts with the destination's own and
+// ".moving-"; empty when there is none.
+fs::path asideFolderOf(const fs::path& destination) {
+  const std::string prefix = utf8(destination.filename().wstring()) + ".moving-";
+  for (const auto& item : fs::directory_iterator(destination.parent_path())) {
+    if (utf8(item.path().filename().wstring()).compare(0, prefix.size(), prefix) == 0) {
+      return item.path();
+    }
+  }
+  return fs::path();
+}
+
+// Opened without sharing, for as long as it lives: the file can be neither copied nor
+// deleted.
+win32::WinHandle heldOpen(const fs::path& file) {
+  return win32::WinHandle(
+      CreateFileW(file.wstring().c_str(), GENERIC_READ, 0, nullptr, OPEN_ALWAYS, 0, nullptr));
 }
 
 }  // namespace
@@ -300,19 +344,113 @@ TEST(ManagerOnDisk, AFolderMoveWithOverwriteReplacesTheOldDestinationOnlyOnceThe
   TempFolder folder;
   fs::create_directories(folder.path("src/sub"));
   folder.write("src/sub/a.txt", "new");
+  folder.write("src/sub/b.txt", "new too");
   fs::create_directories(folder.path("dst/old"));
   folder.write("dst/old/kept.txt", "old");
   folder.write("neighbour.txt", "next door");
-  P<IFileSystemManager> manager = wiredManager();
+  // While the copy is under way, the old content is still on the disk, under whatever
+  // name.
+  int copies = 0;
+  int copiesWithoutTheOldContent = 0;
+  P<IFileSystemManager> manager = hookedManager([&](const IURI*) {
+    ++copies;
+    bool found = false;
+    for (const auto& entry : treeOf(folder.path(""))) {
+      const std::string suffix = "/old/kept.txt";
+      found = found || (entry.first.size() > suffix.size() &&
+                        entry.first.compare(entry.first.size() - suffix.size(), suffix.size(),
+                                            suffix) == 0 &&
+                        entry.second == "old");
+    }
+    if (!found) ++copiesWithoutTheOldContent;
+  });
   const std::string moved = errorTextOf([&] {
     manager->moveFolder(folderURI(folder.path("src")), folderURI(folder.path("dst")), true);
   });
+  EXPECT_EQ(copies, 2);
+  EXPECT_EQ(copiesWithoutTheOldContent, 0);
   // Without a recycle bin in this process the source stays, with the copy complete.
   if (moved != "<no error>") {
     EXPECT_NE(moved.find("recycle bin"), std::string::npos) << moved;
   } else {
     EXPECT_FALSE(folder.exists("src"));
   }
+  EXPECT_EQ(treeOf(folder.path("dst")),
+            (Tree{{"sub/", ""}, {"sub/a.txt", "new"}, {"sub/b.txt", "new too"}}));
+  EXPECT_TRUE(asideFolderOf(folder.path("dst")).empty()) << "the old folder is gone";
+  EXPECT_EQ(folder.read("neighbour.txt"), "next door");
+}
+
+// The copy fails, and the old destination cannot get its name back, since what the copy
+// made there cannot be removed: the error says where the old folder is.
+TEST(ManagerOnDisk, AnOldDestinationThatCannotComeBackIsNamedInTheError) {
+  TempFolder folder;
+  fs::create_directories(folder.path("src"));
+  folder.write("src/a.txt", "new");
+  fs::create_directories(folder.path("dst/old"));
+  folder.write("dst/old/kept.txt", "old content");
+  folder.write("neighbour.txt", "next door");
+  const Tree oldTree = treeOf(folder.path("dst"));
+  win32::WinHandle blocker;
+  P<IFileSystemManager> manager = hookedManager([&](const IURI*) {
+    blocker = heldOpen(folder.path("dst/blocker.txt"));
+    throw CError(String("the copy failed on purpose"));
+  });
+  P<IURI> kept;
+  std::string text;
+  try {
+    manager->moveFolder(folderURI(folder.path("src")), folderURI(folder.path("dst")), true);
+    ADD_FAILURE() << "the move succeeded";
+  } catch (const CFileError& error) {
+    kept = error.getURI();
+    text = describe(error);
+  }
+  blocker.reset();
+  const fs::path aside = asideFolderOf(folder.path("dst"));
+  ASSERT_FALSE(aside.empty()) << text;
+  ASSERT_TRUE(kept) << text;
+  EXPECT_EQ(pathOf(kept), utf8(aside.wstring() + L"\\"));
+  EXPECT_NE(text.find(utf8(kept->toString())), std::string::npos) << text;
+  EXPECT_EQ(treeOf(aside), oldTree) << "the old folder is whole under its aside name";
+  EXPECT_EQ(folder.read("src/a.txt"), "new");
+  EXPECT_EQ(folder.read("neighbour.txt"), "next door");
+}
+
+// The new tree is in place, but a file of the old one is held open: the move counts,
+// and the error names what is left of the old folder.
+TEST(ManagerOnDisk, AnOldDestinationThatCannotBeDeletedIsReportedAsLeftOverAfterTheMove) {
+  TempFolder folder;
+  fs::create_directories(folder.path("src/sub"));
+  folder.write("src/sub/a.txt", "new");
+  fs::create_directories(folder.path("dst/old"));
+  folder.write("dst/old/held.txt", "held open");
+  folder.write("dst/old/other.txt", "old");
+  folder.write("neighbour.txt", "next door");
+  win32::WinHandle held;
+  P<IFileSystemManager> manager = hookedManager([&](const IURI*) {
+    if (!held) held = heldOpen(asideFolderOf(folder.path("dst")) / "old" / "held.txt");
+  });
+  P<IURI> leftover;
+  std::string text = "<no error>";
+  try {
+    manager->moveFolder(folderURI(folder.path("src")), folderURI(folder.path("dst")), true);
+  } catch (const CMoveLeftoverError& error) {
+    leftover = error.getURI();
+    text = describe(error);
+  }
+  held.reset();
+  ASSERT_TRUE(leftover) << text;
   EXPECT_EQ(treeOf(folder.path("dst")), (Tree{{"sub/", ""}, {"sub/a.txt", "new"}}));
+  const fs::path aside = asideFolderOf(folder.path("dst"));
+  ASSERT_FALSE(aside.empty());
+  EXPECT_EQ(pathOf(leftover), utf8(aside.wstring() + L"\\"));
+  EXPECT_NE(text.find(utf8(leftover->toString())), std::string::npos) << text;
+  EXPECT_EQ(folder.read(utf8(aside.filename().wstring()) + "/old/held.txt"), "held open");
+  // The source goes to the recycle bin as after any move; without a bin it stays.
+  if (text.find("recycle bin") == std::string::npos) {
+    EXPECT_FALSE(folder.exists("src"));
+  } else {
+    EXPECT_EQ(folder.read("src/sub/a.txt"), "new");
+  }
   EXPECT_EQ(folder.read("neighbour.txt"), "next door");
 }
