@@ -84,11 +84,15 @@ bool isFolderURI(const IURI* uri) { return uri && !uri->isEmpty() && uri->isFold
 
 String orEmpty(const String& text) { return text.isNull() ? String("") : text; }
 
-// Scheme, host and port agree; case is ignored, as the Windows file system does.
+// The host that counts: "localhost" in a "file" URI names this machine, as no host does.
+String hostOf(const IURI* uri) {
+  return uri->isScheme(String("file")) ? shareHostOf(uri) : orEmpty(uri->getHost());
+}
+
+// Scheme, host and port agree; case is ignored.
 bool sameAuthority(const IURI* a, const IURI* b) {
   return orEmpty(a->getScheme()).equalsIgnoreCase(orEmpty(b->getScheme())) &&
-         orEmpty(a->getHost()).equalsIgnoreCase(orEmpty(b->getHost())) &&
-         a->getPort() == b->getPort();
+         hostOf(a).equalsIgnoreCase(hostOf(b)) && a->getPort() == b->getPort();
 }
 
 // A name as Windows reads it: trailing dots and spaces are dropped ("src." and "src "
@@ -134,12 +138,10 @@ P<IURI> withLastNameAsWindowsReadsIt(const IURI* folder) {
                     folder->getFragment());
 }
 
-// The path of inner starts with the path of outer, ignoring case.
+// The path of inner starts with the path of outer, with case folded as the file system
+// folds it.
 bool pathStartsWith(const IURI* inner, const IURI* outer) {
-  String innerPath = comparablePath(inner);
-  String outerPath = comparablePath(outer);
-  return innerPath.getLength() >= outerPath.getLength() &&
-         innerPath.substring(0, outerPath.getLength()).equalsIgnoreCase(outerPath);
+  return startsWithFileName(comparablePath(inner), comparablePath(outer));
 }
 
 // The paths singleton also knows the spellings Windows takes for one path, such as an
@@ -148,20 +150,27 @@ bool pathesSeeWithin(const IURI* uri, const IURI* container) {
   return getPathes()->isURIWithin(uri, container);
 }
 
-// The spellings decide first; the items on disk then catch every other spelling
-// Windows reads as the same item: another drive that maps the folder, a link, a hard
-// link.
+bool bothOnDisk(const IURI* a, const IURI* b) {
+  return isExistingDiskItem(a) && isExistingDiskItem(b);
+}
+
+// Items that both exist are told apart by their identity on disk, which knows every
+// spelling Windows reads as the same item (another drive that maps the folder, a link, a
+// hard link) and keeps apart the names it does not fold together. For an item that is
+// not there yet the spelling decides.
 bool sameFile(const IURI* a, const IURI* b) {
+  if (bothOnDisk(a, b)) return isSameDiskItem(a, b);
   return (sameAuthority(a, b) && pathStartsWith(a, b) && pathStartsWith(b, a)) ||
-         pathesSeeWithin(a, b) || pathesSeeWithin(b, a) || isSameDiskItem(a, b);
+         pathesSeeWithin(a, b) || pathesSeeWithin(b, a);
 }
 
 // Both are folder URIs (paths ending in "/"), so a prefix is a whole ancestor. On disk,
 // either folder or an existing folder above it may be the other one.
 bool foldersOverlap(const IURI* a, const IURI* b) {
+  const bool onDisk = isDiskItemWithin(a, b) || isDiskItemWithin(b, a);
+  if (onDisk || bothOnDisk(a, b)) return onDisk;
   return (sameAuthority(a, b) && (pathStartsWith(a, b) || pathStartsWith(b, a))) ||
-         pathesSeeWithin(a, b) || pathesSeeWithin(b, a) || isDiskItemWithin(a, b) ||
-         isDiskItemWithin(b, a);
+         pathesSeeWithin(a, b) || pathesSeeWithin(b, a);
 }
 
 // The checks every file copy and move makes before it touches anything: a copy of a

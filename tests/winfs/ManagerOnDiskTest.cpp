@@ -153,6 +153,12 @@ TEST(ManagerOnDisk, EverySpellingOfTheSourceIsRefusedAndTheSourceStaysByteForByt
       {"a trailing dot", [](const fs::path& t) { return plainSpelling(t, "/", "src."); }},
       {"a trailing space", [](const fs::path& t) { return plainSpelling(t, "/", "src%20"); }},
       {"a doubled separator", [](const fs::path& t) { return plainSpelling(t, "//", "src"); }},
+      {"localhost as the host",
+       [](const fs::path& t) {
+         std::string text = plainSpelling(t, "/", "src");
+         return text.compare(0, 8, "file:///") == 0 ? "file://localhost/" + text.substr(8)
+                                                    : std::string();
+       }},
       {"the drive that maps the Unix root",
        [&alias](const fs::path&) {
          return alias.empty() ? std::string() : utf8(folderURI(alias / "src")->toString());
@@ -201,6 +207,46 @@ TEST(ManagerOnDisk, EverySpellingOfTheSourceIsRefusedAndTheSourceStaysByteForByt
   // And back, so that the link has its folder again.
   EXPECT_TRUE(manager->moveFolder(folderURI(top / "src2"), source, false));
   EXPECT_EQ(treeOf(top), before);
+}
+
+// Names that only a wider folding of case would take for one another name different
+// items for the file system: a move or copy between them is no move onto itself.
+TEST(ManagerOnDisk, NamesTheFileSystemKeepsApartAreNotTakenForTheSource) {
+  TempFolder folder;
+  const fs::path top = folder.path("top");
+  // Names given in UTF-8.
+  auto at = [&top](const char* name) { return top / fs::u8path(name); };
+  fs::create_directories(top / "dir");
+  std::ofstream(at("dir/a.txt"), std::ios::binary) << "alpha";
+  std::ofstream(at("k.txt"), std::ios::binary) << "kay";
+  std::ofstream(at("\xC3\x9F.txt"), std::ios::binary) << "sharp s";
+  folder.write("neighbour.txt", "next door");
+  P<IFileSystemManager> manager = wiredManager();
+  struct Copy {
+    const char* what;
+    const char* from;
+    const char* to;
+  } copies[] = {
+      {"k and the Kelvin sign", "k.txt", "\xE2\x84\xAA.txt"},
+      {"sharp s and double s", "\xC3\x9F.txt", "SS.txt"},
+  };
+  for (const Copy& c : copies) {
+    SCOPED_TRACE(c.what);
+    const std::string bytes = bytesOf(at(c.from));
+    EXPECT_EQ(
+        errorTextOf([&] { manager->copyFile(uriOf(at(c.from)), uriOf(at(c.to)), false, nullptr); }),
+        "<no error>");
+    EXPECT_EQ(bytesOf(at(c.to)), bytes);
+    EXPECT_EQ(bytesOf(at(c.from)), bytes);
+  }
+  const std::string moved = errorTextOf(
+      [&] { manager->moveFolder(folderURI(top / "dir"), folderURI(at("D\xC4\xB0R")), false); });
+  // Without a recycle bin in this process the source stays beside the copy.
+  if (moved != "<no error>") {
+    EXPECT_NE(moved.find("recycle bin"), std::string::npos) << moved;
+  }
+  EXPECT_EQ(bytesOf(at("D\xC4\xB0R/a.txt")), "alpha");
+  EXPECT_EQ(folder.read("neighbour.txt"), "next door");
 }
 
 // The shell's item-id list names a folder or file as well as its path does, on either

@@ -96,6 +96,8 @@ std::wstring parentOf(const std::wstring& path) {
 
 }  // namespace
 
+bool isExistingDiskItem(const IURI* uri) { return idOfPath(diskPathOf(uri)).valid; }
+
 bool isSameDiskItem(const IURI* a, const IURI* b) {
   return idOfPath(diskPathOf(a)) == idOfPath(diskPathOf(b));
 }
@@ -107,6 +109,18 @@ bool isDiskItemWithin(const IURI* inner, const IURI* outer) {
     if (idOfPath(path) == outerId) return true;
   }
   return false;
+}
+
+bool sameFileName(const String& a, const String& b) {
+  const std::wstring first = toWideText(a);
+  const std::wstring second = toWideText(b);
+  return CompareStringOrdinal(first.c_str(), static_cast<int>(first.size()), second.c_str(),
+                              static_cast<int>(second.size()), TRUE) == CSTR_EQUAL;
+}
+
+bool startsWithFileName(const String& text, const String& prefix) {
+  return text.getLength() >= prefix.getLength() &&
+         sameFileName(text.substring(0, prefix.getLength()), prefix);
 }
 
 }  // namespace vemo
