@@ -87,18 +87,11 @@ class CFileSystemManager : public CObject,
                             ICopyProgressListener* progress) override;
   bool moveFile(const IURI* source, const IURI* destination, bool overwrite) override;
   // Refuses a destination that is the source folder, contains it or lies inside it,
-  // however either is spelt. An existing destination is replaced (overwrite) only once
-  // the new tree is whole, and stays when the copy fails: meanwhile it is renamed aside,
-  // to "NAME.moving-XXXXXXXX" beside it (eight hexadecimal digits), and that is where it
-  // is found after a move that was cut short (the process ended) or that could not put
-  // it back (the error, a CFileError whose URI is the aside name, says so). A copy that
-  // fails removes what it made: no partial tree is left, and the source stays whole.
-  // When the new tree is in place but the old one cannot be deleted completely, the move
-  // still counts: the source goes to the recycle bin as usual, and a CMoveLeftoverError
-  // whose URI names what is left of the old folder tells the caller. The source goes to
-  // the recycle bin; where the bin cannot take it, the error says so and the source
-  // stays beside the complete copy: it is never deleted for good instead. A last name
-  // that ends in dots or spaces is taken as Windows reads it, without them.
+  // however either is spelt. The old destination and the leftovers are handled as the
+  // interface says. The source goes to the recycle bin; where the bin cannot take it,
+  // the error says so and the source stays beside the complete copy: it is never deleted
+  // for good instead. A last name that ends in dots or spaces is taken as Windows reads
+  // it, without them.
   bool moveFolder(const IURI* source, const IURI* destination, bool overwrite) override;
 
   // IFileSystemVolumeListener: relayed with the manager as the source.

@@ -285,6 +285,30 @@ TEST(FileOperations, ACopyEndedPartWayLeavesTheDestinationAsItWas) {
   }
 }
 
+// The last step, the rename, is refused while another holds the destination open: the
+// destination keeps its bytes, and the new file goes (a read-only source may give it its
+// attribute).
+TEST(FileOperations, ACopyWhoseRenameIsRefusedLeavesNothingBehind) {
+  TempFolder folder;
+  folder.write("source.bin", filled(70000));
+  makeReadOnly(folder.path("source.bin"));
+  folder.write("copy.bin", "old bytes");
+  folder.write("neighbour.txt", "next door");
+  const std::vector<std::string> before = namesIn(folder.path(""));
+  P<CFileSystem> fs = make<CFileSystem>();
+  {
+    win32::WinHandle held(CreateFileW(folder.path("copy.bin").wstring().c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(held);
+    EXPECT_THROW(fs->copyFile(folder.uri("source.bin"), folder.uri("copy.bin"), true, nullptr),
+                 CFileError);
+  }
+  EXPECT_EQ(namesIn(folder.path("")), before);
+  EXPECT_EQ(folder.read("copy.bin"), "old bytes");
+  EXPECT_EQ(folder.read("neighbour.txt"), "next door");
+  SetFileAttributesW(folder.path("source.bin").wstring().c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
 // ---- Deleting ----
 
 TEST(FileOperations, DeleteFileAnswersWhetherAFileWasDeleted) {

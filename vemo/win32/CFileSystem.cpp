@@ -602,19 +602,28 @@ void CFileSystem::copyFile(const IURI* source, const IURI* destination, bool ove
   DWORD code = ERROR_SUCCESS;
   try {
     if (!copyIntoStaging(toWideText(sourcePath), staged, progress, code)) {
-      discardFile(staging);
+      discardStaging(staged);
       return;
     }
   } catch (...) {
-    discardFile(staging);
+    discardStaging(staged);
     throw;
   }
   if (code == ERROR_SUCCESS && !takePlaceOf(staged, to, overwrite)) code = GetLastError();
   if (code == ERROR_SUCCESS) return;
-  discardFile(staging);
+  discardStaging(staged);
   // A file that took the name meanwhile is there all the same.
   if (code == ERROR_ALREADY_EXISTS) code = ERROR_FILE_EXISTS;
   throw failure(code);
+}
+
+// The staging file may have taken the source's read-only attribute; a failure to delete it
+// must not hide the error of the copy.
+void CFileSystem::discardStaging(const std::wstring& staging) {
+  try {
+    deleteFilePath(fromWideText(staging));
+  } catch (const CException&) {
+  }
 }
 
 bool CFileSystem::copyIntoStaging(const std::wstring& from, const std::wstring& staging,
@@ -628,8 +637,9 @@ bool CFileSystem::copyIntoStaging(const std::wstring& from, const std::wstring& 
   }
   const DWORD code = GetLastError();
   if (report.error) std::rethrow_exception(report.error);
-  // The listener, or the end of this file system, cancelled the copy.
-  if (code == ERROR_REQUEST_ABORTED && (progress || m_cancelCopy)) return false;
+  // The listener, or the end of this file system, cancelled the copy; without a listener
+  // nobody asked for an end, and it is a failure.
+  if (progress && code == ERROR_REQUEST_ABORTED) return false;
   failure = code;
   return true;
 }

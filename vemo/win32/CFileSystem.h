@@ -133,6 +133,7 @@ class CFileSystem : public CObject,
   // file system, cancelled the copy. A failure is raised with its Windows code.
   bool copyIntoStaging(const std::wstring& from, const std::wstring& staging,
                        ICopyProgressListener* progress, DWORD& failure);
+  void discardStaging(const std::wstring& staging);
 
   CopyFunction m_copy;
 
