@@ -45,6 +45,7 @@ trap cleanup EXIT
 trap 'exit 129' HUP
 trap 'exit 130' INT
 trap 'exit 143' TERM
+child=""
 
 zeb2_wine_prefix
 for name in "${mounts[@]}"; do
@@ -66,6 +67,15 @@ export ZEB2_TEST_SMALL_DRIVE="${letter^^}:"
 export ZEB2_TEST_SMALL_DRIVE_BYTES="$size_bytes"
 export ZEB2_TEST_OTHER_FS_A="$(zeb2_winpath "$base/other-a")"
 export ZEB2_TEST_OTHER_FS_B="$(zeb2_winpath "$base/other-b")"
+# The command runs in the background, so that a signal reaches the traps at once (bash
+# runs them only after a foreground command ends); the command is ended with the script.
+"$@" &
+child=$!
+stop_child() { [ -n "$child" ] && kill -TERM "$child" 2>/dev/null; wait "$child" 2>/dev/null; }
+trap 'stop_child; exit 129' HUP
+trap 'stop_child; exit 130' INT
+trap 'stop_child; exit 143' TERM
 status=0
-"$@" || status=$?
+wait "$child" || status=$?
+child=""
 exit "$status"
