@@ -8,6 +8,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "WinFsTestSupport.h"
@@ -106,6 +107,18 @@ fs::path asideFolderOf(const fs::path& destination) {
     }
   }
   return fs::path();
+}
+
+// The URI and the description of the error of that type the call raises; no URI and
+// "<no error>" when it raises none.
+template <class Error>
+std::pair<P<IURI>, std::string> caughtError(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const Error& error) {
+    return {error.getURI(), describe(error)};
+  }
+  return {nullptr, "<no error>"};
 }
 
 // Opened without sharing, for as long as it lives: the file can be neither copied nor
@@ -442,15 +455,9 @@ TEST(ManagerOnDisk, AnOldDestinationThatCannotComeBackIsNamedInTheError) {
     blocker = heldOpen(folder.path("dst/blocker.txt"));
     throw CError(String("the copy failed on purpose"));
   });
-  P<IURI> kept;
-  std::string text;
-  try {
+  const auto [kept, text] = caughtError<CFileError>([&] {
     manager->moveFolder(folderURI(folder.path("src")), folderURI(folder.path("dst")), true);
-    ADD_FAILURE() << "the move succeeded";
-  } catch (const CFileError& error) {
-    kept = error.getURI();
-    text = describe(error);
-  }
+  });
   blocker.reset();
   const fs::path aside = asideFolderOf(folder.path("dst"));
   ASSERT_FALSE(aside.empty()) << text;
@@ -476,14 +483,9 @@ TEST(ManagerOnDisk, AnOldDestinationThatCannotBeDeletedIsReportedAsLeftOverAfter
   P<IFileSystemManager> manager = hookedManager([&](const IURI*) {
     if (!held) held = heldOpen(asideFolderOf(folder.path("dst")) / "old" / "held.txt");
   });
-  P<IURI> leftover;
-  std::string text = "<no error>";
-  try {
+  const auto [leftover, text] = caughtError<CMoveLeftoverError>([&] {
     manager->moveFolder(folderURI(folder.path("src")), folderURI(folder.path("dst")), true);
-  } catch (const CMoveLeftoverError& error) {
-    leftover = error.getURI();
-    text = describe(error);
-  }
+  });
   held.reset();
   ASSERT_TRUE(leftover) << text;
   EXPECT_EQ(treeOf(folder.path("dst")), (Tree{{"sub/", ""}, {"sub/a.txt", "new"}}));
