@@ -502,3 +502,30 @@ TEST(ManagerOnDisk, AnOldDestinationThatCannotBeDeletedIsReportedAsLeftOverAfter
   }
   EXPECT_EQ(folder.read("neighbour.txt"), "next door");
 }
+
+// Wine shows a Unix link to a folder as a folder link, which a tree delete does not
+// enter, but cannot remove it: the old folder that holds one is left over, and the
+// folder the link points to stays whole.
+TEST(ManagerOnDisk, AUnixFolderLinkInTheOldDestinationIsLeftOverAndItsTargetStaysWhole) {
+  if (!isWine()) GTEST_SKIP() << "elsewhere a folder link is removed with its folder";
+  TempFolder folder;
+  fs::create_directories(folder.path("src/sub"));
+  folder.write("src/sub/a.txt", "new");
+  fs::create_directories(folder.path("dst/old"));
+  folder.write("dst/old/other.txt", "old");
+  fs::create_directories(folder.path("target"));
+  folder.write("target/inner.txt", "the target's own");
+  folder.write("neighbour.txt", "next door");
+  FolderLink link(folder.path("dst/old/link"), folder.path("target"));
+  ASSERT_TRUE(link.made());
+  const auto [leftover, text] = caughtError<CMoveLeftoverError>([&] {
+    wiredManager()->moveFolder(folderURI(folder.path("src")), folderURI(folder.path("dst")), true);
+  });
+  const fs::path aside = asideFolderOf(folder.path("dst"));
+  if (!aside.empty()) removeFolderLink(aside / "old" / "link");
+  ASSERT_TRUE(leftover) << text;
+  EXPECT_EQ(pathOf(leftover), utf8(aside.wstring() + L"\\"));
+  EXPECT_EQ(treeOf(folder.path("dst")), (Tree{{"sub/", ""}, {"sub/a.txt", "new"}}));
+  EXPECT_EQ(treeOf(folder.path("target")), (Tree{{"inner.txt", "the target's own"}}));
+  EXPECT_EQ(folder.read("neighbour.txt"), "next door");
+}

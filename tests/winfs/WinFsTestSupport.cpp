@@ -180,15 +180,17 @@ FolderLink::FolderLink(const std::filesystem::path& link, const std::filesystem:
   m_made = waitFor([&link] { return isLink(link); });
 }
 
-FolderLink::~FolderLink() {
-  if (!isLink(m_link)) return;
+FolderLink::~FolderLink() { removeFolderLink(m_link); }
+
+void removeFolderLink(const std::filesystem::path& link) {
+  if (!isLink(link)) return;
   if (isWine()) {
-    std::string unixLink = unixPathOf(m_link);
+    std::string unixLink = unixPathOf(link);
     if (!unixLink.empty() && startUnixProgram(L"/bin/rm", L"-f " + quotedWide(unixLink))) {
-      waitFor([this] { return !isLink(m_link); });
+      waitFor([&link] { return !isLink(link); });
     }
   } else {
-    RemoveDirectoryW(m_link.wstring().c_str());
+    RemoveDirectoryW(link.wstring().c_str());
   }
 }
 

@@ -64,6 +64,9 @@ class FolderLink {
   bool m_made;
 };
 
+// Removes a folder link made as FolderLink makes it, wherever it is now.
+void removeFolderLink(const std::filesystem::path& link);
+
 // The windows of the message-window class that belong to the calling thread.
 std::vector<HWND> messageWindowsOfThisThread();
 
