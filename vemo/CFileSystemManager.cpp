@@ -1,6 +1,7 @@
 #include "vemo/CFileSystemManager.h"
 
 #include <string>
+#include <vector>
 
 #include "vemo/CConstArray.h"
 #include "vemo/CError.h"
@@ -12,6 +13,7 @@
 #include "vemo/CInvalidArgError.h"
 #include "vemo/CInvalidVolumeIDError.h"
 #include "vemo/CMethodNotImplementedError.h"
+#include "vemo/CMoveLeftoverError.h"
 #include "vemo/CURI.h"
 #include "vemo/CURITypeNotSupportedError.h"
 #include "vemo/Cast.h"
@@ -46,6 +48,16 @@ const char CFileSystemManager::kMoveFolderCreateText[] =
     "Error moving folder '%SRC%' to '%DEST%'. Could not create the folder.";
 const char CFileSystemManager::kMoveFolderFailedKey[] = "vemo.CFileSystemManager.MoveFolderFailed";
 const char CFileSystemManager::kMoveFolderFailedText[] = "Error moving folder '%SRC%' to '%DEST%'.";
+const char CFileSystemManager::kMoveFolderKeptKey[] =
+    "vemo.CFileSystemManager.MoveFolderFailed.OldDestinationKept";
+const char CFileSystemManager::kMoveFolderKeptText[] =
+    "Error moving folder '%SRC%' to '%DEST%'. The old folder could not be put back and is kept "
+    "as '%KEPT%'.";
+const char CFileSystemManager::kMoveFolderLeftoverKey[] =
+    "vemo.CFileSystemManager.MoveFolder.OldDestinationLeft";
+const char CFileSystemManager::kMoveFolderLeftoverText[] =
+    "The folder '%SRC%' was moved to '%DEST%', but the old folder there could not be deleted "
+    "completely: what is left of it is in '%KEPT%'.";
 
 namespace {
 
@@ -53,6 +65,8 @@ namespace {
 const int kFileSystemArrayGrowth = 10;
 // Names tried for the staging file of a replaced file before giving up.
 const int kStagingNameAttempts = 100;
+// Paths of this length or shorter ("/", "/C:/") are roots, never made by a copy.
+const int kShortestRemovablePath = 4;
 // Microseconds of the file objects per millisecond of IFileTimes.
 const int64_t kMicrosecondsPerMillisecond = 1000;
 
@@ -70,11 +84,15 @@ bool isFolderURI(const IURI* uri) { return uri && !uri->isEmpty() && uri->isFold
 
 String orEmpty(const String& text) { return text.isNull() ? String("") : text; }
 
-// Scheme, host and port agree; case is ignored, as the Windows file system does.
+// The host that counts: "localhost" in a "file" URI names this machine, as no host does.
+String hostOf(const IURI* uri) {
+  return uri->isScheme(String("file")) ? shareHostOf(uri) : orEmpty(uri->getHost());
+}
+
+// Scheme, host and port agree; case is ignored.
 bool sameAuthority(const IURI* a, const IURI* b) {
   return orEmpty(a->getScheme()).equalsIgnoreCase(orEmpty(b->getScheme())) &&
-         orEmpty(a->getHost()).equalsIgnoreCase(orEmpty(b->getHost())) &&
-         a->getPort() == b->getPort();
+         hostOf(a).equalsIgnoreCase(hostOf(b)) && a->getPort() == b->getPort();
 }
 
 // A name as Windows reads it: trailing dots and spaces are dropped ("src." and "src "
@@ -120,12 +138,10 @@ P<IURI> withLastNameAsWindowsReadsIt(const IURI* folder) {
                     folder->getFragment());
 }
 
-// The path of inner starts with the path of outer, ignoring case.
+// The path of inner starts with the path of outer, with case folded as the file system
+// folds it.
 bool pathStartsWith(const IURI* inner, const IURI* outer) {
-  String innerPath = comparablePath(inner);
-  String outerPath = comparablePath(outer);
-  return innerPath.getLength() >= outerPath.getLength() &&
-         innerPath.substring(0, outerPath.getLength()).equalsIgnoreCase(outerPath);
+  return startsWithFileName(comparablePath(inner), comparablePath(outer));
 }
 
 // The paths singleton also knows the spellings Windows takes for one path, such as an
@@ -134,20 +150,27 @@ bool pathesSeeWithin(const IURI* uri, const IURI* container) {
   return getPathes()->isURIWithin(uri, container);
 }
 
-// The spellings decide first; the items on disk then catch every other spelling
-// Windows reads as the same item: another drive that maps the folder, a link, a hard
-// link.
+bool bothOnDisk(const IURI* a, const IURI* b) {
+  return isExistingDiskItem(a) && isExistingDiskItem(b);
+}
+
+// Items that both exist are told apart by their identity on disk, which knows every
+// spelling Windows reads as the same item (another drive that maps the folder, a link, a
+// hard link) and keeps apart the names it does not fold together. For an item that is
+// not there yet the spelling decides.
 bool sameFile(const IURI* a, const IURI* b) {
+  if (bothOnDisk(a, b)) return isSameDiskItem(a, b);
   return (sameAuthority(a, b) && pathStartsWith(a, b) && pathStartsWith(b, a)) ||
-         pathesSeeWithin(a, b) || pathesSeeWithin(b, a) || isSameDiskItem(a, b);
+         pathesSeeWithin(a, b) || pathesSeeWithin(b, a);
 }
 
 // Both are folder URIs (paths ending in "/"), so a prefix is a whole ancestor. On disk,
 // either folder or an existing folder above it may be the other one.
 bool foldersOverlap(const IURI* a, const IURI* b) {
+  const bool onDisk = isDiskItemWithin(a, b) || isDiskItemWithin(b, a);
+  if (onDisk || bothOnDisk(a, b)) return onDisk;
   return (sameAuthority(a, b) && (pathStartsWith(a, b) || pathStartsWith(b, a))) ||
-         pathesSeeWithin(a, b) || pathesSeeWithin(b, a) || isDiskItemWithin(a, b) ||
-         isDiskItemWithin(b, a);
+         pathesSeeWithin(a, b) || pathesSeeWithin(b, a);
 }
 
 // The checks every file copy and move makes before it touches anything: a copy of a
@@ -499,18 +522,41 @@ bool CFileSystemManager::copyIntoFile(IInStream* input, const IURI* destination,
   return complete;
 }
 
-// The new content is first copied whole into a staging file beside the destination;
-// only then is the destination rewritten from it, so a source that fails or a cancelled
-// copy leaves the old file as it was. The staging file is deleted when it is closed,
-// which its release at the end of this call does on every way out.
+// The new content is first copied whole into a staging file beside the destination, so
+// a source that fails or a cancelled copy leaves the old file as it was. A file on disk
+// is then replaced by renaming the staging file to its name, in one step, which leaves
+// the old file whole when it fails. A destination served by streams alone has no rename:
+// it is rewritten from the complete staging file, which is deleted when it is closed.
 bool CFileSystemManager::replaceFile(IInStream* input, const IURI* destination,
                                      ICopyProgressListener* progress) {
+  if (destination->isScheme(String("file"))) return replaceDiskFile(input, destination, progress);
   P<ISeekableIOStream> staging = openStagingFile(destination);
   if (!copyStream(input, castOrThrow<IOutStream>(staging), progress, kCopyBlockSize)) {
     return false;
   }
   staging->seek(0);
   return copyIntoFile(staging, destination, nullptr);
+}
+
+bool CFileSystemManager::replaceDiskFile(IInStream* input, const IURI* destination,
+                                         ICopyProgressListener* progress) {
+  P<IURI> target = destination->clone();
+  P<IURI> staging = createReplacementFile(target);
+  try {
+    P<IOutStream> output =
+        openOutStream(staging, IStreamFactory::kShareNone, IStreamFactory::kCreateAlways, false);
+    const bool complete = copyStream(input, output, progress, kCopyBlockSize);
+    output->close();
+    if (!complete) {
+      discardFile(staging);
+      return false;
+    }
+    replaceFileWith(target, staging);
+  } catch (const CException&) {
+    discardFile(staging);
+    throw;
+  }
+  return true;
 }
 
 // A file beside the destination under a name that was free: it is made anew, never
@@ -587,9 +633,10 @@ bool CFileSystemManager::moveFolder(const IURI* givenSource, const IURI* givenDe
   if (!supportsURI(source)) throw CURITypeNotSupportedError(source);
   if (!folderExists(source)) return false;
   if (overwrite && folderExists(destination)) {
-    replaceFolderTree(source, destination);
+    const P<IURI> leftover = replaceFolderTree(source, destination);
+    if (leftover) finishMoveWithLeftover(source, destination, leftover);
   } else {
-    copyFolderTree(source, destination, overwrite);
+    copyIntoNewFolderTree(source, destination, overwrite);
   }
   if (!folderExists(destination)) return false;
   return deleteFolderTree(source, true);
@@ -598,39 +645,115 @@ bool CFileSystemManager::moveFolder(const IURI* givenSource, const IURI* givenDe
 // The old destination steps aside while the tree is copied in its place, comes back when
 // the copy fails, and is deleted only once the new tree is whole. A destination that
 // cannot step aside (its file system has no disk path for it, or Windows refuses the
-// rename) is not replaced at all.
-void CFileSystemManager::replaceFolderTree(const IURI* source, const IURI* destination) {
+// rename) is not replaced at all. The result is the old destination when it could not be
+// deleted, else null.
+P<IURI> CFileSystemManager::replaceFolderTree(const IURI* source, const IURI* destination) {
   P<IURI> aside = moveAside(destination);
   if (!aside) throwMessage(kMoveFolderFailedKey, kMoveFolderFailedText, source, destination);
   try {
-    copyFolderTree(source, destination, false);
-  } catch (const CException&) {
-    discardPartialTree(destination);
-    moveBack(aside, destination);
+    copyIntoNewFolderTree(source, destination, false);
+  } catch (const CException& error) {
+    if (!moveBack(aside, destination)) throwOldDestinationKept(source, destination, aside, error);
     throw;
   }
-  deleteFolderTree(aside, false);
+  try {
+    deleteFolderTree(aside, false);
+  } catch (const CException&) {
+    // Whatever stays of it is reported by its name below.
+  }
+  return folderExists(aside) ? aside : nullptr;
 }
 
-// What a failed copy wrote at the destination; a failure here must not hide the error
-// that made the copy fail.
-void CFileSystemManager::discardPartialTree(const IURI* destination) {
+void CFileSystemManager::throwOldDestinationKept(const IURI* source, const IURI* destination,
+                                                 const IURI* aside, const CException& cause) {
+  String text = localize(String(kMoveFolderKeptKey), String(kMoveFolderKeptText))
+                    .replace(String("%SRC%"), source->toString())
+                    .replace(String("%DEST%"), destination->toString())
+                    .replace(String("%KEPT%"), aside->toString());
+  throw CFileError(text + " " + cause.getDescription(), aside);
+}
+
+// The new tree is in place: the source still goes to the recycle bin, and the error says
+// where the rest of the old destination is.
+void CFileSystemManager::finishMoveWithLeftover(const IURI* source, const IURI* destination,
+                                                const IURI* leftover) {
+  String text = localize(String(kMoveFolderLeftoverKey), String(kMoveFolderLeftoverText))
+                    .replace(String("%SRC%"), source->toString())
+                    .replace(String("%DEST%"), destination->toString())
+                    .replace(String("%KEPT%"), leftover->toString());
+  try {
+    deleteFolderTree(source, true);
+  } catch (const CException& error) {
+    text = text + " " + error.getDescription();
+  }
+  throw CMoveLeftoverError(text, leftover);
+}
+
+// The folders above the destination that are missing, the nearest first; each is made
+// by the copy, and removed again, when empty, if the copy fails. Drive and share roots
+// are never among them.
+std::vector<P<IURI>> CFileSystemManager::missingParentsOf(const IURI* folder) {
+  std::vector<P<IURI>> missing;
+  const CURI up(String(null), String("../"));
+  P<IURI> current = folder->clone();
+  for (;;) {
+    P<IURI> parent = make<CURI>(*current, up);
+    const String path = orEmpty(parent->getPath());
+    if (path.equals(orEmpty(current->getPath())) || path.getLength() <= kShortestRemovablePath ||
+        folderExists(parent)) {
+      return missing;
+    }
+    missing.push_back(parent);
+    current = parent;
+  }
+}
+
+// A failed copy removes the folder it made, with everything copied into it, and the
+// empty parents it made for it; the source is never touched.
+void CFileSystemManager::copyIntoNewFolderTree(const IURI* source, const IURI* destination,
+                                               bool overwrite) {
+  const std::vector<P<IURI>> parents = missingParentsOf(destination);
+  createNewFolder(source, destination);
+  try {
+    copyFolderEntries(source, destination, overwrite);
+  } catch (const CException&) {
+    discardPartialTree(destination, parents);
+    throw;
+  }
+}
+
+// What a failed copy wrote; a failure here must not hide the error that made the copy
+// fail.
+void CFileSystemManager::discardPartialTree(const IURI* destination,
+                                            const std::vector<P<IURI>>& parents) {
   try {
     if (folderExists(destination)) deleteFolderTree(destination, false);
+    for (const P<IURI>& parent : parents) deleteFolder(parent, false);
   } catch (const CException&) {
   }
 }
 
 bool CFileSystemManager::copyFolderTree(const IURI* source, const IURI* destination,
                                         bool overwrite) {
+  createNewFolder(source, destination);
+  return copyFolderEntries(source, destination, overwrite);
+}
+
+// Makes the destination, which must not exist yet: once this returns, the folder is this
+// copy's own.
+void CFileSystemManager::createNewFolder(const IURI* source, const IURI* destination) {
   requireSeparateFolderURIs(source, destination);
   if (folderExists(destination)) {
     throwMessage(kMoveFolderExistsKey, kMoveFolderExistsText, source, destination);
   }
-  createFolder(destination, false);
+  createFolder(destination, true);
   if (!folderExists(destination)) {
     throwMessage(kMoveFolderCreateKey, kMoveFolderCreateText, source, destination);
   }
+}
+
+bool CFileSystemManager::copyFolderEntries(const IURI* source, const IURI* destination,
+                                           bool overwrite) {
   P<IFileObjectCursor> cursor = getFolderCursor(source, String(null));
   bool success = true;
   for (;;) {

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
+#include "vemo/CException.h"
 #include "vemo/CObject.h"
 #include "vemo/IArray.h"
 #include "vemo/IFileSystemManager.h"
@@ -32,6 +34,11 @@ class CFileSystemManager : public CObject,
   static const char kMoveFolderCreateText[];
   static const char kMoveFolderFailedKey[];
   static const char kMoveFolderFailedText[];
+  // "%KEPT%" stands for the URI of the old destination's aside name.
+  static const char kMoveFolderKeptKey[];
+  static const char kMoveFolderKeptText[];
+  static const char kMoveFolderLeftoverKey[];
+  static const char kMoveFolderLeftoverText[];
   // The block size of a copy through streams.
   static const int kCopyBlockSize = 65536;
 
@@ -80,11 +87,11 @@ class CFileSystemManager : public CObject,
                             ICopyProgressListener* progress) override;
   bool moveFile(const IURI* source, const IURI* destination, bool overwrite) override;
   // Refuses a destination that is the source folder, contains it or lies inside it,
-  // however either is spelt. An existing destination is replaced (overwrite) only once
-  // the new tree is whole, and stays when the copy fails. The source goes to the recycle
-  // bin; where the bin cannot take it, the error says so and the source stays beside the
-  // complete copy: it is never deleted for good instead. A last name that ends in dots
-  // or spaces is taken as Windows reads it, without them.
+  // however either is spelt. The old destination and the leftovers are handled as the
+  // interface says. The source goes to the recycle bin; where the bin cannot take it,
+  // the error says so and the source stays beside the complete copy: it is never deleted
+  // for good instead. A last name that ends in dots or spaces is taken as Windows reads
+  // it, without them.
   bool moveFolder(const IURI* source, const IURI* destination, bool overwrite) override;
 
   // IFileSystemVolumeListener: relayed with the manager as the source.
@@ -120,6 +127,7 @@ class CFileSystemManager : public CObject,
                           ICopyProgressListener* progress);
   bool copyIntoFile(IInStream* input, const IURI* destination, ICopyProgressListener* progress);
   bool replaceFile(IInStream* input, const IURI* destination, ICopyProgressListener* progress);
+  bool replaceDiskFile(IInStream* input, const IURI* destination, ICopyProgressListener* progress);
   P<ISeekableIOStream> openStagingFile(const IURI* destination);
   bool destinationExists(const IURI* destination);
   void discardPartialFile(const IURI* uri);
@@ -127,8 +135,16 @@ class CFileSystemManager : public CObject,
                   int blockSize);
   // Copies the tree into a destination folder that must not exist yet.
   bool copyFolderTree(const IURI* source, const IURI* destination, bool overwrite);
-  void replaceFolderTree(const IURI* source, const IURI* destination);
-  void discardPartialTree(const IURI* destination);
+  void createNewFolder(const IURI* source, const IURI* destination);
+  bool copyFolderEntries(const IURI* source, const IURI* destination, bool overwrite);
+  void copyIntoNewFolderTree(const IURI* source, const IURI* destination, bool overwrite);
+  std::vector<P<IURI>> missingParentsOf(const IURI* folder);
+  P<IURI> replaceFolderTree(const IURI* source, const IURI* destination);
+  [[noreturn]] void throwOldDestinationKept(const IURI* source, const IURI* destination,
+                                            const IURI* aside, const CException& cause);
+  [[noreturn]] void finishMoveWithLeftover(const IURI* source, const IURI* destination,
+                                           const IURI* leftover);
+  void discardPartialTree(const IURI* destination, const std::vector<P<IURI>>& parents);
 
   P<IMutex> m_mutex;
   P<IArray> m_fileSystems;

@@ -31,7 +31,15 @@ class IFileSystemManager : public virtual IFileSystem {
   virtual bool moveFileWithProgress(const IURI* source, const IURI* destination, bool overwrite,
                                     ICopyProgressListener* progress) = 0;
   virtual bool moveFile(const IURI* source, const IURI* destination, bool overwrite) = 0;
-  // True when the tree was copied and the source tree deleted (to the recycle bin).
+  // True when the tree was copied and the source tree deleted (to the recycle bin). A
+  // copy that fails removes what it made; the source stays whole. With overwrite, an
+  // existing destination is renamed aside to "NAME.moving-XXXXXXXX" beside it (eight
+  // hexadecimal digits) while the new tree is copied, and deleted only once that is
+  // whole: after a move that was cut short (the process ended) the old destination is
+  // found under that name, and a failed move that cannot give it its name back raises a
+  // CFileError whose URI is that name. When the new tree is in place but the old one
+  // cannot be deleted completely, a CMoveLeftoverError (a CFileError) whose URI names
+  // what is left of it says that the move has happened.
   virtual bool moveFolder(const IURI* source, const IURI* destination, bool overwrite) = 0;
 };
 

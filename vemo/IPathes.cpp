@@ -6,6 +6,12 @@ namespace vemo {
 
 P<IPathes>& getPathes() { return singletonOf<IPathes, &createPathes>(); }
 
+String shareHostOf(const IURI* uri) {
+  if (!uri->hasHost() || uri->getHost().isNull()) return String("");
+  const String host = uri->getHost();
+  return host.equalsIgnoreCase(String("localhost")) ? String("") : host;
+}
+
 String uriToWindowsPath(const IURI* uri, bool passOtherSchemes) {
   return getPathes()->uriToWindowsPath(uri, passOtherSchemes);
 }

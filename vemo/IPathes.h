@@ -33,6 +33,10 @@ class IPathes : public virtual IBase {
 P<IPathes>& getPathes();
 P<IPathes>* createPathes(P<IPathes>* out);
 
+// The host of a "file" URI that names a share on another machine: the URI's host, or
+// the empty text for none and for "localhost", which names this machine
+// (file://localhost/C:/a is the local C:\a).
+String shareHostOf(const IURI* uri);
 // Short cuts to the singleton's first two operations.
 String uriToWindowsPath(const IURI* uri, bool passOtherSchemes);
 P<IURI> windowsPathToURI(const String& path);

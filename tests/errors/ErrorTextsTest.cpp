@@ -14,6 +14,7 @@
 #include "vemo/CInvalidVolumeIDError.h"
 #include "vemo/CMemoryBlock.h"
 #include "vemo/CMethodNotImplementedError.h"
+#include "vemo/CMoveLeftoverError.h"
 #include "vemo/CNoSuchObjectError.h"
 #include "vemo/CObjectError.h"
 #include "vemo/COutOfmemoryException.h"
@@ -98,6 +99,9 @@ TEST(ErrorTexts, NamesAndDescriptionsWithoutTranslations) {
        "The file was not found."},
       {"CFileNotFoundError given", [] { return CFileNotFoundError(String("no %URI%")); },
        "FileNotFoundError", "no <uri unknown>"},
+      {"CMoveLeftoverError",
+       [] { return CMoveLeftoverError(String("moved; %URI% is left"), nullptr); },
+       "MoveLeftoverError", "moved; <uri unknown> is left"},
       {"CFileAccessDeniedError given",
        [] { return CFileAccessDeniedError(String("No write access")); }, "FileAccessDeniedError",
        "No write access"},

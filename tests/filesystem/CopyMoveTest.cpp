@@ -319,9 +319,11 @@ TEST_F(CopyMoveTest, AFileThatFailsStopsTheFolderMoveAndKeepsTheSource) {
   EXPECT_EQ(fileErrorOf([&] { manager->moveFolder(uri("fake:/src/"), uri("fake:/dst/"), false); }),
             "Error moving folder 'fake:/src/sub/' to 'fake:/dst/sub/'.");
   EXPECT_EQ(fake->content("/src/sub/bad.bin"), bytes(100000));
-  // Only the partial copy of the failing file is removed; nothing of the source.
-  EXPECT_EQ(fake->deletions,
-            (std::vector<std::pair<std::string, bool>>{{"fake:/dst/sub/bad.bin", false}}));
+  // The partial copy of the failing file goes, then the tree the move made; nothing of
+  // the source.
+  EXPECT_EQ(fake->deletions, (std::vector<std::pair<std::string, bool>>{
+                                 {"fake:/dst/sub/bad.bin", false}, {"fake:/dst/", false}}));
+  EXPECT_EQ(fake->paths(), (Texts{"/", "/src/", "/src/sub/", "/src/sub/bad.bin"}));
 }
 
 TEST_F(CopyMoveTest, FolderMovesRefuseFileURIs) {

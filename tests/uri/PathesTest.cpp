@@ -41,6 +41,10 @@ const ConversionCase kConversionCases[] = {
      "\\\\server\\share\\x"},
     {"drive alone", "file:///C:", false, "C:"},
     {"server alone", "file://server", false, "\\\\server\\"},
+    {"localhost is this machine", "file://localhost/C:/dir/a.txt", false, "C:\\dir\\a.txt"},
+    {"localhost in capitals", "file://LocalHost/C:/a", false, "C:\\a"},
+    {"a host named otherwise is a server", "file://localhost2/share/a", false,
+     "\\\\localhost2\\share\\a"},
     {"relative reference keeps its leading dot segments", "../a.txt", false, "..\\a.txt"},
     {"relative reference with a drive", "/C:/a/../../b", false, "C:\\b"},
     {"another scheme passed on", "registry:HKCU/x", true, "registry:HKCU/x"},
@@ -182,6 +186,12 @@ const WithinCase kWithinCases[] = {
     {"escaped backslash separates", "file:///C:/dir/sub%5Ca.txt", "file:///C:/dir/sub/", true},
     {"escaped backslash in the container", "file:///C:/dir/sub/a", "file:///C:/dir%5Csub/", true},
     {"dot segments stop at the drive", "file:///C:/../../dir/a", "file:///C:/dir/", true},
+    {"localhost is no host", "file://localhost/C:/dir/a", "file:///C:/dir/", true},
+    // Case folds as the file system folds it: unit for unit, by the upper-case table.
+    {"accented letters fold", "file:///C:/%C3%A9t%C3%A9/a", "file:///C:/%C3%89T%C3%89/", true},
+    {"a dotted capital I is no i", "file:///C:/dir/a", "file:///C:/D%C4%B0R/", false},
+    {"the Kelvin sign is no k", "file:///C:/k/a", "file:///C:/%E2%84%AA/", false},
+    {"sharp s is no double s", "file:///C:/%C3%9F/a", "file:///C:/SS/", false},
 };
 
 TEST(PathesTest, IsURIWithin) {

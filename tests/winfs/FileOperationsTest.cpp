@@ -2,8 +2,10 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "WinFsTestSupport.h"
 #include "vemo/CError.h"
@@ -14,6 +16,7 @@
 #include "vemo/CURI.h"
 #include "vemo/ICopyProgressListener.h"
 #include "vemo/win32/CFileSystem.h"
+#include "vemo/win32/WinHandle.h"
 
 using namespace vemo;
 using namespace winfstest;
@@ -22,8 +25,57 @@ using vemo::win32::CFileSystem;
 
 namespace {
 
-const char kNoProgressUnderWine[] =
-    "this system's CopyFileExW never calls the progress routine (as Wine's does not)";
+// A copy in blocks of 64 KB that calls the progress routine after each block, as
+// Windows does (Wine's CopyFileExW never calls it); after failAfterBlocks blocks, when
+// not negative, it stops with ERROR_DISK_FULL and leaves what it wrote, as a drive that
+// fills up does. A cancel removes the new file, as Windows does.
+int failAfterBlocks = -1;
+
+BOOL WINAPI steppingCopy(const wchar_t* from, const wchar_t* to, LPPROGRESS_ROUTINE progress,
+                         void* data, BOOL* cancel, DWORD flags) {
+  const int kBlock = 65536;
+  win32::WinHandle in(
+      CreateFileW(from, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  if (!in) return FALSE;
+  const DWORD creation = (flags & COPY_FILE_FAIL_IF_EXISTS) ? CREATE_NEW : CREATE_ALWAYS;
+  win32::WinHandle out(CreateFileW(to, GENERIC_WRITE, 0, nullptr, creation, 0, nullptr));
+  if (!out) return FALSE;
+  LARGE_INTEGER total;
+  GetFileSizeEx(in.get(), &total);
+  LARGE_INTEGER done = {};
+  std::string block(kBlock, '\0');
+  for (int blocks = 0;; ++blocks) {
+    if (blocks == failAfterBlocks) {
+      SetLastError(ERROR_DISK_FULL);
+      return FALSE;
+    }
+    DWORD read = 0;
+    DWORD written = 0;
+    if (!ReadFile(in.get(), &block[0], kBlock, &read, nullptr)) return FALSE;
+    if (read == 0) return TRUE;
+    if (!WriteFile(out.get(), block.data(), read, &written, nullptr)) return FALSE;
+    done.QuadPart += read;
+    const DWORD answer = progress ? progress(total, done, total, done, 1, CALLBACK_CHUNK_FINISHED,
+                                             in.get(), out.get(), data)
+                                  : PROGRESS_CONTINUE;
+    if (answer == PROGRESS_CANCEL || (cancel && *cancel)) {
+      out.reset();
+      DeleteFileW(to);
+      SetLastError(ERROR_REQUEST_ABORTED);
+      return FALSE;
+    }
+  }
+}
+
+// The names in the folder, sorted.
+std::vector<std::string> namesIn(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& item : std::filesystem::directory_iterator(folder)) {
+    names.push_back(utf8(item.path().filename().wstring()));
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 // Answers each report with what the test chose and counts the reports.
 class ProgressListener : public CObject, public ICopyProgressListener {
@@ -156,43 +208,105 @@ TEST(FileOperations, CopyWithProgressReportsTheBytesCopied) {
   TempFolder folder;
   const std::string bytes = filled(3 * 65536 + 17);
   folder.write("source.bin", bytes);
-  P<CFileSystem> fs = make<CFileSystem>();
-  P<ProgressListener> listener = make<ProgressListener>([](int64_t, int64_t) { return true; });
-  fs->copyFile(folder.uri("source.bin"), folder.uri("copy.bin"), false, listener);
-  EXPECT_EQ(bytes, folder.read("copy.bin"));
-  // With a listener an existing destination is refused as well.
-  EXPECT_THROW(fs->copyFile(folder.uri("source.bin"), folder.uri("copy.bin"), false, listener),
-               CFileError);
-  if (listener->calls == 0) GTEST_SKIP() << kNoProgressUnderWine;
-  EXPECT_EQ(static_cast<int64_t>(bytes.size()), listener->lastTotal);
-  EXPECT_EQ(static_cast<int64_t>(bytes.size()), listener->lastDone);
-}
-
-TEST(FileOperations, ListenerThatAnswersFalseCancelsTheCopyWithoutAnError) {
-  TempFolder folder;
-  folder.write("source.bin", filled(4 * 65536));
-  P<CFileSystem> fs = make<CFileSystem>();
-  P<ProgressListener> listener = make<ProgressListener>([](int64_t, int64_t) { return false; });
-  EXPECT_NO_THROW(fs->copyFile(folder.uri("source.bin"), folder.uri("copy.bin"), true, listener));
-  if (listener->calls == 0) GTEST_SKIP() << kNoProgressUnderWine;
-  EXPECT_EQ(1, listener->calls);
-  EXPECT_FALSE(folder.exists("copy.bin"));
-}
-
-TEST(FileOperations, ErrorOfTheListenerReachesTheCaller) {
-  TempFolder folder;
-  folder.write("source.bin", filled(4 * 65536));
-  P<CFileSystem> fs = make<CFileSystem>();
-  P<ProgressListener> listener = make<ProgressListener>(
-      [](int64_t, int64_t) -> bool { throw CError(String("listener failed")); });
-  try {
-    fs->copyFile(folder.uri("source.bin"), folder.uri("copy.bin"), true, listener);
-  } catch (const CError& error) {
-    EXPECT_EQ("listener failed", describe(error));
+  for (bool stepping : {false, true}) {
+    SCOPED_TRACE(stepping ? "a copy that reports its blocks" : "the system's copy");
+    P<CFileSystem> fs = stepping ? make<CFileSystem>(&steppingCopy) : make<CFileSystem>();
+    P<ProgressListener> listener = make<ProgressListener>([](int64_t, int64_t) { return true; });
+    fs->copyFile(folder.uri("source.bin"), folder.uri("copy.bin"), false, listener);
+    EXPECT_EQ(bytes, folder.read("copy.bin"));
+    // With a listener an existing destination is refused as well.
+    EXPECT_THROW(fs->copyFile(folder.uri("source.bin"), folder.uri("copy.bin"), false, listener),
+                 CFileError);
+    EXPECT_EQ(namesIn(folder.path("")), (std::vector<std::string>{"copy.bin", "source.bin"}));
+    std::filesystem::remove(folder.path("copy.bin"));
+    if (!stepping) continue;
+    EXPECT_EQ(4, listener->calls);
+    EXPECT_EQ(static_cast<int64_t>(bytes.size()), listener->lastTotal);
+    EXPECT_EQ(static_cast<int64_t>(bytes.size()), listener->lastDone);
   }
-  if (listener->calls == 0) GTEST_SKIP() << kNoProgressUnderWine;
-  EXPECT_EQ(1, listener->calls);
-  EXPECT_FALSE(folder.exists("copy.bin"));
+}
+
+// What a listener does part way through a copy, and a copy that fails part way: an
+// existing destination keeps its bytes, a new one is not made, and nothing else is left.
+TEST(FileOperations, ACopyEndedPartWayLeavesTheDestinationAsItWas) {
+  struct Case {
+    const char* what;
+    std::function<bool(int64_t, int64_t)> answer;  // null: no listener
+    int failAfterBlocks;
+    bool raises;
+    const char* error;
+    int calls;
+  } cases[] = {
+      {"cancelled at the first block", [](int64_t, int64_t) { return false; }, -1, false, "", 1},
+      {"cancelled at the third block", [](int64_t done, int64_t) { return done < 3 * 65536; }, -1,
+       false, "", 3},
+      {"a listener error at the second block",
+       [](int64_t done, int64_t) -> bool {
+         if (done >= 2 * 65536) throw CError(String("listener failed"));
+         return true;
+       },
+       -1, true, "listener failed", 2},
+      {"the drive filling up", nullptr, 2, true, "", 0},
+      {"the drive filling up under a listener", [](int64_t, int64_t) { return true; }, 2, true, "",
+       2},
+  };
+  for (const Case& c : cases) {
+    for (bool overwrite : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (overwrite ? ", over an old file" : ", a new file"));
+      TempFolder folder;
+      folder.write("source.bin", filled(5 * 65536));
+      folder.write("neighbour.txt", "next door");
+      if (overwrite) folder.write("copy.bin", "old bytes");
+      const std::vector<std::string> before = namesIn(folder.path(""));
+      P<CFileSystem> fs = make<CFileSystem>(&steppingCopy);
+      P<ProgressListener> listener = c.answer ? make<ProgressListener>(c.answer) : nullptr;
+      failAfterBlocks = c.failAfterBlocks;
+      const std::string error = errorTextOf([&] {
+        fs->copyFile(folder.uri("source.bin"), folder.uri("copy.bin"), overwrite, listener);
+      });
+      failAfterBlocks = -1;
+      if (!c.raises) {
+        EXPECT_EQ(error, "<no error>");
+      } else if (*c.error) {
+        EXPECT_EQ(error, c.error);
+      } else {
+        EXPECT_NE(error.find(systemMessage(ERROR_DISK_FULL)), std::string::npos) << error;
+      }
+      if (listener) {
+        EXPECT_EQ(listener->calls, c.calls);
+      }
+      EXPECT_EQ(namesIn(folder.path("")), before) << "nothing made, nothing lost";
+      if (overwrite) {
+        EXPECT_TRUE(folder.read("copy.bin") == "old bytes") << "the old destination changed";
+      }
+      EXPECT_TRUE(folder.read("source.bin") == filled(5 * 65536)) << "the source changed";
+      EXPECT_EQ(folder.read("neighbour.txt"), "next door");
+    }
+  }
+}
+
+// The last step, the rename, is refused while another holds the destination open: the
+// destination keeps its bytes, and the new file goes (a read-only source may give it its
+// attribute).
+TEST(FileOperations, ACopyWhoseRenameIsRefusedLeavesNothingBehind) {
+  TempFolder folder;
+  folder.write("source.bin", filled(70000));
+  makeReadOnly(folder.path("source.bin"));
+  folder.write("copy.bin", "old bytes");
+  folder.write("neighbour.txt", "next door");
+  const std::vector<std::string> before = namesIn(folder.path(""));
+  P<CFileSystem> fs = make<CFileSystem>();
+  {
+    win32::WinHandle held(CreateFileW(folder.path("copy.bin").wstring().c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    ASSERT_TRUE(held);
+    EXPECT_THROW(fs->copyFile(folder.uri("source.bin"), folder.uri("copy.bin"), true, nullptr),
+                 CFileError);
+  }
+  EXPECT_EQ(namesIn(folder.path("")), before);
+  EXPECT_EQ(folder.read("copy.bin"), "old bytes");
+  EXPECT_EQ(folder.read("neighbour.txt"), "next door");
+  SetFileAttributesW(folder.path("source.bin").wstring().c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 // ---- Deleting ----

@@ -8,12 +8,15 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "WinFsTestSupport.h"
 #include "vemo/CError.h"
 #include "vemo/CFileError.h"
+#include "vemo/CFileSystemManager.h"
 #include "vemo/CInvalidArgError.h"
+#include "vemo/CMoveLeftoverError.h"
 #include "vemo/IFileSystemManager.h"
 #include "vemo/win32/CFileSystem.h"
 #include "vemo/win32/CShellFolder.h"
@@ -27,30 +30,6 @@ using testsupport::TempFolder;
 namespace fs = std::filesystem;
 
 namespace {
-
-// Every file and folder below the root, by its relative path, with the bytes of each
-// file; links are listed, not entered.
-typedef std::map<std::string, std::string> Tree;
-
-std::string bytesOf(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-Tree treeOf(const fs::path& root) {
-  Tree tree;
-  std::error_code error;
-  for (fs::recursive_directory_iterator it(root, error), end; !error && it != end;
-       it.increment(error)) {
-    const std::string name = fs::relative(it->path(), root).generic_string();
-    if (it->is_directory() && !it->is_symlink()) {
-      tree[name + "/"] = "";
-    } else {
-      tree[name] = bytesOf(it->path());
-    }
-  }
-  return tree;
-}
 
 // The manager as the module makes it: the Windows file system is registered with it.
 P<IFileSystemManager> wiredManager() {
@@ -95,6 +74,60 @@ fs::path makeLongTree(const fs::path& root) {
   return deepest / "deep.txt";
 }
 
+// The Windows file system with a call of the test's own before each file copy, which may
+// raise an error to make the copy fail.
+class CHookedFileSystem : public win32::CFileSystem {
+ public:
+  explicit CHookedFileSystem(std::function<void(const IURI* destination)> beforeCopy)
+      : m_beforeCopy(std::move(beforeCopy)) {}
+  void copyFile(const IURI* source, const IURI* destination, bool overwrite,
+                ICopyProgressListener* progress) override {
+    m_beforeCopy(destination);
+    win32::CFileSystem::copyFile(source, destination, overwrite, progress);
+  }
+
+ private:
+  std::function<void(const IURI* destination)> m_beforeCopy;
+};
+
+// A manager whose only file system is the hooked one.
+P<IFileSystemManager> hookedManager(std::function<void(const IURI* destination)> beforeCopy) {
+  P<CFileSystemManager> manager = make<CFileSystemManager>();
+  manager->registerFileSystem(make<CHookedFileSystem>(std::move(beforeCopy)));
+  return manager;
+}
+
+// The folder beside the destination whose name starts with the destination's own and
+// ".moving-"; empty when there is none.
+fs::path asideFolderOf(const fs::path& destination) {
+  const std::string prefix = utf8(destination.filename().wstring()) + ".moving-";
+  for (const auto& item : fs::directory_iterator(destination.parent_path())) {
+    if (utf8(item.path().filename().wstring()).compare(0, prefix.size(), prefix) == 0) {
+      return item.path();
+    }
+  }
+  return fs::path();
+}
+
+// The URI and the description of the error of that type the call raises; no URI and
+// "<no error>" when it raises none.
+template <class Error>
+std::pair<P<IURI>, std::string> caughtError(const std::function<void()>& call) {
+  try {
+    call();
+  } catch (const Error& error) {
+    return {error.getURI(), describe(error)};
+  }
+  return {nullptr, "<no error>"};
+}
+
+// Opened without sharing, for as long as it lives: the file can be neither copied nor
+// deleted.
+win32::WinHandle heldOpen(const fs::path& file) {
+  return win32::WinHandle(
+      CreateFileW(file.wstring().c_str(), GENERIC_READ, 0, nullptr, OPEN_ALWAYS, 0, nullptr));
+}
+
 }  // namespace
 
 // ---- Other spellings of the source ----
@@ -133,6 +166,12 @@ TEST(ManagerOnDisk, EverySpellingOfTheSourceIsRefusedAndTheSourceStaysByteForByt
       {"a trailing dot", [](const fs::path& t) { return plainSpelling(t, "/", "src."); }},
       {"a trailing space", [](const fs::path& t) { return plainSpelling(t, "/", "src%20"); }},
       {"a doubled separator", [](const fs::path& t) { return plainSpelling(t, "//", "src"); }},
+      {"localhost as the host",
+       [](const fs::path& t) {
+         std::string text = plainSpelling(t, "/", "src");
+         return text.compare(0, 8, "file:///") == 0 ? "file://localhost/" + text.substr(8)
+                                                    : std::string();
+       }},
       {"the drive that maps the Unix root",
        [&alias](const fs::path&) {
          return alias.empty() ? std::string() : utf8(folderURI(alias / "src")->toString());
@@ -181,6 +220,46 @@ TEST(ManagerOnDisk, EverySpellingOfTheSourceIsRefusedAndTheSourceStaysByteForByt
   // And back, so that the link has its folder again.
   EXPECT_TRUE(manager->moveFolder(folderURI(top / "src2"), source, false));
   EXPECT_EQ(treeOf(top), before);
+}
+
+// Names that only a wider folding of case would take for one another name different
+// items for the file system: a move or copy between them is no move onto itself.
+TEST(ManagerOnDisk, NamesTheFileSystemKeepsApartAreNotTakenForTheSource) {
+  TempFolder folder;
+  const fs::path top = folder.path("top");
+  // Names given in UTF-8.
+  auto at = [&top](const char* name) { return top / fs::u8path(name); };
+  fs::create_directories(top / "dir");
+  std::ofstream(at("dir/a.txt"), std::ios::binary) << "alpha";
+  std::ofstream(at("k.txt"), std::ios::binary) << "kay";
+  std::ofstream(at("\xC3\x9F.txt"), std::ios::binary) << "sharp s";
+  folder.write("neighbour.txt", "next door");
+  P<IFileSystemManager> manager = wiredManager();
+  struct Copy {
+    const char* what;
+    const char* from;
+    const char* to;
+  } copies[] = {
+      {"k and the Kelvin sign", "k.txt", "\xE2\x84\xAA.txt"},
+      {"sharp s and double s", "\xC3\x9F.txt", "SS.txt"},
+  };
+  for (const Copy& c : copies) {
+    SCOPED_TRACE(c.what);
+    const std::string bytes = bytesOf(at(c.from));
+    EXPECT_EQ(
+        errorTextOf([&] { manager->copyFile(uriOf(at(c.from)), uriOf(at(c.to)), false, nullptr); }),
+        "<no error>");
+    EXPECT_EQ(bytesOf(at(c.to)), bytes);
+    EXPECT_EQ(bytesOf(at(c.from)), bytes);
+  }
+  const std::string moved = errorTextOf(
+      [&] { manager->moveFolder(folderURI(top / "dir"), folderURI(at("D\xC4\xB0R")), false); });
+  // Without a recycle bin in this process the source stays beside the copy.
+  if (moved != "<no error>") {
+    EXPECT_NE(moved.find("recycle bin"), std::string::npos) << moved;
+  }
+  EXPECT_EQ(bytesOf(at("D\xC4\xB0R/a.txt")), "alpha");
+  EXPECT_EQ(folder.read("neighbour.txt"), "next door");
 }
 
 // The shell's item-id list names a folder or file as well as its path does, on either
@@ -324,19 +403,129 @@ TEST(ManagerOnDisk, AFolderMoveWithOverwriteReplacesTheOldDestinationOnlyOnceThe
   TempFolder folder;
   fs::create_directories(folder.path("src/sub"));
   folder.write("src/sub/a.txt", "new");
+  folder.write("src/sub/b.txt", "new too");
   fs::create_directories(folder.path("dst/old"));
   folder.write("dst/old/kept.txt", "old");
   folder.write("neighbour.txt", "next door");
-  P<IFileSystemManager> manager = wiredManager();
+  // While the copy is under way, the old content is still on the disk, under whatever
+  // name.
+  int copies = 0;
+  int copiesWithoutTheOldContent = 0;
+  P<IFileSystemManager> manager = hookedManager([&](const IURI*) {
+    ++copies;
+    bool found = false;
+    for (const auto& entry : treeOf(folder.path(""))) {
+      const std::string suffix = "/old/kept.txt";
+      found = found || (entry.first.size() > suffix.size() &&
+                        entry.first.compare(entry.first.size() - suffix.size(), suffix.size(),
+                                            suffix) == 0 &&
+                        entry.second == "old");
+    }
+    if (!found) ++copiesWithoutTheOldContent;
+  });
   const std::string moved = errorTextOf([&] {
     manager->moveFolder(folderURI(folder.path("src")), folderURI(folder.path("dst")), true);
   });
+  EXPECT_EQ(copies, 2);
+  EXPECT_EQ(copiesWithoutTheOldContent, 0);
   // Without a recycle bin in this process the source stays, with the copy complete.
   if (moved != "<no error>") {
     EXPECT_NE(moved.find("recycle bin"), std::string::npos) << moved;
   } else {
     EXPECT_FALSE(folder.exists("src"));
   }
+  EXPECT_EQ(treeOf(folder.path("dst")),
+            (Tree{{"sub/", ""}, {"sub/a.txt", "new"}, {"sub/b.txt", "new too"}}));
+  EXPECT_TRUE(asideFolderOf(folder.path("dst")).empty()) << "the old folder is gone";
+  EXPECT_EQ(folder.read("neighbour.txt"), "next door");
+}
+
+// The copy fails, and the old destination cannot get its name back, since what the copy
+// made there cannot be removed: the error says where the old folder is.
+TEST(ManagerOnDisk, AnOldDestinationThatCannotComeBackIsNamedInTheError) {
+  TempFolder folder;
+  fs::create_directories(folder.path("src"));
+  folder.write("src/a.txt", "new");
+  fs::create_directories(folder.path("dst/old"));
+  folder.write("dst/old/kept.txt", "old content");
+  folder.write("neighbour.txt", "next door");
+  const Tree oldTree = treeOf(folder.path("dst"));
+  win32::WinHandle blocker;
+  P<IFileSystemManager> manager = hookedManager([&](const IURI*) {
+    blocker = heldOpen(folder.path("dst/blocker.txt"));
+    throw CError(String("the copy failed on purpose"));
+  });
+  const auto [kept, text] = caughtError<CFileError>([&] {
+    manager->moveFolder(folderURI(folder.path("src")), folderURI(folder.path("dst")), true);
+  });
+  blocker.reset();
+  const fs::path aside = asideFolderOf(folder.path("dst"));
+  ASSERT_FALSE(aside.empty()) << text;
+  ASSERT_TRUE(kept) << text;
+  EXPECT_EQ(pathOf(kept), utf8(aside.wstring() + L"\\"));
+  EXPECT_NE(text.find(utf8(kept->toString())), std::string::npos) << text;
+  EXPECT_EQ(treeOf(aside), oldTree) << "the old folder is whole under its aside name";
+  EXPECT_EQ(folder.read("src/a.txt"), "new");
+  EXPECT_EQ(folder.read("neighbour.txt"), "next door");
+}
+
+// The new tree is in place, but a file of the old one is held open: the move counts,
+// and the error names what is left of the old folder.
+TEST(ManagerOnDisk, AnOldDestinationThatCannotBeDeletedIsReportedAsLeftOverAfterTheMove) {
+  TempFolder folder;
+  fs::create_directories(folder.path("src/sub"));
+  folder.write("src/sub/a.txt", "new");
+  fs::create_directories(folder.path("dst/old"));
+  folder.write("dst/old/held.txt", "held open");
+  folder.write("dst/old/other.txt", "old");
+  folder.write("neighbour.txt", "next door");
+  win32::WinHandle held;
+  P<IFileSystemManager> manager = hookedManager([&](const IURI*) {
+    if (!held) held = heldOpen(asideFolderOf(folder.path("dst")) / "old" / "held.txt");
+  });
+  const auto [leftover, text] = caughtError<CMoveLeftoverError>([&] {
+    manager->moveFolder(folderURI(folder.path("src")), folderURI(folder.path("dst")), true);
+  });
+  held.reset();
+  ASSERT_TRUE(leftover) << text;
   EXPECT_EQ(treeOf(folder.path("dst")), (Tree{{"sub/", ""}, {"sub/a.txt", "new"}}));
+  const fs::path aside = asideFolderOf(folder.path("dst"));
+  ASSERT_FALSE(aside.empty());
+  EXPECT_EQ(pathOf(leftover), utf8(aside.wstring() + L"\\"));
+  EXPECT_NE(text.find(utf8(leftover->toString())), std::string::npos) << text;
+  EXPECT_EQ(folder.read(utf8(aside.filename().wstring()) + "/old/held.txt"), "held open");
+  // The source goes to the recycle bin as after any move; without a bin it stays.
+  if (text.find("recycle bin") == std::string::npos) {
+    EXPECT_FALSE(folder.exists("src"));
+  } else {
+    EXPECT_EQ(folder.read("src/sub/a.txt"), "new");
+  }
+  EXPECT_EQ(folder.read("neighbour.txt"), "next door");
+}
+
+// Wine shows a Unix link to a folder as a folder link, which a tree delete does not
+// enter, but cannot remove it: the old folder that holds one is left over, and the
+// folder the link points to stays whole.
+TEST(ManagerOnDisk, AUnixFolderLinkInTheOldDestinationIsLeftOverAndItsTargetStaysWhole) {
+  if (!isWine()) GTEST_SKIP() << "elsewhere a folder link is removed with its folder";
+  TempFolder folder;
+  fs::create_directories(folder.path("src/sub"));
+  folder.write("src/sub/a.txt", "new");
+  fs::create_directories(folder.path("dst/old"));
+  folder.write("dst/old/other.txt", "old");
+  fs::create_directories(folder.path("target"));
+  folder.write("target/inner.txt", "the target's own");
+  folder.write("neighbour.txt", "next door");
+  FolderLink link(folder.path("dst/old/link"), folder.path("target"));
+  ASSERT_TRUE(link.made());
+  const auto [leftover, text] = caughtError<CMoveLeftoverError>([&] {
+    wiredManager()->moveFolder(folderURI(folder.path("src")), folderURI(folder.path("dst")), true);
+  });
+  const fs::path aside = asideFolderOf(folder.path("dst"));
+  if (!aside.empty()) removeFolderLink(aside / "old" / "link");
+  ASSERT_TRUE(leftover) << text;
+  EXPECT_EQ(pathOf(leftover), utf8(aside.wstring() + L"\\"));
+  EXPECT_EQ(treeOf(folder.path("dst")), (Tree{{"sub/", ""}, {"sub/a.txt", "new"}}));
+  EXPECT_EQ(treeOf(folder.path("target")), (Tree{{"inner.txt", "the target's own"}}));
   EXPECT_EQ(folder.read("neighbour.txt"), "next door");
 }

@@ -6,7 +6,9 @@
 // clang-format on
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
+#include <iterator>
 
 #include "vemo/CURI.h"
 #include "vemo/IPathes.h"
@@ -27,6 +29,26 @@ std::string utf8(const String& text) {
 }
 
 std::string utf8(const std::wstring& text) { return utf8(String::fromWChar(text.c_str())); }
+
+std::string bytesOf(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+Tree treeOf(const std::filesystem::path& root) {
+  Tree tree;
+  std::error_code error;
+  for (std::filesystem::recursive_directory_iterator it(root, error), end; !error && it != end;
+       it.increment(error)) {
+    const std::string name = std::filesystem::relative(it->path(), root).generic_string();
+    if (it->is_directory() && !it->is_symlink()) {
+      tree[name + "/"] = "";
+    } else {
+      tree[name] = bytesOf(it->path());
+    }
+  }
+  return tree;
+}
 
 std::string describe(const CException& error) { return utf8(error.getDescription()); }
 
@@ -158,15 +180,17 @@ FolderLink::FolderLink(const std::filesystem::path& link, const std::filesystem:
   m_made = waitFor([&link] { return isLink(link); });
 }
 
-FolderLink::~FolderLink() {
-  if (!isLink(m_link)) return;
+FolderLink::~FolderLink() { removeFolderLink(m_link); }
+
+void removeFolderLink(const std::filesystem::path& link) {
+  if (!isLink(link)) return;
   if (isWine()) {
-    std::string unixLink = unixPathOf(m_link);
+    std::string unixLink = unixPathOf(link);
     if (!unixLink.empty() && startUnixProgram(L"/bin/rm", L"-f " + quotedWide(unixLink))) {
-      waitFor([this] { return !isLink(m_link); });
+      waitFor([&link] { return !isLink(link); });
     }
   } else {
-    RemoveDirectoryW(m_link.wstring().c_str());
+    RemoveDirectoryW(link.wstring().c_str());
   }
 }
 

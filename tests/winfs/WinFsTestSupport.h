@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,12 @@ std::string utf8(const std::wstring& text);
 std::string describe(const vemo::CException& error);
 // The description of the error the call raises; "<no error>" when it raises none.
 std::string errorTextOf(const std::function<void()>& call);
+
+// Every file and folder below the root, by its relative path ("/" at the end of a
+// folder's), with the bytes of each file; links are listed, not entered.
+typedef std::map<std::string, std::string> Tree;
+std::string bytesOf(const std::filesystem::path& file);
+Tree treeOf(const std::filesystem::path& root);
 
 // The URI of a Windows path (a folder URI when the path ends with a backslash).
 vemo::P<vemo::IURI> uriOf(const std::filesystem::path& path);
@@ -56,6 +63,9 @@ class FolderLink {
   std::filesystem::path m_link;
   bool m_made;
 };
+
+// Removes a folder link made as FolderLink makes it, wherever it is now.
+void removeFolderLink(const std::filesystem::path& link);
 
 // The windows of the message-window class that belong to the calling thread.
 std::vector<HWND> messageWindowsOfThisThread();

@@ -25,6 +25,7 @@
 #include "vemo/CURI.h"
 #include "vemo/CURITypeNotSupportedError.h"
 #include "vemo/Cast.h"
+#include "vemo/FileReplacement.h"
 #include "vemo/IConstArray.h"
 #include "vemo/IIconFactory.h"
 #include "vemo/IStringLocalizer.h"
@@ -339,6 +340,14 @@ DWORD CALLBACK copyProgressRoutine(LARGE_INTEGER totalSize, LARGE_INTEGER transf
   }
 }
 
+// Renames the complete staging file to the destination's name, in one step: over an
+// existing destination only with overwrite. False, with the last error set, when Windows
+// refuses.
+bool takePlaceOf(const std::wstring& staging, const std::wstring& destination, bool overwrite) {
+  const DWORD flags = MOVEFILE_WRITE_THROUGH | (overwrite ? MOVEFILE_REPLACE_EXISTING : 0);
+  return MoveFileExW(staging.c_str(), destination.c_str(), flags) != FALSE;
+}
+
 }  // namespace
 
 // ---- Construction ----
@@ -346,7 +355,9 @@ DWORD CALLBACK copyProgressRoutine(LARGE_INTEGER totalSize, LARGE_INTEGER transf
 CFileSystem::CFileSystem() : CFileSystem(CVolumeManager::Functions::bind()) {}
 
 CFileSystem::CFileSystem(const CVolumeManager::Functions& functions)
-    : m_volumes(functions), m_paths(make<CPathes>()), m_cancelCopy(FALSE) {}
+    : m_copy(&CopyFileExW), m_volumes(functions), m_paths(make<CPathes>()), m_cancelCopy(FALSE) {}
+
+CFileSystem::CFileSystem(CopyFunction copy) : CFileSystem() { m_copy = copy; }
 
 CFileSystem::~CFileSystem() {
   m_cancelCopy = TRUE;
@@ -569,27 +580,68 @@ void CFileSystem::copyFile(const IURI* source, const IURI* destination, bool ove
   String sourcePath = operationPath(source, kMethod);
   String destinationPath = operationPath(destination, kMethod);
   if (sourcePath.isNull() || destinationPath.isNull()) throw CInvalidArgError();
-  std::wstring from = toWideText(sourcePath);
-  std::wstring to = toWideText(destinationPath);
-  BOOL copied;
-  CopyProgress report = {progress, nullptr};
-  if (!progress) {
-    copied = CopyFileW(from.c_str(), to.c_str(), !overwrite);
-  } else {
-    DWORD flags =
-        COPY_FILE_ALLOW_DECRYPTED_DESTINATION | (overwrite ? 0 : COPY_FILE_FAIL_IF_EXISTS);
-    copied =
-        CopyFileExW(from.c_str(), to.c_str(), &copyProgressRoutine, &report, &m_cancelCopy, flags);
+  const std::wstring to = toWideText(destinationPath);
+  auto failureFor = [source, destination](const String& reason) {
+    return CFileError(messageText(
+        kCopyFileFailedKey, kCopyFileFailedText,
+        {{"%SRC%", source->toString()}, {"%DEST%", destination->toString()}, {"%MSG%", reason}}));
+  };
+  auto failure = [&failureFor](DWORD code) { return failureFor(systemMessage(code)); };
+  // Refused before anything is copied; the rename below refuses a file that arrives
+  // meanwhile.
+  if (!overwrite && GetFileAttributesW(to.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    throw failure(ERROR_FILE_EXISTS);
   }
-  if (copied) return;
+  P<IURI> staging;
+  try {
+    staging = createReplacementFile(destination->clone());
+  } catch (const CException& error) {
+    throw failureFor(error.getDescription());
+  }
+  const std::wstring staged = toWideText(m_paths->uriToWindowsPath(staging, false));
+  DWORD code = ERROR_SUCCESS;
+  try {
+    if (!copyIntoStaging(toWideText(sourcePath), staged, progress, code)) {
+      discardStaging(staged);
+      return;
+    }
+  } catch (...) {
+    discardStaging(staged);
+    throw;
+  }
+  if (code == ERROR_SUCCESS && !takePlaceOf(staged, to, overwrite)) code = GetLastError();
+  if (code == ERROR_SUCCESS) return;
+  discardStaging(staged);
+  // A file that took the name meanwhile is there all the same.
+  if (code == ERROR_ALREADY_EXISTS) code = ERROR_FILE_EXISTS;
+  throw failure(code);
+}
+
+// The staging file may have taken the source's read-only attribute; a failure to delete it
+// must not hide the error of the copy.
+void CFileSystem::discardStaging(const std::wstring& staging) {
+  try {
+    deleteFilePath(fromWideText(staging));
+  } catch (const CException&) {
+  }
+}
+
+bool CFileSystem::copyIntoStaging(const std::wstring& from, const std::wstring& staging,
+                                  ICopyProgressListener* progress, DWORD& failure) {
+  CopyProgress report = {progress, nullptr};
+  // The staging file is this copy's own: it is there already and is filled anew.
+  const DWORD flags = COPY_FILE_ALLOW_DECRYPTED_DESTINATION;
+  if (m_copy(from.c_str(), staging.c_str(), progress ? &copyProgressRoutine : nullptr,
+             progress ? &report : nullptr, &m_cancelCopy, flags)) {
+    return true;
+  }
   const DWORD code = GetLastError();
   if (report.error) std::rethrow_exception(report.error);
-  // The listener, or the end of this file system, cancelled the copy.
-  if (progress && code == ERROR_REQUEST_ABORTED) return;
-  throw CFileError(messageText(kCopyFileFailedKey, kCopyFileFailedText,
-                               {{"%SRC%", source->toString()},
-                                {"%DEST%", destination->toString()},
-                                {"%MSG%", systemMessage(code)}}));
+  // The listener, or the end of this file system, cancelled the copy; without a listener
+  // nobody asked for an end, and it is a failure.
+  if (progress && code == ERROR_REQUEST_ABORTED) return false;
+  failure = code;
+  return true;
 }
 
 bool CFileSystem::isDeletableURI(const IURI* uri) {

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
 
 #include "vemo/CError.h"
 #include "vemo/CObject.h"
@@ -52,10 +53,18 @@ class CFileSystem : public CObject,
   static const int kIconRowBytes = kIconSide * 4;
   static const uint8_t kIconPixels[kIconSide * kIconRowBytes];
 
+  // The copy of Windows that fills a file: CopyFileExW's form.
+  typedef BOOL(WINAPI* CopyFunction)(const wchar_t* from, const wchar_t* to,
+                                     LPPROGRESS_ROUTINE progress, void* data, BOOL* cancel,
+                                     DWORD flags);
+
   CFileSystem();
   // With a chosen set of kernel functions for the volume questions, as on a system that
   // lacks some.
   explicit CFileSystem(const CVolumeManager::Functions& functions);
+  // With another copy than CopyFileExW, as one whose progress routine runs, or one that
+  // fails part way.
+  explicit CFileSystem(CopyFunction copy);
   ~CFileSystem() override;
   CFileSystem(const CFileSystem&) = delete;
   CFileSystem& operator=(const CFileSystem&) = delete;
@@ -82,6 +91,10 @@ class CFileSystem : public CObject,
   P<IURI> getIconURI() override;
   P<IBase> getEmptyReference(const IBase* argument) override;
   P<IFileInformation> getFileInformation(const IURI* uri) override;
+  // The bytes go into a new file beside the destination, which takes the destination's
+  // name once it is whole, in one rename: an existing destination is replaced (with
+  // overwrite) only by a complete copy and stays as it was when the copy fails or is
+  // cancelled. The new file is the only one a failed copy removes.
   void copyFile(const IURI* source, const IURI* destination, bool overwrite,
                 ICopyProgressListener* progress) override;
   bool deleteFile(const IURI* uri, bool undoable) override;
@@ -116,6 +129,13 @@ class CFileSystem : public CObject,
   CError shellDeleteError(const IURI* uri, const String& reason);
   static CError deleteFileError(const String& path, DWORD code);
   bool createFolderPath(const IURI* folder, const String& winPath, bool failIfExists);
+  // Fills the staging file from the source; false when the listener, or the end of this
+  // file system, cancelled the copy. A failure is raised with its Windows code.
+  bool copyIntoStaging(const std::wstring& from, const std::wstring& staging,
+                       ICopyProgressListener* progress, DWORD& failure);
+  void discardStaging(const std::wstring& staging);
+
+  CopyFunction m_copy;
 
   CVolumeManager m_volumes;
   Mutex m_mutex;

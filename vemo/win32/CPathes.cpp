@@ -10,6 +10,7 @@
 #include "vemo/CError.h"
 #include "vemo/CURI.h"
 #include "vemo/CURIFormatError.h"
+#include "vemo/FileIdentity.h"
 #include "vemo/SystemFunctions.h"
 #include "vemo/WideText.h"
 #include "vemo/win32/WinHandle.h"
@@ -54,7 +55,7 @@ std::wstring withLongPathPrefix(const std::wstring& path) {
                fromWideText(path) + "').");
 }
 
-bool isOnHost(const IURI* uri) { return uri->hasHost() && !uri->getHost().isEmpty(); }
+bool isOnHost(const IURI* uri) { return !shareHostOf(uri).isEmpty(); }
 
 // The decoded path with backslashes turned into "/": Windows reads both as separators.
 std::wstring separatedPath(const IURI* uri) {
@@ -83,16 +84,14 @@ std::wstring localPath(const IURI* uri) {
 }
 
 // The paths compared by isURIWithin: decoded, separated and without dot segments as
-// the Windows path is made from them, and in lower case.
+// the Windows path is made from them.
 String comparablePath(const IURI* uri) {
-  if (!isFileURI(uri)) return CURI::removeDotSegments(uri->getPath()).toLowerCase();
+  if (!isFileURI(uri)) return CURI::removeDotSegments(uri->getPath());
   const String path = fromWideText(separatedPath(uri));
-  return CURI::removeDotSegmentsBelowRoot(path, isOnHost(uri)).toLowerCase();
+  return CURI::removeDotSegmentsBelowRoot(path, isOnHost(uri));
 }
 
-String comparableHost(const IURI* uri) {
-  return uri->hasHost() ? uri->getHost().toLowerCase() : String();
-}
+String comparableHost(const IURI* uri) { return shareHostOf(uri).toLowerCase(); }
 
 }  // namespace
 
@@ -105,7 +104,7 @@ String CPathes::uriToWindowsPath(const IURI* uri, bool passOtherSchemes) {
   if (path.find(L'\0') != std::wstring::npos) throw CURIFormatError(uri);
   if (startsWith(path, L"/")) path.erase(0, 1);
   if (isOnHost(uri)) {
-    path = L"\\\\" + toWideText(uri->getHost()) + L"\\" + path;
+    path = L"\\\\" + toWideText(shareHostOf(uri)) + L"\\" + path;
   }
   replaceAll(path, L'/', L'\\');
   return fromWideText(withLongPathPrefix(path));
@@ -182,10 +181,11 @@ bool CPathes::isURIWithin(const IURI* uri, const IURI* container) {
   if (!uri->getScheme().equals(container->getScheme())) return false;
   if (uri->isRelative() || container->isRelative()) return false;
   if (!comparableHost(uri).equals(comparableHost(container))) return false;
+  // Case is folded as the file system folds it, no wider.
   String path = comparablePath(uri);
   String containerPath = comparablePath(container);
-  if (container->isFolder()) return path.get()->startsWith(containerPath.get(), 0);
-  return path.equals(containerPath);
+  if (container->isFolder()) return startsWithFileName(path, containerPath);
+  return sameFileName(path, containerPath);
 }
 
 String CPathes::expandEnvironmentStrings(const String& text) {

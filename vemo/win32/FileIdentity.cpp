@@ -16,16 +16,22 @@ namespace {
 
 const wchar_t kLongPathPrefix[] = L"\\\\?\\";
 
-// The volume and the index of an item; valid only when the item could be opened.
+// The volume and the index of an item, and its creation time; valid only when the item
+// could be opened. Wine gives files of Unix file systems it has no drive for one volume
+// serial (zero) and their inode numbers as indexes, which two such file systems share:
+// the creation time, which belongs to the item whatever name or link leads to it, tells
+// those apart. Its FILE_ID_INFO holds nothing more (the same serial, the inode number).
 struct DiskItemId {
   bool valid = false;
   DWORD volume = 0;
   DWORD indexHigh = 0;
   DWORD indexLow = 0;
+  FILETIME created = {};
 
   bool operator==(const DiskItemId& other) const {
     return valid && other.valid && volume == other.volume && indexHigh == other.indexHigh &&
-           indexLow == other.indexLow;
+           indexLow == other.indexLow && created.dwLowDateTime == other.created.dwLowDateTime &&
+           created.dwHighDateTime == other.created.dwHighDateTime;
   }
 };
 
@@ -43,6 +49,7 @@ DiskItemId idOfPath(const std::wstring& path) {
   id.volume = info.dwVolumeSerialNumber;
   id.indexHigh = info.nFileIndexHigh;
   id.indexLow = info.nFileIndexLow;
+  id.created = info.ftCreationTime;
   return id;
 }
 
@@ -89,6 +96,8 @@ std::wstring parentOf(const std::wstring& path) {
 
 }  // namespace
 
+bool isExistingDiskItem(const IURI* uri) { return idOfPath(diskPathOf(uri)).valid; }
+
 bool isSameDiskItem(const IURI* a, const IURI* b) {
   return idOfPath(diskPathOf(a)) == idOfPath(diskPathOf(b));
 }
@@ -100,6 +109,18 @@ bool isDiskItemWithin(const IURI* inner, const IURI* outer) {
     if (idOfPath(path) == outerId) return true;
   }
   return false;
+}
+
+bool sameFileName(const String& a, const String& b) {
+  const std::wstring first = toWideText(a);
+  const std::wstring second = toWideText(b);
+  return CompareStringOrdinal(first.c_str(), static_cast<int>(first.size()), second.c_str(),
+                              static_cast<int>(second.size()), TRUE) == CSTR_EQUAL;
+}
+
+bool startsWithFileName(const String& text, const String& prefix) {
+  return text.getLength() >= prefix.getLength() &&
+         sameFileName(text.substring(0, prefix.getLength()), prefix);
 }
 
 }  // namespace vemo
