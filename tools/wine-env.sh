@@ -4,6 +4,9 @@ export WINEPREFIX="${ZEB2_WINEPREFIX:-$ZEB2_ROOT/build/wineprefix}"
 export WINEARCH=win32
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d;winedbg.exe=d"
+# The lock files beside the prefix: one while the prefix is made, one while its server starts.
+ZEB2_PREFIX_LOCK="$WINEPREFIX.lock"
+ZEB2_SERVER_LOCK="$WINEPREFIX.server.lock"
 unset DISPLAY
 
 # The Windows path of the Unix path $1 on the drive that maps the Unix root (Z:).
@@ -50,7 +53,7 @@ zeb2_prefix_current() {
 zeb2_wine_prefix() {
   zeb2_prefix_current && return 0
   mkdir -p "$(dirname "$WINEPREFIX")"
-  local lock="$WINEPREFIX.lock"
+  local lock="$ZEB2_PREFIX_LOCK"
   (
     flock 9
     zeb2_prefix_current && exit 0
@@ -97,7 +100,7 @@ zeb2_wine_server() {
     [ $status -eq 2 ] && exit 0
     wine cmd /c exit >>"$log" 2>&1 </dev/null 9>&- || true
     wine rundll32.exe user32.dll,GetDesktopWindow >>"$log" 2>&1 </dev/null 9>&- || true
-  ) 9>"$WINEPREFIX.server.lock"
+  ) 9>"$ZEB2_SERVER_LOCK"
 }
 
 # Whether the process folder $1 (/proc/PID) belongs to a program of this prefix. Bash's
@@ -253,7 +256,7 @@ zeb2_prefix_processes() {
 zeb2_start_own_server() {
   local log="$1" lock status
   ZEB2_OWN_SERVER_PID=""
-  exec {lock}>"$WINEPREFIX.server.lock"
+  exec {lock}>"$ZEB2_SERVER_LOCK"
   flock "$lock"
   if ! zeb2_server_pid >/dev/null; then
     wineserver -f -p </dev/null >>"$log" 2>&1 {lock}>&- &
