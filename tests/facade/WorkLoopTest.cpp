@@ -60,6 +60,53 @@ TEST(WorkLoopPass, ActionPostedByAnActionRunsInTheSamePass) {
   });
 }
 
+TEST(WorkLoopPass, ActionsPostedByAnotherThreadDuringAPassWaitForTheNextPass) {
+  onOwnThread([] {
+    P<CSystem> system = makeQuietFacade();
+    Events events;
+    P<CAction> fromElsewhere = make<CAction>([&] { events.push_back("from elsewhere"); });
+    P<CAction> fromHere = make<CAction>([&] { events.push_back("from here"); });
+    system->postAction(make<CAction>([&] {
+                         events.push_back("first");
+                         std::thread([&] { system->postAction(fromElsewhere.get()); }).join();
+                         system->postAction(fromHere.get());
+                       }).get());
+    system->work();
+    EXPECT_EQ((Events{"first", "from here"}), events);
+    system->work();
+    EXPECT_EQ((Events{"first", "from here", "from elsewhere"}), events);
+  });
+}
+
+// An action that runs a pass itself: the nested pass takes what another thread queued
+// meanwhile and what that posts here; after it the outer pass takes this thread's posts
+// again.
+TEST(WorkLoopPass, ANestedPassRunsTheQueueOfItsOwnTimeAndTheOuterPassGoesOn) {
+  onOwnThread([] {
+    P<CSystem> system = makeQuietFacade();
+    Events events;
+    P<CAction> fromNested = make<CAction>([&] { events.push_back("posted in the nested pass"); });
+    P<CAction> fromElsewhere = make<CAction>([&] {
+      events.push_back("from elsewhere");
+      system->postAction(fromNested.get());
+    });
+    P<CAction> afterNested = make<CAction>([&] { events.push_back("posted after it"); });
+    P<CAction> nesting = make<CAction>([&] {
+      std::thread([&] { system->postAction(fromElsewhere.get()); }).join();
+      system->work();
+      system->postAction(afterNested.get());
+    });
+    system->postAction(nesting.get());
+    system->postAction(make<CAction>([&] { events.push_back("queued before"); }).get());
+    system->work();
+    const Events expected{"from elsewhere", "posted in the nested pass", "queued before",
+                          "posted after it"};
+    EXPECT_EQ(expected, events);
+    system->work();
+    EXPECT_EQ(expected, events) << "each action ran once";
+  });
+}
+
 TEST(WorkLoopPass, IdleCallbacksOnlyAfterAPassThatHandledSomething) {
   struct Case {
     const char* name;
@@ -176,6 +223,32 @@ TEST(WorkLoopTimer, TimerFollowsTheWorkersOnlyWhenTheyReportAChange) {
     system->workerChanged(worker.get());
     EXPECT_EQ(100, system->getTimerInterval());
     system->removeWorker(worker.get());
+  });
+}
+
+// Another thread posts actions without pause while the loop runs them; one of them asks
+// for quit once a thousand have run. Each pass ends with the actions queued when it
+// began, so the loop sees the quit while the other thread still posts.
+TEST(WorkLoopQuit, TheLoopEndsAfterAQuitWhileAnotherThreadKeepsPosting) {
+  onOwnThreadWithin(kLoopLimitSeconds, "the end of a loop whose actions asked for quit", [] {
+    P<CSystem> system = make<CSystem>();
+    std::atomic<bool> stop{false};
+    std::atomic<int> posted{0};
+    int ran = 0;
+    P<CAction> counting = make<CAction>([&] {
+      if (++ran == 1000) system->requestQuit();
+    });
+    std::thread producer([&] {
+      while (!stop) {
+        system->postAction(counting.get());
+        ++posted;
+      }
+    });
+    system->runWorkLoop();
+    stop = true;
+    producer.join();
+    EXPECT_GE(ran, 1000);
+    EXPECT_GE(posted, ran);
   });
 }
 
@@ -374,6 +447,55 @@ TEST(WorkLoopListeners, IdleWorkRunsOnceEachTimeTheQueueRunsDry) {
     EXPECT_FALSE(system->removeWorkLoopListener(listener.get()));
     system->removeMessageHandler(handler.get());
   });
+}
+
+// The work-loop listeners and the message handlers change under the facade's lock: a
+// thread that changes a list while a pass holds the lock (here for its idle callbacks)
+// waits until the pass lets it go.
+TEST(WorkLoopListeners, ListenersAndHandlersChangeOnlyUnderTheFacadesLock) {
+  struct Case {
+    const char* what;
+    std::function<void(CSystem*, CIdleListener*, CMessageHandler*)> change;
+  };
+  const Case cases[] = {
+      {"adding a listener",
+       [](CSystem* s, CIdleListener* l, CMessageHandler*) { s->addWorkLoopListener(l); }},
+      {"adding a held listener",
+       [](CSystem* s, CIdleListener* l, CMessageHandler*) { s->addHeldWorkLoopListener(l); }},
+      {"removing a listener",
+       [](CSystem* s, CIdleListener* l, CMessageHandler*) { s->removeWorkLoopListener(l); }},
+      {"adding a message handler",
+       [](CSystem* s, CIdleListener*, CMessageHandler* h) { s->addMessageHandler(h); }},
+      {"removing a message handler",
+       [](CSystem* s, CIdleListener*, CMessageHandler* h) { s->removeMessageHandler(h); }},
+  };
+  for (const Case& c : cases) {
+    onOwnThread([&] {
+      P<CSystem> system = makeQuietFacade();
+      P<CIdleListener> listener = make<CIdleListener>([] {});
+      P<CMessageHandler> handler = make<CMessageHandler>([](MSG&) { return false; });
+      std::atomic<bool> changed{false};
+      bool changedWhileHeld = false;
+      std::thread changer;
+      IdleCall holder{[&] {
+        changer = std::thread([&] {
+          c.change(system.get(), listener.get(), handler.get());
+          changed = true;
+        });
+        // Time enough for a change that does not wait for the lock to be done.
+        Sleep(200);
+        changedWhileHeld = changed;
+      }};
+      addIdleCall(system.get(), &holder);
+      system->postAction(make<CAction>([] {}).get());
+      system->work();
+      changer.join();
+      EXPECT_FALSE(changedWhileHeld) << c.what;
+      EXPECT_TRUE(changed) << c.what;
+      system->removeWorkLoopListener(listener.get());
+      system->removeMessageHandler(handler.get());
+    });
+  }
 }
 
 TEST(WorkLoopLifetime, DestructionFreesWhatTheFacadeHolds) {

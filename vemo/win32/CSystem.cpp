@@ -6,6 +6,7 @@
 #include <typeinfo>
 
 #include "vemo/CArray.h"
+#include "vemo/CInvalidArgError.h"
 #include "vemo/CNoSuchObjectError.h"
 #include "vemo/DebugOutput.h"
 #include "vemo/IMutexFactory.h"
@@ -56,10 +57,7 @@ void callReportingFailure(const char* kind, const std::type_info& type, Call cal
 
 }  // namespace
 
-CSystem::CSystem()
-    : m_subSystems(make<CPartitionedBucket>()),
-      m_actions(kQueueGrowthStep),
-      m_tempFiles(kQueueGrowthStep) {
+CSystem::CSystem() : m_subSystems(make<CPartitionedBucket>()), m_tempFiles(kQueueGrowthStep) {
   m_pathes = getPathes();
   // Critical errors and missing media fail the call instead of asking the user.
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
@@ -90,7 +88,6 @@ CSystem::~CSystem() {
   freeIdleCallbacks();
   m_applicationURI = nullptr;
   m_tempFiles = nullptr;
-  m_actions = nullptr;
   m_subSystems = nullptr;
   // The listener and handler lists release their held entries with the members.
 }
@@ -156,17 +153,33 @@ void CSystem::runWorkers() {
 }
 
 int CSystem::runActions() {
+  if (m_actions.isEmpty()) return 0;
+  // The pass runs what is queued now; what other threads post meanwhile waits for the
+  // next pass, so a thread posting without pause cannot keep one pass running for ever.
+  std::vector<P<IAction>> batch = m_actions.takeAll();
+  RunningBatch running(*this, batch);
+  // Only this thread reads the batch or adds to it, so taking an action needs no lock.
+  LockReleased released(m_lock.get());
   int count = 0;
-  // An action posted while the pass runs is run by the same pass.
-  while (!m_actions->isEmpty()) {
-    P<IAction> action(dynamic_cast<IAction*>(m_actions->get(0)));
-    m_actions->removeAt(0);
-    if (!action) continue;
-    LockReleased released(m_lock.get());
+  for (size_t i = 0; i < batch.size(); ++i) {
+    P<IAction> action = std::move(batch[i]);
     callReportingFailure("action", typeid(*action), [&action] { action->execute(); });
     ++count;
   }
   return count;
+}
+
+CSystem::RunningBatch::RunningBatch(CSystem& system, std::vector<P<IAction>>& batch)
+    : m_system(system),
+      m_outerBatch(system.m_runningActions),
+      m_outerThread(system.m_actionThread.load()) {
+  m_system.m_runningActions = &batch;
+  m_system.m_actionThread.store(GetCurrentThreadId());
+}
+
+CSystem::RunningBatch::~RunningBatch() {
+  m_system.m_actionThread.store(m_outerThread);
+  m_system.m_runningActions = m_outerBatch;
 }
 
 void CSystem::callIdleCallbacks() {
@@ -226,15 +239,18 @@ int CSystem::getTimerInterval() {
 // --- The message pump ---
 
 bool CSystem::offerMessage(MSG& message) {
+  MutexLock lock(m_lock.get());
   return m_messageHandlers.findFromLast(
       [&message](IWin32SystemMessageHandler* handler) { return handler->handleMessage(message); });
 }
 
 void CSystem::addMessageHandler(IWin32SystemMessageHandler* handler) {
+  MutexLock lock(m_lock.get());
   m_messageHandlers.add(handler);
 }
 
 bool CSystem::removeMessageHandler(IWin32SystemMessageHandler* handler) {
+  MutexLock lock(m_lock.get());
   return m_messageHandlers.remove(handler);
 }
 
@@ -299,8 +315,14 @@ bool CSystem::processPendingMessage() {
 }
 
 void CSystem::postAction(IAction* action) {
-  MutexLock lock(m_lock.get());
-  m_actions->add(action);
+  if (!action) throw CInvalidArgError(String("action"), String("postAction"));
+  // An action posted by one that runs joins the running pass; any other waits for the
+  // next one. No lock: only the thread running a pass finds its own id here.
+  if (m_actionThread.load() == GetCurrentThreadId()) {
+    m_runningActions->push_back(P<IAction>(action));
+  } else {
+    m_actions.post(action);
+  }
 }
 
 void CSystem::requestQuit() {
@@ -321,14 +343,17 @@ void CSystem::setUseMessageWindow(bool use) {
 }
 
 void CSystem::addWorkLoopListener(IWorkLoopListener* listener) {
+  MutexLock lock(m_lock.get());
   m_workLoopListeners.add(listener);
 }
 
 void CSystem::addHeldWorkLoopListener(IWorkLoopListener* listener) {
+  MutexLock lock(m_lock.get());
   m_workLoopListeners.addHeld(listener);
 }
 
 bool CSystem::removeWorkLoopListener(IWorkLoopListener* listener) {
+  MutexLock lock(m_lock.get());
   return m_workLoopListeners.remove(listener);
 }
 
