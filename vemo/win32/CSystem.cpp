@@ -245,6 +245,7 @@ bool CSystem::offerMessage(MSG& message) {
 }
 
 void CSystem::addMessageHandler(IWin32SystemMessageHandler* handler) {
+  requireObject(handler, "handler", "addMessageHandler");
   MutexLock lock(m_lock.get());
   m_messageHandlers.add(handler);
 }
@@ -315,7 +316,7 @@ bool CSystem::processPendingMessage() {
 }
 
 void CSystem::postAction(IAction* action) {
-  if (!action) throw CInvalidArgError(String("action"), String("postAction"));
+  requireObject(action, "action", "postAction");
   // An action posted by one that runs joins the running pass; any other waits for the
   // next one. No lock: only the thread running a pass finds its own id here.
   if (m_actionThread.load() == GetCurrentThreadId()) {
@@ -343,11 +344,13 @@ void CSystem::setUseMessageWindow(bool use) {
 }
 
 void CSystem::addWorkLoopListener(IWorkLoopListener* listener) {
+  requireObject(listener, "listener", "addWorkLoopListener");
   MutexLock lock(m_lock.get());
   m_workLoopListeners.add(listener);
 }
 
 void CSystem::addHeldWorkLoopListener(IWorkLoopListener* listener) {
+  requireObject(listener, "listener", "addHeldWorkLoopListener");
   MutexLock lock(m_lock.get());
   m_workLoopListeners.addHeld(listener);
 }
@@ -362,6 +365,7 @@ IdleCallbackList* CSystem::getIdleCallbacks() { return &m_idleCallbacks; }
 // --- Sub-systems and the user value ---
 
 void CSystem::registerSubSystem(const String& type, IBase* object) {
+  requireObject(object, "object", "registerSubSystem");
   MutexLock lock(m_lock.get());
   m_subSystems->add(type, object);
 }

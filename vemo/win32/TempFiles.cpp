@@ -218,11 +218,6 @@ void checkNamePart(const String& part, NamePart role, const char* method) {
   if (!valid) throw CInvalidArgError(String(role == kPrefix ? "prefix" : "suffix"), String(method));
 }
 
-// A URI the operation cannot do without: null is refused.
-void requireArgument(const IURI* uri, const char* argument, const char* method) {
-  if (!uri) throw CInvalidArgError(String(argument), String(method));
-}
-
 // The name resolved in the folder, which it must not leave.
 P<IURI> uniqueNameIn(const IURI* folder, const char* format, const String& prefix,
                      const String& suffix, const char* method) {
@@ -256,7 +251,7 @@ P<IURI> createUniqueFile(ISystem& facade, const IURI* folder, const String& pref
                          const String& suffix) {
   checkNamePart(prefix, kPrefix, kCreateUniqueFileMethod);
   checkNamePart(suffix, kSuffix, kCreateUniqueFileMethod);
-  requireArgument(folder, kFolder, kCreateUniqueFileMethod);
+  requireObject(folder, kFolder, kCreateUniqueFileMethod);
   IURI* folderURI = const_cast<IURI*>(folder);
   if (!facade.folderExists(folderURI)) facade.createFolder(folderURI, false);
   DWORD lastError = 0;
@@ -274,7 +269,7 @@ P<IURI> createUniqueFolder(ISystem& facade, const IURI* folder, const String& pr
                            const String& suffix) {
   checkNamePart(prefix, kPrefix, kCreateUniqueFolderMethod);
   checkNamePart(suffix, kSuffix, kCreateUniqueFolderMethod);
-  requireArgument(folder, kFolder, kCreateUniqueFolderMethod);
+  requireObject(folder, kFolder, kCreateUniqueFolderMethod);
   // What went wrong with the last name tried, told when no name could be used.
   String lastCause(kFolderNotMadeText);
   for (int attempt = 0; attempt < kUniqueNameAttempts; ++attempt) {
@@ -330,8 +325,8 @@ void deleteTempFiles(ISystem& facade, IArray& tempFiles, IMutex& listLock) {
 P<IURI> makeLocalCopy(ISystem& facade, const IURI* folder, const IURI* source,
                       ICopyProgressListener* progress, IFileSystemManager* manager,
                       const LocalCopyPacing& pacing) {
-  requireArgument(source, kSource, kMakeLocalCopyMethod);
-  requireArgument(folder, kFolder, kMakeLocalCopyMethod);
+  requireObject(source, kSource, kMakeLocalCopyMethod);
+  requireObject(folder, kFolder, kMakeLocalCopyMethod);
   if (source->getScheme().equals("file")) return make<CURI>(*source);
   CMersenneTwisterRandomNumberGenerator random;
   facade.createFolder(const_cast<IURI*>(folder), false);
