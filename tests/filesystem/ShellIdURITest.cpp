@@ -141,13 +141,13 @@ TEST(ShellIdURITest, AnAuthorityIsRefused) {
 // refused when it is shorter than that, and one of a kind the shell does not know when it
 // is shorter than the shortest known item.
 TEST(ShellIdURITest, ItemsTooShortForTheirKindAreRefused) {
-  const std::string classId = "50e04fd020ea3a6910a2d808002b30309d";
-  // Size, DOS date and time, attributes: the fixed part after a file-system kind byte.
-  const std::string fileFixed =
-      "00"
-      "00000000"
-      "00000000"
-      "1000";
+  const std::string classId = fstest::kClassIdHex;
+  const std::string fileFixed = fstest::kFileFixedHex;
+  const std::string widePart = std::string(fstest::kWidePartStartHex) + fstest::kWidePartEndHex;
+  const std::string widePartUnended = std::string(fstest::kWidePartStartHex) + "41004200" + "1200";
+  // A part whose size does not reach the item's end: the shell takes no UTF-16 part.
+  std::string widePartOther = widePart;
+  widePartOther.replace(8, 2, "1b");
   struct Case {
     const char* what;
     std::string hex;
@@ -159,7 +159,17 @@ TEST(ShellIdURITest, ItemsTooShortForTheirKindAreRefused) {
       {"a folder whose name has no end", "31" + fileFixed + "4142", false},
       {"a folder without its short name", "31" + fileFixed + "414200", false},
       {"a folder with both names", "31" + fileFixed + "41420000", true},
-      {"a file with both names", "32" + fileFixed + "414200414200", true},
+      {"a file with both names", "32" + fileFixed + "414200410000", true},
+      {"a file whose last two bytes point past it", "32" + fileFixed + "414200414200", false},
+      {"a file too short for the UTF-16 part its last bytes point at",
+       "32" + fileFixed +
+           "41004100"
+           "1000",
+       false},
+      {"a file with a UTF-16 part", "32" + fileFixed + widePart, true},
+      {"a file whose UTF-16 name runs into the part's offset", "32" + fileFixed + widePartUnended,
+       false},
+      {"a UTF-16 part that is not the item's end", "32" + fileFixed + widePartOther, true},
       {"a file without its short name", "32" + fileFixed + "414200", false},
       {"the long-name-only kind with its name", "30" + fileFixed + "4100", true},
       {"a UTF-16 name cut within its end", "34" + fileFixed + "410000", false},

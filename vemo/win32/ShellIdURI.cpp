@@ -77,12 +77,16 @@ const uint8_t kAppletKind = 0x00;
 const size_t kAppletOffsetFields[] = {6, 8};
 const size_t kAppletNameStart = 10;
 
-const ItemLayout* layoutOf(uint8_t kind) {
-  for (const ItemLayout& layout : kItemLayouts) {
-    if (kind >= layout.firstKind && kind <= layout.lastKind) return &layout;
-  }
-  return nullptr;
-}
+// Folders and files may end in a second, UTF-16 part, found through the item's last two
+// bytes, its offset from the item's start. The shell reads the part's size at that offset
+// before it checks that the item can hold the part (an item shorter than its smallest
+// part passes that check), and then its name up to a zero unit.
+const uint8_t kFirstWidePartKind = 0x30;
+const uint8_t kLastWidePartKind = 0x32;
+const size_t kSmallestWidePart = 22;
+const size_t kWidePartNameOffset = 20;
+// Offsets the shell takes for a part: even, and behind the fixed part of the item.
+const size_t kFirstWidePartOffset = 15;
 
 // The position behind the zero that ends a text at start, or 0 when the text runs to the
 // end of the data.
@@ -95,9 +99,30 @@ size_t endOfText(const uint8_t* data, size_t size, size_t start, size_t unitByte
   return 0;
 }
 
+size_t wordAt(const uint8_t* bytes) { return size_t(bytes[0]) | size_t(bytes[1]) << 8; }
+
+bool hasReadableWidePart(const uint8_t* data, size_t size) {
+  const size_t itemSize = size + kSizeFieldBytes;
+  const size_t offset = wordAt(data + size - 2);
+  if (offset % 2 != 0 || offset < kFirstWidePartOffset) return true;
+  if (itemSize < kSizeFieldBytes + 2 + kSmallestWidePart) return false;
+  if (offset > itemSize - 2 - kSmallestWidePart) return true;
+  // Offsets count from the item's start, the data from behind its size field.
+  const size_t part = offset - kSizeFieldBytes;
+  if (itemSize != offset + wordAt(data + part)) return true;
+  return endOfText(data, size - 2, part + kWidePartNameOffset, 2) != 0;
+}
+
+const ItemLayout* layoutOf(uint8_t kind) {
+  for (const ItemLayout& layout : kItemLayouts) {
+    if (kind >= layout.firstKind && kind <= layout.lastKind) return &layout;
+  }
+  return nullptr;
+}
+
 bool hasAppletTexts(const uint8_t* data, size_t size) {
   for (size_t field : kAppletOffsetFields) {
-    const size_t start = kAppletNameStart + (size_t(data[field]) | size_t(data[field + 1]) << 8);
+    const size_t start = kAppletNameStart + wordAt(data + field);
     if (endOfText(data, size, start, 1) == 0) return false;
   }
   return true;
@@ -112,6 +137,9 @@ bool isWholeItem(const uint8_t* data, size_t size) {
   for (int text = 0; text < layout->texts; ++text) {
     position = endOfText(data, size, position, layout->unitBytes);
     if (position == 0) return false;
+  }
+  if (data[0] >= kFirstWidePartKind && data[0] <= kLastWidePartKind) {
+    return hasReadableWidePart(data, size);
   }
   return data[0] != kAppletKind || hasAppletTexts(data, size);
 }
