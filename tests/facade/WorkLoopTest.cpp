@@ -156,7 +156,7 @@ TEST(WorkLoopPass, WorkersRunLastAddedFirstAndMayRemoveThemselves) {
 }
 
 TEST(WorkLoopTimer, TicksRunPassesWhileTheLoopPumps) {
-  onOwnThread([] {
+  onOwnThreadWithin(kLoopLimitSeconds, "a quit after three timer passes", [] {
     P<CSystem> system = make<CSystem>();
     P<CWorker> worker;
     worker = make<CWorker>(5, [&] {
@@ -253,7 +253,7 @@ TEST(WorkLoopQuit, TheLoopEndsAfterAQuitWhileAnotherThreadKeepsPosting) {
 }
 
 TEST(WorkLoopQuit, LoopAfterQuitReturnsAtOnce) {
-  onOwnThread([] {
+  onOwnThreadWithin(kLoopLimitSeconds, "the return of a loop run after the quit", [] {
     P<CSystem> system = make<CSystem>();
     QuietTimer quiet(system.get());
     EXPECT_FALSE(system->isQuitRequested());
@@ -364,7 +364,7 @@ TEST(WorkLoopQuit, QuitFromAnotherThreadWakesASingleMessageWait) {
 }
 
 TEST(WorkLoopListeners, ListenerIsToldOnceBeforeTheLoopWaits) {
-  onOwnThread([] {
+  onOwnThreadWithin(kLoopLimitSeconds, "a quit asked for while the loop waits", [] {
     P<CSystem> system = make<CSystem>();
     QuietTimer quiet(system.get());
     int idles = 0;
@@ -397,7 +397,7 @@ TEST(WorkLoopListeners, AListenerRemovedDuringTheIdleWalkMakesNoOtherMissItsTurn
       {"the first removes the last", 0, 2, {"a", "b"}},
   };
   for (const Case& c : cases) {
-    onOwnThread([&] {
+    onOwnThreadWithin(kLoopLimitSeconds, "a quit from an idle listener", [&] {
       P<CSystem> system = make<CSystem>();
       QuietTimer quiet(system.get());
       Events calls;
@@ -419,7 +419,7 @@ TEST(WorkLoopListeners, AListenerRemovedDuringTheIdleWalkMakesNoOtherMissItsTurn
 }
 
 TEST(WorkLoopListeners, IdleWorkRunsOnceEachTimeTheQueueRunsDry) {
-  onOwnThread([] {
+  onOwnThreadWithin(kLoopLimitSeconds, "a quit from the second idle walk", [] {
     P<CSystem> system = make<CSystem>();
     QuietTimer quiet(system.get());
     Events events;
