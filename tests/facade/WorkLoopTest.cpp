@@ -107,6 +107,35 @@ TEST(WorkLoopPass, ANestedPassRunsTheQueueOfItsOwnTimeAndTheOuterPassGoesOn) {
   });
 }
 
+// A pass run by another thread while this thread's pass runs, and still running after it:
+// each keeps its own batch, and what this thread posts after its pass waits in the queue.
+TEST(WorkLoopPass, PassesOnTwoThreadsKeepTheirBatchesApart) {
+  onOwnThreadWithin(kLoopLimitSeconds, "two passes on two threads ending", [] {
+    P<CSystem> system = makeQuietFacade();
+    std::promise<void> otherRunning;
+    std::promise<void> ownEnded;
+    std::shared_future<void> ownEndedSeen = ownEnded.get_future().share();
+    std::thread other;
+    system->postAction(make<CAction>([&] {
+                         other = std::thread([&] {
+                           system->postAction(make<CAction>([&] {
+                                                otherRunning.set_value();
+                                                ownEndedSeen.wait();
+                                              }).get());
+                           system->work();
+                         });
+                         otherRunning.get_future().wait();
+                       }).get());
+    system->work();
+    ownEnded.set_value();
+    other.join();
+    bool ran = false;
+    system->postAction(make<CAction>([&] { ran = true; }).get());
+    system->work();
+    EXPECT_TRUE(ran);
+  });
+}
+
 TEST(WorkLoopPass, IdleCallbacksOnlyAfterAPassThatHandledSomething) {
   struct Case {
     const char* name;

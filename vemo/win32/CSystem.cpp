@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <typeinfo>
+#include <vector>
 
 #include "vemo/CArray.h"
 #include "vemo/CInvalidArgError.h"
@@ -54,6 +55,36 @@ void callReportingFailure(const char* kind, const std::type_info& type, Call cal
     reportCurrentFailure(CSystem::kLogCategory, CSystem::kPassFailureText, "%KIND%", kind, type);
   }
 }
+
+// The batch of actions a pass runs, marked on the thread that runs it for the time of the
+// run: what an action posts on that thread joins it. A nested pass marks its own batch
+// and leaves the outer one marked again when it ends.
+class RunningBatch {
+ public:
+  RunningBatch(const CSystem* system, std::vector<P<IAction>>& batch)
+      : m_system(system), m_batch(&batch), m_outer(s_innermost) {
+    s_innermost = this;
+  }
+  ~RunningBatch() { s_innermost = m_outer; }
+  RunningBatch(const RunningBatch&) = delete;
+  RunningBatch& operator=(const RunningBatch&) = delete;
+
+  // The batch the facade runs on the calling thread; null when it runs none there.
+  static std::vector<P<IAction>>* of(const CSystem* system) {
+    for (const RunningBatch* run = s_innermost; run; run = run->m_outer) {
+      if (run->m_system == system) return run->m_batch;
+    }
+    return nullptr;
+  }
+
+ private:
+  const CSystem* m_system;
+  std::vector<P<IAction>>* m_batch;
+  const RunningBatch* m_outer;
+  static thread_local const RunningBatch* s_innermost;
+};
+
+thread_local const RunningBatch* RunningBatch::s_innermost = nullptr;
 
 }  // namespace
 
@@ -157,7 +188,7 @@ int CSystem::runActions() {
   // The pass runs what is queued now; what other threads post meanwhile waits for the
   // next pass, so a thread posting without pause cannot keep one pass running for ever.
   std::vector<P<IAction>> batch = m_actions.takeAll();
-  RunningBatch running(*this, batch);
+  RunningBatch running(this, batch);
   // Only this thread reads the batch or adds to it, so taking an action needs no lock.
   LockReleased released(m_lock.get());
   int count = 0;
@@ -167,19 +198,6 @@ int CSystem::runActions() {
     ++count;
   }
   return count;
-}
-
-CSystem::RunningBatch::RunningBatch(CSystem& system, std::vector<P<IAction>>& batch)
-    : m_system(system),
-      m_outerBatch(system.m_runningActions),
-      m_outerThread(system.m_actionThread.load()) {
-  m_system.m_runningActions = &batch;
-  m_system.m_actionThread.store(GetCurrentThreadId());
-}
-
-CSystem::RunningBatch::~RunningBatch() {
-  m_system.m_actionThread.store(m_outerThread);
-  m_system.m_runningActions = m_outerBatch;
 }
 
 void CSystem::callIdleCallbacks() {
@@ -318,9 +336,9 @@ bool CSystem::processPendingMessage() {
 void CSystem::postAction(IAction* action) {
   requireObject(action, "action", "postAction");
   // An action posted by one that runs joins the running pass; any other waits for the
-  // next one. No lock: only the thread running a pass finds its own id here.
-  if (m_actionThread.load() == GetCurrentThreadId()) {
-    m_runningActions->push_back(P<IAction>(action));
+  // next one. No lock: the running batch is the posting thread's own.
+  if (std::vector<P<IAction>>* batch = RunningBatch::of(this)) {
+    batch->push_back(P<IAction>(action));
   } else {
     m_actions.post(action);
   }

@@ -3,7 +3,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <vector>
 
 #include "vemo/CActionQueue.h"
 #include "vemo/CPartitionedBucket.h"
@@ -222,21 +221,6 @@ class CSystem : public CWorkerManager,
   void createWindows();
   // Stops the timer and destroys both windows. Under the lock.
   void destroyWindows();
-  // Marks the batch of actions a pass runs, and the thread running it, for the scope of
-  // its run; a nested pass on the same thread restores the outer batch when it ends.
-  class RunningBatch {
-   public:
-    RunningBatch(CSystem& system, std::vector<P<IAction>>& batch);
-    ~RunningBatch();
-    RunningBatch(const RunningBatch&) = delete;
-    RunningBatch& operator=(const RunningBatch&) = delete;
-
-   private:
-    CSystem& m_system;
-    std::vector<P<IAction>>* m_outerBatch;
-    DWORD m_outerThread;
-  };
-
   void runWorkers();
   // Runs the actions queued when it is called and those they post on this thread.
   int runActions();
@@ -261,9 +245,6 @@ class CSystem : public CWorkerManager,
   int32_t m_intValue = 0;
   // Posted from any thread without the lock; a pass takes all it holds at its start.
   CActionQueue m_actions;
-  // The batch a pass is running and the thread running it: null and 0 between passes.
-  std::vector<P<IAction>>* m_runningActions = nullptr;
-  std::atomic<DWORD> m_actionThread{0};
   P<IArray> m_tempFiles;
   P<IURI> m_applicationURI;
   String m_lineSeparator;
