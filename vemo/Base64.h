@@ -42,7 +42,8 @@ String base64Encode(const unsigned char* data, int length);
 // place of a group ends that group. The block comes from the manager when one is given.
 P<IMemoryBlock> base64Decode(const char* text, int length, P<IMemoryManager> manager = nullptr);
 
-// Building blocks shared with the Base64 streams, whose text is unpadded.
+// Building blocks shared with the Base64 streams: the out stream writes padded text, the
+// in stream reads padded and unpadded text.
 // Characters for length bytes: padded 4 x ceil(length / 3), unpadded ceil(8 x length / 6).
 int base64TextLength(int length, bool padded);
 // Writes base64TextLength(length, padded) characters to out (no terminator).

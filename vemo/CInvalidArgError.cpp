@@ -17,4 +17,8 @@ CInvalidArgError::CInvalidArgError(const String& argument, const String& method,
                  "': " + orUnspecified(argument, "unspecified argument"));
 }
 
+void requireObject(const void* object, const char* argument, const char* method) {
+  if (!object) throw CInvalidArgError(String(argument), String(method));
+}
+
 }  // namespace vemo

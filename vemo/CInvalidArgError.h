@@ -22,4 +22,8 @@ class CInvalidArgError : public CObjectError {
   String m_argument;
 };
 
+// Raises CInvalidArgError naming the argument and the method when the object is null:
+// for the operations that cannot do without it.
+void requireObject(const void* object, const char* argument, const char* method);
+
 }  // namespace vemo

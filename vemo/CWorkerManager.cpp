@@ -1,5 +1,6 @@
 #include "vemo/CWorkerManager.h"
 
+#include "vemo/CInvalidArgError.h"
 #include "vemo/P.h"
 
 namespace vemo {
@@ -17,23 +18,29 @@ void CWorkerManager::work() {
 
 int CWorkerManager::getInterval() { return m_interval; }
 
-void CWorkerManager::addedTo(IWorkerManager* manager) { m_parents.add(manager); }
+void CWorkerManager::addedTo(IWorkerManager* manager) {
+  requireObject(manager, "manager", "addedTo");
+  m_parents.add(manager);
+}
 
 bool CWorkerManager::removedFrom(IWorkerManager* manager) { return m_parents.remove(manager); }
 
 void CWorkerManager::addWorker(IWorker* worker) {
+  requireObject(worker, "worker", "addWorker");
   m_workers.add(worker);
   updateInterval();
   worker->addedTo(this);
 }
 
 void CWorkerManager::addHeldWorker(IWorker* worker) {
+  requireObject(worker, "worker", "addHeldWorker");
   m_workers.addHeld(worker);
   updateInterval();
   worker->addedTo(this);
 }
 
 void CWorkerManager::removeWorker(IWorker* worker) {
+  requireObject(worker, "worker", "removeWorker");
   worker->removedFrom(this);
   m_workers.remove(worker);
   updateInterval();

@@ -26,6 +26,9 @@ class IProcessorInformation;
 // temporary and unique files, file operations by URI, path conversion, and the work
 // loop with its actions, listeners, idle callbacks and sub-systems. The Windows-only
 // services are reached from the same object as win32::IWin32System by interface cast.
+// An operation given a null object answers as for one that names nothing (false, null,
+// not found) where it asks or removes, and raises CInvalidArgError where it cannot do
+// without the object (to add, register, post, open, copy, move or create it).
 class ISystem : public virtual IWorkerManager {
  public:
   virtual String getUserLanguage() = 0;

@@ -26,6 +26,15 @@ struct DateTime {
   int64_t utcOffset = 0;       // µs, the offset applied to get this record
 };
 
+// The times a calendar record can hold: 1601-01-01 00:00:00 to 30828-09-14
+// 02:48:05.477580. A time outside is shown as the nearer of the two.
+const int64_t kEarliestTime = -9435484800000000LL;
+const int64_t kLatestTime = 912901718885477580LL;
+// What the conversions of a record to a time give for a record that is no date of that
+// range (a month 13, a leap second, a 31 June, the year 1600): no time the calendar
+// holds lies that far from 1900.
+const int64_t kNoTime = INT64_MIN;
+
 // The clock and calendar: the current time, conversions between times and records in
 // UTC or local time, zone offsets, and short date and time texts of the user's locale.
 // Fields an operation does not name are zero in a record it returns and left as they
@@ -41,9 +50,13 @@ class ITimeManager : public virtual IBase {
   virtual DateTime utcToLocalDateTime(const DateTime& utc) = 0;
   virtual void toLocalDateTimeMs(DateTime& record, int64_t utcMs) = 0;
   virtual void toLocalDateTime(DateTime& record, int64_t utc) = 0;
-  // The calendar fields of the time itself, without zone conversion.
+  // The calendar fields of the time itself, without zone conversion. These four show a
+  // time before kEarliestTime or after kLatestTime (in local time: whose wall-clock time
+  // lies there) as that end of the range.
   virtual void toUTCDateTimeMs(DateTime& record, int64_t ms) = 0;
   virtual void toUTCDateTime(DateTime& record, int64_t time) = 0;
+  // These four give kNoTime for a record that is no date between kEarliestTime and
+  // kLatestTime, and then leave its day of the week as it was.
   virtual int64_t fromLocalDateTime(DateTime local) = 0;
   virtual int64_t fromLocalDateTimeMs(DateTime local) = 0;
   // Also set the record's day of the week; the microsecond field is not used.

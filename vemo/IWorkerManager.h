@@ -4,7 +4,8 @@
 namespace vemo {
 
 // A list of workers called together at one common period; a manager is itself a worker
-// and reports changes of its common period to the managers it was added to.
+// and reports changes of its common period to the managers it was added to. A null worker
+// or manager is refused with CInvalidArgError.
 class IWorkerManager : public virtual IWorker {
  public:
   // Adds a weak entry: the manager does not keep the worker alive.

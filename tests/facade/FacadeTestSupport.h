@@ -1,8 +1,12 @@
 #pragma once
+#include <gtest/gtest.h>
 #include <windows.h>
 
+#include <chrono>
+#include <cstdio>
 #include <exception>
 #include <functional>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,19 +25,47 @@ namespace facadetest {
 
 typedef std::vector<std::string> Events;
 
+// The exit code of a program that ended itself because a test body hung.
+const UINT kHungExitCode = 3;
+
+// How long a test body may run before the program ends itself, when nothing more
+// telling is known about it.
+const int kBodyLimitSeconds = 60;
+// How long a test may wait for a work loop that should end within a few passes.
+const int kLoopLimitSeconds = 20;
+
 // Runs the body on a thread of its own, so the facade it builds there owns windows on
 // a message queue no other test shares; failures of the body come back to the caller.
-inline void onOwnThread(const std::function<void()>& body) {
+// A body that has not returned within the limit ends the whole program with a message
+// that says what did not happen: a loop that never ends can be neither stopped nor
+// left behind, and would otherwise hold the run until its outer time limit.
+inline void onOwnThreadWithin(int seconds, const char* expectation,
+                              const std::function<void()>& body) {
   std::exception_ptr failure;
+  std::promise<void> ended;
   std::thread thread([&] {
     try {
       body();
     } catch (...) {
       failure = std::current_exception();
     }
+    ended.set_value();
   });
+  if (ended.get_future().wait_for(std::chrono::seconds(seconds)) != std::future_status::ready) {
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::fprintf(stderr, "%s.%s: %s did not happen within %d s; the program ends here\n",
+                 test ? test->test_suite_name() : "?", test ? test->name() : "?", expectation,
+                 seconds);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    TerminateProcess(GetCurrentProcess(), kHungExitCode);
+  }
   thread.join();
   if (failure) std::rethrow_exception(failure);
+}
+
+inline void onOwnThread(const std::function<void()>& body) {
+  onOwnThreadWithin(kBodyLimitSeconds, "the end of the test's body", body);
 }
 
 class CAction : public vemo::CObject, public vemo::IAction {
@@ -99,6 +131,17 @@ inline void addIdleCallback(vemo::ISystem* system, IdleCounter* counter,
   if (heldObject) heldObject->addRef();
   *list =
       new vemo::IdleCallback{heldObject, heldObject != nullptr, &IdleCounter::call, counter, *list};
+}
+
+// Runs its body when called; put on a facade's idle-callback list, which frees the node.
+struct IdleCall {
+  std::function<void()> body;
+  static void call(void* context) { static_cast<IdleCall*>(context)->body(); }
+};
+
+inline void addIdleCall(vemo::ISystem* system, IdleCall* call) {
+  vemo::IdleCallbackList* list = system->getIdleCallbacks();
+  *list = new vemo::IdleCallback{nullptr, false, &IdleCall::call, call, *list};
 }
 
 // Gives the facade's timer an interval so long that no tick comes while a test runs:

@@ -38,7 +38,7 @@ bool contains(const std::string& text, const char* part) {
 
 // The passes run from the timer's messages inside DispatchMessageW, as in a host.
 TEST(WorkLoopFailure, AThrowingWorkerIsLoggedByClassAndEveryPassGoesOnWithTheOthers) {
-  onOwnThread([] {
+  onOwnThreadWithin(kLoopLimitSeconds, "a quit after three passes past a throwing worker", [] {
     LogWatch watch;
     P<CSystem> system = make<CSystem>();
     P<CWorker> counter;
@@ -67,7 +67,7 @@ TEST(WorkLoopFailure, AThrowingWorkerIsLoggedByClassAndEveryPassGoesOnWithTheOth
 }
 
 TEST(WorkLoopFailure, AThrowingActionIsLoggedByClassAndTheActionsAfterItRun) {
-  onOwnThread([] {
+  onOwnThreadWithin(kLoopLimitSeconds, "the quit of the action after a throwing one", [] {
     LogWatch watch;
     P<CSystem> system = make<CSystem>();
     Events events;
@@ -87,7 +87,7 @@ TEST(WorkLoopFailure, AThrowingActionIsLoggedByClassAndTheActionsAfterItRun) {
 }
 
 TEST(WorkLoopFailure, AThrowingIdleCallbackIsLoggedAndTheCallbacksAfterItRun) {
-  onOwnThread([] {
+  onOwnThreadWithin(kLoopLimitSeconds, "a quit from a pass after a throwing idle callback", [] {
     LogWatch watch;
     P<CSystem> system = make<CSystem>();
     IdleCounter after;
@@ -110,7 +110,7 @@ TEST(WorkLoopFailure, AThrowingIdleCallbackIsLoggedAndTheCallbacksAfterItRun) {
 // A host's own loop dispatches the facade's timer; the pass then pumps the thread's
 // pending messages, so a message handler is called from inside that DispatchMessageW.
 TEST(WorkLoopFailure, AThrowingMessageHandlerInAPassIsLoggedAndTheLoopGoesOn) {
-  onOwnThread([] {
+  onOwnThreadWithin(kLoopLimitSeconds, "a pass after a throwing message handler", [] {
     const UINT probe = WM_APP + 31;
     P<testsupport::CErrorLog> windowLog = make<testsupport::CErrorLog>();
     getLogManager()->addLog(String("vemo.win32.CMessageWindow"), windowLog);

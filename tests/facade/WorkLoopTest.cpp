@@ -60,6 +60,82 @@ TEST(WorkLoopPass, ActionPostedByAnActionRunsInTheSamePass) {
   });
 }
 
+TEST(WorkLoopPass, ActionsPostedByAnotherThreadDuringAPassWaitForTheNextPass) {
+  onOwnThread([] {
+    P<CSystem> system = makeQuietFacade();
+    Events events;
+    P<CAction> fromElsewhere = make<CAction>([&] { events.push_back("from elsewhere"); });
+    P<CAction> fromHere = make<CAction>([&] { events.push_back("from here"); });
+    system->postAction(make<CAction>([&] {
+                         events.push_back("first");
+                         std::thread([&] { system->postAction(fromElsewhere.get()); }).join();
+                         system->postAction(fromHere.get());
+                       }).get());
+    system->work();
+    EXPECT_EQ((Events{"first", "from here"}), events);
+    system->work();
+    EXPECT_EQ((Events{"first", "from here", "from elsewhere"}), events);
+  });
+}
+
+// An action that runs a pass itself: the nested pass takes what another thread queued
+// meanwhile and what that posts here; after it the outer pass takes this thread's posts
+// again.
+TEST(WorkLoopPass, ANestedPassRunsTheQueueOfItsOwnTimeAndTheOuterPassGoesOn) {
+  onOwnThread([] {
+    P<CSystem> system = makeQuietFacade();
+    Events events;
+    P<CAction> fromNested = make<CAction>([&] { events.push_back("posted in the nested pass"); });
+    P<CAction> fromElsewhere = make<CAction>([&] {
+      events.push_back("from elsewhere");
+      system->postAction(fromNested.get());
+    });
+    P<CAction> afterNested = make<CAction>([&] { events.push_back("posted after it"); });
+    P<CAction> nesting = make<CAction>([&] {
+      std::thread([&] { system->postAction(fromElsewhere.get()); }).join();
+      system->work();
+      system->postAction(afterNested.get());
+    });
+    system->postAction(nesting.get());
+    system->postAction(make<CAction>([&] { events.push_back("queued before"); }).get());
+    system->work();
+    const Events expected{"from elsewhere", "posted in the nested pass", "queued before",
+                          "posted after it"};
+    EXPECT_EQ(expected, events);
+    system->work();
+    EXPECT_EQ(expected, events) << "each action ran once";
+  });
+}
+
+// A pass run by another thread while this thread's pass runs, and still running after it:
+// each keeps its own batch, and what this thread posts after its pass waits in the queue.
+TEST(WorkLoopPass, PassesOnTwoThreadsKeepTheirBatchesApart) {
+  onOwnThreadWithin(kLoopLimitSeconds, "two passes on two threads ending", [] {
+    P<CSystem> system = makeQuietFacade();
+    std::promise<void> otherRunning;
+    std::promise<void> ownEnded;
+    std::shared_future<void> ownEndedSeen = ownEnded.get_future().share();
+    std::thread other;
+    system->postAction(make<CAction>([&] {
+                         other = std::thread([&] {
+                           system->postAction(make<CAction>([&] {
+                                                otherRunning.set_value();
+                                                ownEndedSeen.wait();
+                                              }).get());
+                           system->work();
+                         });
+                         otherRunning.get_future().wait();
+                       }).get());
+    system->work();
+    ownEnded.set_value();
+    other.join();
+    bool ran = false;
+    system->postAction(make<CAction>([&] { ran = true; }).get());
+    system->work();
+    EXPECT_TRUE(ran);
+  });
+}
+
 TEST(WorkLoopPass, IdleCallbacksOnlyAfterAPassThatHandledSomething) {
   struct Case {
     const char* name;
@@ -109,7 +185,7 @@ TEST(WorkLoopPass, WorkersRunLastAddedFirstAndMayRemoveThemselves) {
 }
 
 TEST(WorkLoopTimer, TicksRunPassesWhileTheLoopPumps) {
-  onOwnThread([] {
+  onOwnThreadWithin(kLoopLimitSeconds, "a quit after three timer passes", [] {
     P<CSystem> system = make<CSystem>();
     P<CWorker> worker;
     worker = make<CWorker>(5, [&] {
@@ -179,8 +255,34 @@ TEST(WorkLoopTimer, TimerFollowsTheWorkersOnlyWhenTheyReportAChange) {
   });
 }
 
+// Another thread posts actions without pause while the loop runs them; one of them asks
+// for quit once a thousand have run. Each pass ends with the actions queued when it
+// began, so the loop sees the quit while the other thread still posts.
+TEST(WorkLoopQuit, TheLoopEndsAfterAQuitWhileAnotherThreadKeepsPosting) {
+  onOwnThreadWithin(kLoopLimitSeconds, "the end of a loop whose actions asked for quit", [] {
+    P<CSystem> system = make<CSystem>();
+    std::atomic<bool> stop{false};
+    std::atomic<int> posted{0};
+    int ran = 0;
+    P<CAction> counting = make<CAction>([&] {
+      if (++ran == 1000) system->requestQuit();
+    });
+    std::thread producer([&] {
+      while (!stop) {
+        system->postAction(counting.get());
+        ++posted;
+      }
+    });
+    system->runWorkLoop();
+    stop = true;
+    producer.join();
+    EXPECT_GE(ran, 1000);
+    EXPECT_GE(posted, ran);
+  });
+}
+
 TEST(WorkLoopQuit, LoopAfterQuitReturnsAtOnce) {
-  onOwnThread([] {
+  onOwnThreadWithin(kLoopLimitSeconds, "the return of a loop run after the quit", [] {
     P<CSystem> system = make<CSystem>();
     QuietTimer quiet(system.get());
     EXPECT_FALSE(system->isQuitRequested());
@@ -291,7 +393,7 @@ TEST(WorkLoopQuit, QuitFromAnotherThreadWakesASingleMessageWait) {
 }
 
 TEST(WorkLoopListeners, ListenerIsToldOnceBeforeTheLoopWaits) {
-  onOwnThread([] {
+  onOwnThreadWithin(kLoopLimitSeconds, "a quit asked for while the loop waits", [] {
     P<CSystem> system = make<CSystem>();
     QuietTimer quiet(system.get());
     int idles = 0;
@@ -324,7 +426,7 @@ TEST(WorkLoopListeners, AListenerRemovedDuringTheIdleWalkMakesNoOtherMissItsTurn
       {"the first removes the last", 0, 2, {"a", "b"}},
   };
   for (const Case& c : cases) {
-    onOwnThread([&] {
+    onOwnThreadWithin(kLoopLimitSeconds, "a quit from an idle listener", [&] {
       P<CSystem> system = make<CSystem>();
       QuietTimer quiet(system.get());
       Events calls;
@@ -346,7 +448,7 @@ TEST(WorkLoopListeners, AListenerRemovedDuringTheIdleWalkMakesNoOtherMissItsTurn
 }
 
 TEST(WorkLoopListeners, IdleWorkRunsOnceEachTimeTheQueueRunsDry) {
-  onOwnThread([] {
+  onOwnThreadWithin(kLoopLimitSeconds, "a quit from the second idle walk", [] {
     P<CSystem> system = make<CSystem>();
     QuietTimer quiet(system.get());
     Events events;
@@ -374,6 +476,55 @@ TEST(WorkLoopListeners, IdleWorkRunsOnceEachTimeTheQueueRunsDry) {
     EXPECT_FALSE(system->removeWorkLoopListener(listener.get()));
     system->removeMessageHandler(handler.get());
   });
+}
+
+// The work-loop listeners and the message handlers change under the facade's lock: a
+// thread that changes a list while a pass holds the lock (here for its idle callbacks)
+// waits until the pass lets it go.
+TEST(WorkLoopListeners, ListenersAndHandlersChangeOnlyUnderTheFacadesLock) {
+  struct Case {
+    const char* what;
+    std::function<void(CSystem*, CIdleListener*, CMessageHandler*)> change;
+  };
+  const Case cases[] = {
+      {"adding a listener",
+       [](CSystem* s, CIdleListener* l, CMessageHandler*) { s->addWorkLoopListener(l); }},
+      {"adding a held listener",
+       [](CSystem* s, CIdleListener* l, CMessageHandler*) { s->addHeldWorkLoopListener(l); }},
+      {"removing a listener",
+       [](CSystem* s, CIdleListener* l, CMessageHandler*) { s->removeWorkLoopListener(l); }},
+      {"adding a message handler",
+       [](CSystem* s, CIdleListener*, CMessageHandler* h) { s->addMessageHandler(h); }},
+      {"removing a message handler",
+       [](CSystem* s, CIdleListener*, CMessageHandler* h) { s->removeMessageHandler(h); }},
+  };
+  for (const Case& c : cases) {
+    onOwnThread([&] {
+      P<CSystem> system = makeQuietFacade();
+      P<CIdleListener> listener = make<CIdleListener>([] {});
+      P<CMessageHandler> handler = make<CMessageHandler>([](MSG&) { return false; });
+      std::atomic<bool> changed{false};
+      bool changedWhileHeld = false;
+      std::thread changer;
+      IdleCall holder{[&] {
+        changer = std::thread([&] {
+          c.change(system.get(), listener.get(), handler.get());
+          changed = true;
+        });
+        // Time enough for a change that does not wait for the lock to be done.
+        Sleep(200);
+        changedWhileHeld = changed;
+      }};
+      addIdleCall(system.get(), &holder);
+      system->postAction(make<CAction>([] {}).get());
+      system->work();
+      changer.join();
+      EXPECT_FALSE(changedWhileHeld) << c.what;
+      EXPECT_TRUE(changed) << c.what;
+      system->removeWorkLoopListener(listener.get());
+      system->removeMessageHandler(handler.get());
+    });
+  }
 }
 
 TEST(WorkLoopLifetime, DestructionFreesWhatTheFacadeHolds) {

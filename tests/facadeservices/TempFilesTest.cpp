@@ -19,6 +19,7 @@
 #include "vemo/CMersenneTwisterRandomNumberGenerator.h"
 #include "vemo/CStreamError.h"
 #include "vemo/Cast.h"
+#include "vemo/win32/Win32Error.h"
 
 namespace facadetest {
 namespace {
@@ -92,8 +93,13 @@ TEST_F(TempFilesTest, NoUniqueFolderWhereItsParentCannotBe) {
       P<IURI> made = system->createUniqueFolder(uri(parent), String("t"), String(""));
       ADD_FAILURE() << parent << " answered " << text(made);
     } catch (const vemo::CError& error) {
-      EXPECT_EQ(text(error.getDescription()).rfind("Error creating unique folder name. ", 0), 0u)
-          << text(error.getDescription());
+      const std::string description = text(error.getDescription());
+      const std::string lead = "Error creating unique folder name. ";
+      ASSERT_EQ(description.rfind(lead, 0), 0u) << description;
+      const std::string cause = description.substr(lead.size());
+      EXPECT_FALSE(cause.empty()) << parent;
+      EXPECT_NE(cause, text(vemo::getSystemErrorMessage(0)))
+          << parent << ": the cause is the last attempt's, not the text for no error";
     }
   }
 }

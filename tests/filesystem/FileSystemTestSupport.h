@@ -27,6 +27,29 @@ using vemo::IURI;
 using vemo::P;
 using vemo::String;
 
+// Hexadecimal item data of the shell's own kinds. A class id after its sort byte:
+const char kClassIdHex[] = "50e04fd020ea3a6910a2d808002b30309d";
+// A file-system item's size, DOS date and time and attributes after its kind byte:
+const char kFileFixedHex[] =
+    "00"
+    "00000000"
+    "00000000"
+    "1000";
+// Behind those, the names "A" and "", a byte to align, and the start of a UTF-16 part at
+// offset 18 of the item (its size, 26 with the name "A", then dates and times); the part's
+// name and the item's last two bytes, the part's offset, follow.
+const char kWidePartStartHex[] =
+    "4100"
+    "00"
+    "00"
+    "1a00"
+    "000000000000"
+    "0000000000000000"
+    "00000000";
+const char kWidePartEndHex[] =
+    "41000000"
+    "1200";
+
 // A string as UTF-8; the null string reads "<null>".
 std::string text(const String& s);
 // A URI's text; a null URI reads "<null>".

@@ -63,12 +63,12 @@ struct ParseCase {
 TEST(ShellIdURITest, ShellIdTextBecomesItems) {
   const ParseCase cases[] = {
       {"scheme and digits in capitals, trailing slash", "SHELLID:/AB50/", {{4, {0xAB, 0x50}}}},
-      {"an odd last digit is ignored", "shellid:/ab5", {{3, {0xAB}}}},
-      {"an empty authority is no authority", "shellid:///ab", {{3, {0xAB}}}},
+      {"an odd last digit is ignored", "shellid:/ab015", {{4, {0xAB, 0x01}}}},
+      {"an empty authority is no authority", "shellid:///ab01", {{4, {0xAB, 0x01}}}},
       {"an empty segment is an item without data",
-       "shellid:/ab//cd",
-       {{3, {0xAB}}, {2, {}}, {3, {0xCD}}}},
-      {"escaped digits are decoded first", "shellid:/%61b", {{3, {0xAB}}}},
+       "shellid:/ab01//cd01",
+       {{4, {0xAB, 0x01}}, {2, {}}, {4, {0xCD, 0x01}}}},
+      {"escaped digits are decoded first", "shellid:/%61b01", {{4, {0xAB, 0x01}}}},
   };
   for (const ParseCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -83,7 +83,7 @@ TEST(ShellIdURITest, MalformedShellIdURIsAreRefused) {
   EXPECT_THROW(uriToItemIDList(uri("shellid:")), CURIFormatError);
   EXPECT_THROW(uriToItemIDList(uri("shellid:1f50")), CURIFormatError);
   // An escaped NUL is a character of the segment like any other, not its end.
-  const char* notHex[] = {"shellid:/zz", "shellid:/1f%0050", "shellid:/ab/%00cd"};
+  const char* notHex[] = {"shellid:/zz", "shellid:/1f%0050", "shellid:/ab01/%00cd"};
   for (const char* u : notHex) {
     SCOPED_TRACE(u);
     try {
@@ -108,11 +108,11 @@ TEST(ShellIdURITest, ListsWithEmptyItemsRoundTrip) {
       {"one empty item", {{}}, false, "shellid:/%2F"},
       {"one empty item as a folder", {{}}, true, "shellid:/%2F"},
       {"two empty items", {{}, {}}, false, "shellid:/%2F/"},
-      {"an empty first item", {{}, {0xAB}}, false, "shellid:/%2Fab"},
-      {"an empty first item as a folder", {{}, {0xAB}}, true, "shellid:/%2Fab/"},
-      {"an empty last item", {{0xAB}, {}}, false, "shellid:/ab//"},
-      {"an empty last item as a folder", {{0xAB}, {}}, true, "shellid:/ab//"},
-      {"an empty item between two", {{0xAB}, {}, {0xCD}}, false, "shellid:/ab//cd"},
+      {"an empty first item", {{}, {0xAB, 0x01}}, false, "shellid:/%2Fab01"},
+      {"an empty first item as a folder", {{}, {0xAB, 0x01}}, true, "shellid:/%2Fab01/"},
+      {"an empty last item", {{0xAB, 0x01}, {}}, false, "shellid:/ab01//"},
+      {"an empty last item as a folder", {{0xAB, 0x01}, {}}, true, "shellid:/ab01//"},
+      {"an empty item between two", {{0xAB, 0x01}, {}, {0xCD, 0x01}}, false, "shellid:/ab01//cd01"},
   };
   for (const ToTextCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -135,43 +135,113 @@ TEST(ShellIdURITest, AnAuthorityIsRefused) {
   }
 }
 
-// Items of the shell's own kinds have a fixed start that the shell reads without looking
-// at the size: a class id after the type 0x1F, a size, time and attributes and then a
-// name after the file-system types 0x30 to 0x3F. Shorter items are refused.
+// The shell reads an item by its kind (the first data byte) without looking at its size:
+// a class id, a drive's name, a file's size, time, attributes and names, a network
+// entry's names, a control-panel applet's names at the offsets it holds. Each item is
+// refused when it is shorter than that, and one of a kind the shell does not know when it
+// is shorter than the shortest known item.
 TEST(ShellIdURITest, ItemsTooShortForTheirKindAreRefused) {
-  const std::string classId =
-      "1f50"
-      "e04fd020ea3a6910a2d808002b30309d";
-  const std::string fileStart =
-      "3100"
-      "00000000"
-      "00000000"
-      "1000";
+  const std::string classId = fstest::kClassIdHex;
+  const std::string fileFixed = fstest::kFileFixedHex;
+  const std::string widePart = std::string(fstest::kWidePartStartHex) + fstest::kWidePartEndHex;
+  const std::string widePartUnended = std::string(fstest::kWidePartStartHex) + "41004200" + "1200";
+  // A part whose size does not reach the item's end: the shell takes no UTF-16 part.
+  std::string widePartOther = widePart;
+  widePartOther.replace(8, 2, "1b");
   struct Case {
     const char* what;
-    std::string text;
+    std::string hex;
     bool whole;
   };
-  const Case cases[] = {
-      {"a lone root type", "shellid:/1f", false},
-      {"a lone file-system type", "shellid:/31", false},
-      {"a class id one byte short", "shellid:/" + classId.substr(0, classId.size() - 2), false},
-      {"a whole class id", "shellid:/" + classId, true},
-      {"a class id with more after it", "shellid:/" + classId + "00", true},
-      {"a file entry without a name", "shellid:/" + fileStart, false},
-      {"a file entry whose name has no end", "shellid:/" + fileStart + "4142", false},
-      {"a file entry with a name", "shellid:/" + fileStart + "414200", true},
-      {"a Unicode file entry with a name", "shellid:/36" + fileStart.substr(2) + "41000000", true},
-      {"a short item after a whole one", "shellid:/" + classId + "/32", false},
-      {"a short item of another kind", "shellid:/ab", true},
-      {"an empty item", "shellid:/%2F", true},
+  std::vector<Case> cases = {
+      {"a lone file-system type", "31", false},
+      {"a folder without a name", "31" + fileFixed, false},
+      {"a folder whose name has no end", "31" + fileFixed + "4142", false},
+      {"a folder without its short name", "31" + fileFixed + "414200", false},
+      {"a folder with both names", "31" + fileFixed + "41420000", true},
+      {"a file with both names", "32" + fileFixed + "414200410000", true},
+      {"a file whose last two bytes point past it", "32" + fileFixed + "414200414200", false},
+      {"a file too short for the UTF-16 part its last bytes point at",
+       "32" + fileFixed +
+           "41004100"
+           "1000",
+       false},
+      {"a file with a UTF-16 part", "32" + fileFixed + widePart, true},
+      {"a file whose UTF-16 name runs into the part's offset", "32" + fileFixed + widePartUnended,
+       false},
+      {"a UTF-16 part that is not the item's end", "32" + fileFixed + widePartOther, true},
+      {"a file without its short name", "32" + fileFixed + "414200", false},
+      {"the long-name-only kind with its name", "30" + fileFixed + "4100", true},
+      {"a UTF-16 name cut within its end", "34" + fileFixed + "410000", false},
+      {"a UTF-16 name with its end", "34" + fileFixed + "41000000", true},
+      {"another file-system kind with a name", "36" + fileFixed + "4100", true},
+      {"a help-store entry without its short name", "61" + fileFixed + "4100", false},
+      {"a help-store entry with both names", "61" + fileFixed + "410000", true},
+      {"a history entry without a name", "b1" + fileFixed, false},
+      {"a history entry with both names", "b1" + fileFixed + "410000", true},
+      {"a computer entry without a name", "420000", false},
+      {"a computer entry with a name", "42000000", true},
+      {"a share entry with a name", "c300005c00", true},
+      {"a workgroup with one name", "4100004100", false},
+      {"a workgroup with both names", "410000410000", true},
+      {"an applet with its names",
+       "00"
+       "00"
+       "00000000"
+       "0200"
+       "0400"
+       "6100"
+       "6200"
+       "6300",
+       true},
+      {"an applet without a file name",
+       "00"
+       "00"
+       "00000000"
+       "0000"
+       "0000",
+       false},
+      {"an applet whose comment lies beyond it",
+       "00"
+       "00"
+       "00000000"
+       "0200"
+       "4000"
+       "6100"
+       "6200",
+       false},
+      {"an applet whose display name has no end",
+       "00"
+       "00"
+       "00000000"
+       "0200"
+       "0000"
+       "6100"
+       "62",
+       false},
+      {"one byte of an unknown kind", "ab", false},
+      {"two bytes of an unknown kind", "abcd", true},
+      {"a short item after a whole one", "1f" + classId + "/32", false},
+      {"an empty item", "%2F", true},
   };
+  for (const char* kind : {"1f", "2e", "70"}) {
+    cases.push_back({"a lone class-id type", kind, false});
+    cases.push_back(
+        {"a class id one byte short", kind + classId.substr(0, classId.size() - 2), false});
+    cases.push_back({"a whole class id", kind + classId, true});
+    cases.push_back({"a class id with more after it", kind + classId + "00", true});
+  }
+  for (const char* kind : {"23", "25", "29", "2f"}) {
+    cases.push_back({"a lone drive type", kind, false});
+    cases.push_back({"a drive name without its end", std::string(kind) + "433a5c", false});
+    cases.push_back({"a drive name", std::string(kind) + "433a5c00", true});
+  }
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
+    SCOPED_TRACE(std::string(c.what) + ": shellid:/" + c.hex);
     if (c.whole) {
-      EXPECT_NO_THROW(uriToItemIDList(uri(c.text)));
+      EXPECT_NO_THROW(uriToItemIDList(uri("shellid:/" + c.hex)));
     } else {
-      EXPECT_THROW(uriToItemIDList(uri(c.text)), CURIFormatError);
+      EXPECT_THROW(uriToItemIDList(uri("shellid:/" + c.hex)), CURIFormatError);
     }
   }
 }
@@ -192,8 +262,13 @@ TEST(ShellIdURITest, AnItemTooLongForItsSizeFieldIsRefused) {
 
 TEST(ShellIdURITest, LongListsRoundTripThroughTheirText) {
   Items items;
-  // Types outside the shell's own item kinds, whose fixed starts these bytes would not fill.
-  for (int i = 0; i < 40; ++i) items.push_back(Bytes(size_t(500 + i), uint8_t(0x40 + i * 3)));
+  // Items of many kinds, each ended by two zeros, so that the names the shell reads of
+  // some of them end inside them.
+  for (int i = 0; i < 40; ++i) {
+    Bytes item(size_t(500 + i), uint8_t(0x40 + i * 3));
+    item[item.size() - 2] = item[item.size() - 1] = 0;
+    items.push_back(item);
+  }
   P<IURI> shellId = itemIDListToShellIdURI(*listOf(items), true);
   P<CItemIDList> back = uriToItemIDList(shellId);
   EXPECT_EQ(itemsOf(*back), itemsOf(*listOf(items)));

@@ -29,6 +29,11 @@ DateTime record(int year, int month, int day, int hour = 0, int minute = 0, int 
   return r;
 }
 
+// Year to microsecond of a record.
+std::vector<int> fieldsOf(const DateTime& r) {
+  return {r.year, r.month, r.day, r.hour, r.minute, r.second, r.millisecond, r.microsecond};
+}
+
 class TimeManagerTest : public ::testing::Test {
  protected:
   P<ITimeManager> times = make<win32::CTimeManager>();
@@ -108,11 +113,80 @@ TEST_F(TimeManagerTest, TheRoundTripLosesThePartBelowTheMillisecond) {
   EXPECT_EQ(k2000 + 1234000, times->fromUTCDateTime(r));
 }
 
-TEST_F(TimeManagerTest, ARecordThatIsNoDateGivesZero) {
-  DateTime r = record(2021, 13, 1);
-  r.dayOfWeek = 4;
-  EXPECT_EQ(0, times->fromUTCDateTime(r));
-  EXPECT_EQ(4, r.dayOfWeek);
+// A record that names no date of the calendar's range gives the marker in every form,
+// and its day of the week stays as it was.
+TEST_F(TimeManagerTest, ARecordThatIsNoDateGivesTheMarker) {
+  struct Case {
+    const char* what;
+    DateTime record;
+  } const cases[] = {
+      {"a month 13", record(2021, 13, 1)},
+      {"a month 0", record(2021, 0, 1)},
+      {"a 31 June", record(2021, 6, 31)},
+      {"a 29 February outside a leap year", record(2021, 2, 29)},
+      {"a day 0", record(2021, 6, 0)},
+      {"a leap second", record(2016, 12, 31, 23, 59, 60)},
+      {"an hour 24", record(2021, 6, 1, 24)},
+      {"a minute 60", record(2021, 6, 1, 12, 60)},
+      {"a millisecond 1000", record(2021, 6, 1, 12, 0, 0, 1000)},
+      {"a negative second", record(2021, 6, 1, 12, 0, -1)},
+      {"the year 1600", record(1600, 12, 31, 23, 59, 59, 999)},
+      {"a year past the 16-bit field", record(2021 + 65536, 6, 1)},
+      {"a year beyond the range", record(30829, 1, 1)},
+      {"a millisecond after the latest time", record(30828, 9, 14, 2, 48, 5, 478)},
+  };
+  typedef int64_t (ITimeManager::*ByReference)(DateTime&);
+  typedef int64_t (ITimeManager::*ByValue)(DateTime);
+  const ByReference byReference[] = {&ITimeManager::fromUTCDateTime,
+                                     &ITimeManager::fromUTCDateTimeMs};
+  const ByValue byValue[] = {&ITimeManager::fromLocalDateTime, &ITimeManager::fromLocalDateTimeMs};
+  for (const Case& c : cases) {
+    for (ByReference convert : byReference) {
+      DateTime r = c.record;
+      r.dayOfWeek = 4;
+      EXPECT_EQ(kNoTime, (times.get()->*convert)(r)) << c.what;
+      EXPECT_EQ(4, r.dayOfWeek) << c.what;
+    }
+    for (ByValue convert : byValue) EXPECT_EQ(kNoTime, (times.get()->*convert)(c.record)) << c.what;
+  }
+}
+
+// The ends of the range convert both ways; a time beyond them is shown as the nearer end.
+TEST_F(TimeManagerTest, TimesBeyondTheCalendarAreShownAsItsNearerEnd) {
+  DateTime earliest, latest;
+  times->toUTCDateTime(earliest, kEarliestTime);
+  times->toUTCDateTime(latest, kLatestTime);
+  EXPECT_EQ((std::vector<int>{1601, 1, 1, 0, 0, 0, 0, 0}), fieldsOf(earliest));
+  EXPECT_EQ((std::vector<int>{30828, 9, 14, 2, 48, 5, 477, 580}), fieldsOf(latest));
+  EXPECT_EQ(kEarliestTime, times->fromUTCDateTime(earliest));
+  EXPECT_EQ(kLatestTime - 580, times->fromUTCDateTime(latest));
+
+  struct Case {
+    const char* what;
+    int64_t time;
+    const DateTime& shown;
+  } const cases[] = {
+      {"the largest time", INT64_MAX, latest},
+      {"just after the latest", kLatestTime + 1, latest},
+      {"the smallest time", INT64_MIN, earliest},
+      {"just before the earliest", kEarliestTime - 1, earliest},
+  };
+  for (const Case& c : cases) {
+    DateTime got;
+    times->toUTCDateTime(got, c.time);
+    EXPECT_EQ(fieldsOf(c.shown), fieldsOf(got)) << c.what;
+    DateTime local, localOfEnd;
+    times->toLocalDateTime(local, c.time);
+    times->toLocalDateTime(localOfEnd, c.time > 0 ? kLatestTime : kEarliestTime);
+    EXPECT_EQ(fieldsOf(localOfEnd), fieldsOf(local)) << c.what << ", local";
+  }
+  DateTime got;
+  times->toUTCDateTimeMs(got, INT64_MAX);
+  EXPECT_EQ(30828, got.year) << "milliseconds";
+  times->toUTCDateTimeMs(got, INT64_MIN);
+  EXPECT_EQ(1601, got.year) << "milliseconds";
+  times->toLocalDateTimeMs(got, INT64_MAX);
+  EXPECT_NE(1899, got.year) << "local milliseconds";
 }
 
 TEST_F(TimeManagerTest, LocalTimesAgreeWithTheOffset) {

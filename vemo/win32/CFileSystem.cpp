@@ -498,6 +498,10 @@ void CFileSystem::addHeldVolumeListener(IFileSystemVolumeListener* listener) {
 }
 
 void CFileSystem::addListenerEntry(IFileSystemVolumeListener* listener, bool held) {
+  if (!listener) {
+    throw CInvalidArgError(String("listener"),
+                           String(held ? "addHeldVolumeListener" : "addVolumeListener"), this);
+  }
   MutexLock lock(m_mutex);
   if (held) {
     m_listeners.addHeld(listener);

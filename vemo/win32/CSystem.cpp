@@ -4,8 +4,10 @@
 
 #include <cstdlib>
 #include <typeinfo>
+#include <vector>
 
 #include "vemo/CArray.h"
+#include "vemo/CInvalidArgError.h"
 #include "vemo/CNoSuchObjectError.h"
 #include "vemo/DebugOutput.h"
 #include "vemo/IMutexFactory.h"
@@ -54,12 +56,39 @@ void callReportingFailure(const char* kind, const std::type_info& type, Call cal
   }
 }
 
+// The batch of actions a pass runs, marked on the thread that runs it for the time of the
+// run: what an action posts on that thread joins it. A nested pass marks its own batch
+// and leaves the outer one marked again when it ends.
+class RunningBatch {
+ public:
+  RunningBatch(const CSystem* system, std::vector<P<IAction>>& batch)
+      : m_system(system), m_batch(&batch), m_outer(s_innermost) {
+    s_innermost = this;
+  }
+  ~RunningBatch() { s_innermost = m_outer; }
+  RunningBatch(const RunningBatch&) = delete;
+  RunningBatch& operator=(const RunningBatch&) = delete;
+
+  // The batch the facade runs on the calling thread; null when it runs none there.
+  static std::vector<P<IAction>>* of(const CSystem* system) {
+    for (const RunningBatch* run = s_innermost; run; run = run->m_outer) {
+      if (run->m_system == system) return run->m_batch;
+    }
+    return nullptr;
+  }
+
+ private:
+  const CSystem* m_system;
+  std::vector<P<IAction>>* m_batch;
+  const RunningBatch* m_outer;
+  static thread_local const RunningBatch* s_innermost;
+};
+
+thread_local const RunningBatch* RunningBatch::s_innermost = nullptr;
+
 }  // namespace
 
-CSystem::CSystem()
-    : m_subSystems(make<CPartitionedBucket>()),
-      m_actions(kQueueGrowthStep),
-      m_tempFiles(kQueueGrowthStep) {
+CSystem::CSystem() : m_subSystems(make<CPartitionedBucket>()), m_tempFiles(kQueueGrowthStep) {
   m_pathes = getPathes();
   // Critical errors and missing media fail the call instead of asking the user.
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
@@ -90,7 +119,6 @@ CSystem::~CSystem() {
   freeIdleCallbacks();
   m_applicationURI = nullptr;
   m_tempFiles = nullptr;
-  m_actions = nullptr;
   m_subSystems = nullptr;
   // The listener and handler lists release their held entries with the members.
 }
@@ -156,13 +184,16 @@ void CSystem::runWorkers() {
 }
 
 int CSystem::runActions() {
+  if (m_actions.isEmpty()) return 0;
+  // The pass runs what is queued now; what other threads post meanwhile waits for the
+  // next pass, so a thread posting without pause cannot keep one pass running for ever.
+  std::vector<P<IAction>> batch = m_actions.takeAll();
+  RunningBatch running(this, batch);
+  // Only this thread reads the batch or adds to it, so taking an action needs no lock.
+  LockReleased released(m_lock.get());
   int count = 0;
-  // An action posted while the pass runs is run by the same pass.
-  while (!m_actions->isEmpty()) {
-    P<IAction> action(dynamic_cast<IAction*>(m_actions->get(0)));
-    m_actions->removeAt(0);
-    if (!action) continue;
-    LockReleased released(m_lock.get());
+  for (size_t i = 0; i < batch.size(); ++i) {
+    P<IAction> action = std::move(batch[i]);
     callReportingFailure("action", typeid(*action), [&action] { action->execute(); });
     ++count;
   }
@@ -226,15 +257,19 @@ int CSystem::getTimerInterval() {
 // --- The message pump ---
 
 bool CSystem::offerMessage(MSG& message) {
+  MutexLock lock(m_lock.get());
   return m_messageHandlers.findFromLast(
       [&message](IWin32SystemMessageHandler* handler) { return handler->handleMessage(message); });
 }
 
 void CSystem::addMessageHandler(IWin32SystemMessageHandler* handler) {
+  requireObject(handler, "handler", "addMessageHandler");
+  MutexLock lock(m_lock.get());
   m_messageHandlers.add(handler);
 }
 
 bool CSystem::removeMessageHandler(IWin32SystemMessageHandler* handler) {
+  MutexLock lock(m_lock.get());
   return m_messageHandlers.remove(handler);
 }
 
@@ -299,8 +334,14 @@ bool CSystem::processPendingMessage() {
 }
 
 void CSystem::postAction(IAction* action) {
-  MutexLock lock(m_lock.get());
-  m_actions->add(action);
+  requireObject(action, "action", "postAction");
+  // An action posted by one that runs joins the running pass; any other waits for the
+  // next one. No lock: the running batch is the posting thread's own.
+  if (std::vector<P<IAction>>* batch = RunningBatch::of(this)) {
+    batch->push_back(P<IAction>(action));
+  } else {
+    m_actions.post(action);
+  }
 }
 
 void CSystem::requestQuit() {
@@ -321,14 +362,19 @@ void CSystem::setUseMessageWindow(bool use) {
 }
 
 void CSystem::addWorkLoopListener(IWorkLoopListener* listener) {
+  requireObject(listener, "listener", "addWorkLoopListener");
+  MutexLock lock(m_lock.get());
   m_workLoopListeners.add(listener);
 }
 
 void CSystem::addHeldWorkLoopListener(IWorkLoopListener* listener) {
+  requireObject(listener, "listener", "addHeldWorkLoopListener");
+  MutexLock lock(m_lock.get());
   m_workLoopListeners.addHeld(listener);
 }
 
 bool CSystem::removeWorkLoopListener(IWorkLoopListener* listener) {
+  MutexLock lock(m_lock.get());
   return m_workLoopListeners.remove(listener);
 }
 
@@ -337,6 +383,7 @@ IdleCallbackList* CSystem::getIdleCallbacks() { return &m_idleCallbacks; }
 // --- Sub-systems and the user value ---
 
 void CSystem::registerSubSystem(const String& type, IBase* object) {
+  requireObject(object, "object", "registerSubSystem");
   MutexLock lock(m_lock.get());
   m_subSystems->add(type, object);
 }

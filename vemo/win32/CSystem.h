@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "vemo/CActionQueue.h"
 #include "vemo/CPartitionedBucket.h"
 #include "vemo/CWorkerManager.h"
 #include "vemo/IArray.h"
@@ -56,9 +57,11 @@ class CSystem : public CWorkerManager,
   static EXECUTION_STATE executionStateFor(int flags);
 
   // The message handlers from the last added to the first; true when one consumed it.
+  // The handlers are called with the facade's lock held, as the work-loop listeners are.
   virtual bool offerMessage(MSG& message);
 
-  // Weak entries: a handler must be removed before it dies.
+  // Weak entries: a handler must be removed before it dies. The list changes under the
+  // facade's lock, so a thread may add or remove while another walks it.
   void addMessageHandler(IWin32SystemMessageHandler* handler);
   bool removeMessageHandler(IWin32SystemMessageHandler* handler);
   // The running timer's interval; 0 while the facade has no window.
@@ -219,6 +222,7 @@ class CSystem : public CWorkerManager,
   // Stops the timer and destroys both windows. Under the lock.
   void destroyWindows();
   void runWorkers();
+  // Runs the actions queued when it is called and those they post on this thread.
   int runActions();
   void callIdleCallbacks();
   void callWorkLoopListeners();
@@ -239,7 +243,8 @@ class CSystem : public CWorkerManager,
   P<CPartitionedBucket> m_subSystems;
   std::atomic<bool> m_quitRequested{false};
   int32_t m_intValue = 0;
-  P<IArray> m_actions;
+  // Posted from any thread without the lock; a pass takes all it holds at its start.
+  CActionQueue m_actions;
   P<IArray> m_tempFiles;
   P<IURI> m_applicationURI;
   String m_lineSeparator;

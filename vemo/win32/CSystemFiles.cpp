@@ -1,5 +1,6 @@
 // The facade's path conversions, folders, names and file operations by URI, answered by
 // the folder services and the facade's file operations.
+#include "vemo/CInvalidArgError.h"
 #include "vemo/IPathes.h"
 #include "vemo/win32/CFacadeFileOperations.h"
 #include "vemo/win32/CSystem.h"
@@ -37,6 +38,8 @@ P<IURI> CSystem::getAssociatedExecutable(IURI* document) {
   return win32::getAssociatedExecutable(document);
 }
 void CSystem::openWithShell(IURI* document) {
+  // An empty path would have the shell open whatever it takes for none.
+  requireObject(document, "document", "openWithShell");
   win32::openWithShell(*this, document, m_choices.launcher);
 }
 P<IURI> CSystem::getCurrentFolder() { return win32::getCurrentFolder(*this); }
@@ -57,6 +60,7 @@ bool CSystem::fileExists(IURI* uri) { return fileOperations().fileExists(uri); }
 bool CSystem::folderExists(IURI* uri) { return fileOperations().folderExists(uri); }
 int64_t CSystem::getFileSize(IURI* uri) { return fileOperations().getFileSize(uri); }
 P<IFileInformation> CSystem::getFileInformation(IURI* uri) {
+  requireObject(uri, "uri", "getFileInformation");
   return fileOperations().getFileInformation(uri);
 }
 P<IFileTimes> CSystem::getFileTimes(IURI* uri) { return fileOperations().getFileTimes(uri); }
@@ -85,6 +89,7 @@ bool CSystem::deleteFolder(IURI* uri) { return fileOperations().deleteFolder(uri
 bool CSystem::deleteFolderTree(IURI* uri) { return fileOperations().deleteFolderTree(uri); }
 bool CSystem::deleteFolderUndoable(IURI* uri) { return fileOperations().deleteFolderUndoable(uri); }
 bool CSystem::createFolder(IURI* folder, bool failIfExists) {
+  requireObject(folder, "folder", "createFolder");
   return fileOperations().createFolder(folder, failIfExists);
 }
 void CSystem::createFolderPath(IURI* folder, bool failIfExists) {

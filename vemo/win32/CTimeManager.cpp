@@ -15,6 +15,10 @@ namespace {
 
 const int64_t kMicrosecondsPerMinute = 60000000LL;
 const int64_t kMicrosecondsPerDay = 86400000000LL;
+const int kEarliestYear = 1601;
+const int kLatestYear = 30828;
+// Year, month, day, hour, minute, second and millisecond of kLatestTime.
+const int kLatestRecord[] = {30828, 9, 14, 2, 48, 5, 477};
 
 // False for times Windows cannot show (before 1601).
 bool toSystemTime(int64_t time, SYSTEMTIME& result) {
@@ -42,6 +46,43 @@ DateTime recordOf(const SYSTEMTIME& time) {
   record.dayOfWeek = time.wDayOfWeek;
   return record;
 }
+
+bool isLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+// Checked here: the system takes a 29 February of any year and moves it to 1 March.
+int daysInMonth(int year, int month) {
+  static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 2 && isLeapYear(year) ? 29 : kDays[month - 1];
+}
+
+// The fields of a record each in the range a calendar date has, the day one of its month.
+bool hasCalendarFields(const DateTime& r) {
+  return r.year >= kEarliestYear && r.year <= kLatestYear && r.month >= 1 && r.month <= 12 &&
+         r.day >= 1 && r.day <= daysInMonth(r.year, r.month) && r.hour >= 0 && r.hour <= 23 &&
+         r.minute >= 0 && r.minute <= 59 && r.second >= 0 && r.second <= 59 && r.millisecond >= 0 &&
+         r.millisecond <= 999;
+}
+
+// Later than the record of kLatestTime, whose time would not fit the scale.
+bool isPastLatestRecord(const DateTime& r) {
+  const int fields[] = {r.year, r.month, r.day, r.hour, r.minute, r.second, r.millisecond};
+  for (size_t i = 0; i < sizeof fields / sizeof fields[0]; ++i) {
+    if (fields[i] != kLatestRecord[i]) return fields[i] > kLatestRecord[i];
+  }
+  return false;
+}
+
+int64_t clampedTime(int64_t time) {
+  return time < kEarliestTime ? kEarliestTime : (time > kLatestTime ? kLatestTime : time);
+}
+
+int64_t clampedMs(int64_t ms) {
+  return ms < kEarliestTime / 1000 ? kEarliestTime / 1000
+                                   : (ms > kLatestTime / 1000 ? kLatestTime / 1000 : ms);
+}
+
+// The Ms forms of the record conversions keep the marker of a record that is no date.
+int64_t toMs(int64_t time) { return time == kNoTime ? kNoTime : time / 1000; }
 
 SYSTEMTIME systemTimeOf(const DateTime& record) {
   SYSTEMTIME time = {};
@@ -140,7 +181,7 @@ DateTime CTimeManager::getUTCDateTime() {
 }
 
 DateTime CTimeManager::localToUTCDateTime(const DateTime& local) {
-  if (!m_tzSpecificLocalTimeToSystemTime) return local;
+  if (!m_tzSpecificLocalTimeToSystemTime || !hasCalendarFields(local)) return local;
   const SYSTEMTIME in = systemTimeOf(local);
   SYSTEMTIME out;
   if (!m_tzSpecificLocalTimeToSystemTime(nullptr, &in, &out)) return local;
@@ -148,7 +189,7 @@ DateTime CTimeManager::localToUTCDateTime(const DateTime& local) {
 }
 
 DateTime CTimeManager::utcToLocalDateTime(const DateTime& utc) {
-  if (!m_systemTimeToTzSpecificLocalTime) return utc;
+  if (!m_systemTimeToTzSpecificLocalTime || !hasCalendarFields(utc)) return utc;
   // The zone as it was in the record's year where the kernel keeps that history.
   TIME_ZONE_INFORMATION zoneOfYear;
   const TIME_ZONE_INFORMATION* zone = nullptr;
@@ -163,13 +204,13 @@ DateTime CTimeManager::utcToLocalDateTime(const DateTime& utc) {
 }
 
 void CTimeManager::toLocalDateTimeMs(DateTime& record, int64_t utcMs) {
-  toLocalDateTime(record, utcMs * 1000);
+  toLocalDateTime(record, clampedMs(utcMs) * 1000);
 }
 
 void CTimeManager::toLocalDateTime(DateTime& record, int64_t utc) { toDateTime(record, utc, true); }
 
 void CTimeManager::toUTCDateTimeMs(DateTime& record, int64_t ms) {
-  toUTCDateTime(record, ms * 1000);
+  toUTCDateTime(record, clampedMs(ms) * 1000);
 }
 
 void CTimeManager::toUTCDateTime(DateTime& record, int64_t time) {
@@ -178,11 +219,9 @@ void CTimeManager::toUTCDateTime(DateTime& record, int64_t time) {
 
 int64_t CTimeManager::fromLocalDateTime(DateTime local) { return fromDateTime(local, true); }
 
-int64_t CTimeManager::fromLocalDateTimeMs(DateTime local) {
-  return fromLocalDateTime(local) / 1000;
-}
+int64_t CTimeManager::fromLocalDateTimeMs(DateTime local) { return toMs(fromLocalDateTime(local)); }
 
-int64_t CTimeManager::fromUTCDateTimeMs(DateTime& record) { return fromUTCDateTime(record) / 1000; }
+int64_t CTimeManager::fromUTCDateTimeMs(DateTime& record) { return toMs(fromUTCDateTime(record)); }
 
 int64_t CTimeManager::fromUTCDateTime(DateTime& record) { return fromDateTime(record, false); }
 
@@ -222,6 +261,11 @@ int64_t CTimeManager::localToUTC(int64_t local) {
 }
 
 void CTimeManager::formatDate(String& result, int64_t time) {
+  // A time beyond the calendar has no date, not that of the calendar's end.
+  if (time < kEarliestTime || time > kLatestTime) {
+    result = String();
+    return;
+  }
   DateTime record;
   toUTCDateTime(record, time);
   SYSTEMTIME date = {};
@@ -257,8 +301,9 @@ void CTimeManager::formatDateTime(String& result, int64_t time) {
 }
 
 void CTimeManager::toDateTime(DateTime& record, int64_t time, bool local) {
-  const int64_t offset = local ? getUTCOffset(time) : 0;
-  const int64_t shown = time + offset;
+  const int64_t instant = clampedTime(time);
+  const int64_t offset = local ? getUTCOffset(instant) : 0;
+  const int64_t shown = clampedTime(instant + offset);
   SYSTEMTIME calendar;
   int64_t wholeMilliseconds;
   if (!toSystemTime(shown, calendar) || !fromSystemTime(calendar, wholeMilliseconds)) return;
@@ -276,11 +321,12 @@ void CTimeManager::toDateTime(DateTime& record, int64_t time, bool local) {
       wholeMilliseconds < shown ? static_cast<int32_t>(shown - wholeMilliseconds) : 0;
 }
 
-// A record that is no valid date gives 0 and keeps its day of the week.
+// A record that is no valid date gives kNoTime and keeps its day of the week.
 int64_t CTimeManager::fromDateTime(DateTime& record, bool local) {
+  if (!hasCalendarFields(record) || isPastLatestRecord(record)) return kNoTime;
   SYSTEMTIME calendar = systemTimeOf(record), checked;
   int64_t time;
-  if (!fromSystemTime(calendar, time) || !toSystemTime(time, checked)) return 0;
+  if (!fromSystemTime(calendar, time) || !toSystemTime(time, checked)) return kNoTime;
   record.dayOfWeek = checked.wDayOfWeek;
   // Through the zone's own rule for local times: the offset of the UTC instant looked up
   // with the local value in its place is an hour off around every clock change.

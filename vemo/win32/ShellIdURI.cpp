@@ -25,26 +25,123 @@ const int kPathBufferLength = 520;
 const int kSizeFieldBytes = 2;
 const int kLargestItem = 0xFFFF;
 
-// The shell's own item kinds begin with a fixed part that the shell reads without
-// looking at the item's size: after the type 0x1F a sort byte and a class id; after the
-// file-system types 0x30 to 0x3F a byte, the size, the DOS time, the attributes and a
-// name ended by a zero. Data too short for its kind would have the shell read past it.
-const uint8_t kRootItemType = 0x1F;
-const size_t kRootItemBytes = 18;
-const uint8_t kFirstFileItemType = 0x30;
-const uint8_t kLastFileItemType = 0x3F;
-const size_t kFileItemNameOffset = 12;
+// What the shell reads of an item of each kind (its first data byte) without looking at
+// the item's size: a fixed part, then so many zero-ended texts one after the other, of
+// bytes or of UTF-16 units. Data too short for its kind would have the shell read past
+// the item.
+struct ItemLayout {
+  uint8_t firstKind;
+  uint8_t lastKind;
+  size_t fixedBytes;
+  int texts;
+  size_t unitBytes;
+};
+
+const ItemLayout kItemLayouts[] = {
+    // Control-panel applet: icon, the offsets of its display name and comment, file name.
+    {0x00, 0x00, 10, 1, 1},
+    // Class ids after a sort byte: root items, shell extensions and their third form.
+    {0x1F, 0x1F, 18, 0, 1},
+    {0x2E, 0x2E, 18, 0, 1},
+    {0x70, 0x70, 18, 0, 1},
+    // Drives: the drive's name.
+    {0x23, 0x23, 1, 1, 1},
+    {0x25, 0x25, 1, 1, 1},
+    {0x29, 0x29, 1, 1, 1},
+    {0x2F, 0x2F, 1, 1, 1},
+    // File-system entries: size, DOS time and attributes, then the long name; folders,
+    // files and the history and help-store kinds add the short name, and one kind holds
+    // its name in UTF-16.
+    {0x30, 0x30, 12, 1, 1},
+    {0x31, 0x32, 12, 2, 1},
+    {0x33, 0x33, 12, 1, 1},
+    {0x34, 0x34, 12, 1, 2},
+    {0x35, 0x3F, 12, 1, 1},
+    {0x61, 0x61, 12, 2, 1},
+    {0xB1, 0xB1, 12, 2, 1},
+    // Network entries: a workgroup has two names, a computer, provider, network or share
+    // one.
+    {0x41, 0x41, 3, 2, 1},
+    {0x42, 0x42, 3, 1, 1},
+    {0x46, 0x47, 3, 1, 1},
+    {0xC3, 0xC3, 3, 1, 1},
+};
+
+// The shortest item of a known kind: a drive with an empty name. An item of a kind the
+// shell does not know is at least as long.
+const size_t kShortestKnownItem = 2;
+
+// The control-panel applet's display name and comment lie at these offsets from its file
+// name, by the offsets stored at these places.
+const uint8_t kAppletKind = 0x00;
+const size_t kAppletOffsetFields[] = {6, 8};
+const size_t kAppletNameStart = 10;
+
+// Folders and files may end in a second, UTF-16 part, found through the item's last two
+// bytes, its offset from the item's start. The shell reads the part's size at that offset
+// before it checks that the item can hold the part (an item shorter than its smallest
+// part passes that check), and then its name up to a zero unit.
+const uint8_t kFirstWidePartKind = 0x30;
+const uint8_t kLastWidePartKind = 0x32;
+const size_t kSmallestWidePart = 22;
+const size_t kWidePartNameOffset = 20;
+// Offsets the shell takes for a part: even, and behind the fixed part of the item.
+const size_t kFirstWidePartOffset = 15;
+
+// The position behind the zero that ends a text at start, or 0 when the text runs to the
+// end of the data.
+size_t endOfText(const uint8_t* data, size_t size, size_t start, size_t unitBytes) {
+  for (size_t i = start; i + unitBytes <= size; i += unitBytes) {
+    bool zero = true;
+    for (size_t b = 0; b < unitBytes; ++b) zero = zero && data[i + b] == 0;
+    if (zero) return i + unitBytes;
+  }
+  return 0;
+}
+
+size_t wordAt(const uint8_t* bytes) { return size_t(bytes[0]) | size_t(bytes[1]) << 8; }
+
+bool hasReadableWidePart(const uint8_t* data, size_t size) {
+  const size_t itemSize = size + kSizeFieldBytes;
+  const size_t offset = wordAt(data + size - 2);
+  if (offset % 2 != 0 || offset < kFirstWidePartOffset) return true;
+  if (itemSize < kSizeFieldBytes + 2 + kSmallestWidePart) return false;
+  if (offset > itemSize - 2 - kSmallestWidePart) return true;
+  // Offsets count from the item's start, the data from behind its size field.
+  const size_t part = offset - kSizeFieldBytes;
+  if (itemSize != offset + wordAt(data + part)) return true;
+  return endOfText(data, size - 2, part + kWidePartNameOffset, 2) != 0;
+}
+
+const ItemLayout* layoutOf(uint8_t kind) {
+  for (const ItemLayout& layout : kItemLayouts) {
+    if (kind >= layout.firstKind && kind <= layout.lastKind) return &layout;
+  }
+  return nullptr;
+}
+
+bool hasAppletTexts(const uint8_t* data, size_t size) {
+  for (size_t field : kAppletOffsetFields) {
+    const size_t start = kAppletNameStart + wordAt(data + field);
+    if (endOfText(data, size, start, 1) == 0) return false;
+  }
+  return true;
+}
 
 bool isWholeItem(const uint8_t* data, size_t size) {
   if (size == 0) return true;
-  if (data[0] == kRootItemType) return size >= kRootItemBytes;
-  if (data[0] >= kFirstFileItemType && data[0] <= kLastFileItemType) {
-    for (size_t i = kFileItemNameOffset; i < size; ++i) {
-      if (data[i] == 0) return true;
-    }
-    return false;
+  const ItemLayout* layout = layoutOf(data[0]);
+  if (!layout) return size >= kShortestKnownItem;
+  if (size < layout->fixedBytes) return false;
+  size_t position = layout->fixedBytes;
+  for (int text = 0; text < layout->texts; ++text) {
+    position = endOfText(data, size, position, layout->unitBytes);
+    if (position == 0) return false;
   }
-  return true;
+  if (data[0] >= kFirstWidePartKind && data[0] <= kLastWidePartKind) {
+    return hasReadableWidePart(data, size);
+  }
+  return data[0] != kAppletKind || hasAppletTexts(data, size);
 }
 
 // Appends one item, its size field first, from the hexadecimal text of its data bytes.

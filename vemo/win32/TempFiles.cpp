@@ -35,7 +35,12 @@ const char kCreateUniqueFolderFailedText[] = "Error creating unique folder name.
 
 namespace {
 
+const char kErrorDescPlaceholder[] = "%ERRORDESC%";
 const char kErrorDescriptionSuffix[] = " %ERRORDESC%";
+const char kFolderNotMadeText[] = "The folder was not created.";
+const char kFolder[] = "folder";
+const char kSource[] = "source";
+const char kMakeLocalCopyMethod[] = "makeLocalCopy";
 const char kAlternativeNameFormat[] = "%s-%d%s";
 const uint32_t kAlternativeNumberLimit = 100000;
 const char kNoInStreamText[] = "could not open in stream for local filecopy: uri: %s";
@@ -218,7 +223,7 @@ P<IURI> uniqueNameIn(const IURI* folder, const char* format, const String& prefi
                      const String& suffix, const char* method) {
   P<IURI> uri = resolvedIn(folder, formatName(format, prefix, nextUniqueNameNumber(), suffix));
   if (!getPathes()->isURIWithin(uri, folder))
-    throw CInvalidArgError(String("folder"), String(method));
+    throw CInvalidArgError(String(kFolder), String(method));
   return uri;
 }
 
@@ -246,6 +251,7 @@ P<IURI> createUniqueFile(ISystem& facade, const IURI* folder, const String& pref
                          const String& suffix) {
   checkNamePart(prefix, kPrefix, kCreateUniqueFileMethod);
   checkNamePart(suffix, kSuffix, kCreateUniqueFileMethod);
+  requireObject(folder, kFolder, kCreateUniqueFileMethod);
   IURI* folderURI = const_cast<IURI*>(folder);
   if (!facade.folderExists(folderURI)) facade.createFolder(folderURI, false);
   DWORD lastError = 0;
@@ -263,6 +269,9 @@ P<IURI> createUniqueFolder(ISystem& facade, const IURI* folder, const String& pr
                            const String& suffix) {
   checkNamePart(prefix, kPrefix, kCreateUniqueFolderMethod);
   checkNamePart(suffix, kSuffix, kCreateUniqueFolderMethod);
+  requireObject(folder, kFolder, kCreateUniqueFolderMethod);
+  // What went wrong with the last name tried, told when no name could be used.
+  String lastCause(kFolderNotMadeText);
   for (int attempt = 0; attempt < kUniqueNameAttempts; ++attempt) {
     P<IURI> uri =
         uniqueNameIn(folder, kUniqueFolderNameFormat, prefix, suffix, kCreateUniqueFolderMethod);
@@ -271,15 +280,20 @@ P<IURI> createUniqueFolder(ISystem& facade, const IURI* folder, const String& pr
       // A parent that could not be made ends the path silently: only a folder that
       // exists now is a result.
       if (facade.folderExists(uri)) return uri;
+      lastCause = String(kFolderNotMadeText);
     } catch (const CMethodNotImplementedError&) {
       // No name helps where the facade cannot make folders at all.
       throw;
+    } catch (const CException& error) {
+      lastCause = error.getDescription();
     } catch (...) {
       // Whatever went wrong, the next name is tried.
+      lastCause = String(kFolderNotMadeText);
     }
   }
-  throwWin32Error(0,
-                  failureDescription(kCreateUniqueFolderFailedKey, kCreateUniqueFolderFailedText));
+  if (lastCause.isNull() || lastCause.isEmpty()) lastCause = String(kFolderNotMadeText);
+  throw CError(failureDescription(kCreateUniqueFolderFailedKey, kCreateUniqueFolderFailedText)
+                   .replace(String(kErrorDescPlaceholder), lastCause));
 }
 
 P<IURI> createTempFile(ISystem& facade, IArray& tempFiles, IMutex& listLock, const String& prefix,
@@ -311,6 +325,8 @@ void deleteTempFiles(ISystem& facade, IArray& tempFiles, IMutex& listLock) {
 P<IURI> makeLocalCopy(ISystem& facade, const IURI* folder, const IURI* source,
                       ICopyProgressListener* progress, IFileSystemManager* manager,
                       const LocalCopyPacing& pacing) {
+  requireObject(source, kSource, kMakeLocalCopyMethod);
+  requireObject(folder, kFolder, kMakeLocalCopyMethod);
   if (source->getScheme().equals("file")) return make<CURI>(*source);
   CMersenneTwisterRandomNumberGenerator random;
   facade.createFolder(const_cast<IURI*>(folder), false);
