@@ -527,6 +527,41 @@ TEST(WorkLoopListeners, ListenersAndHandlersChangeOnlyUnderTheFacadesLock) {
   }
 }
 
+// Handlers and listeners are the caller's code: one that waits for another thread that
+// uses the facade must not find the facade's lock held by its own call.
+TEST(WorkLoopListeners, HandlersAndListenersAreCalledWithoutTheFacadesLock) {
+  onOwnThreadWithin(kLoopLimitSeconds, "a handler and a listener that wait for another thread", [] {
+    P<CSystem> system = make<CSystem>();
+    QuietTimer quiet(system.get());
+    const auto waitForAnotherThreadsCall = [&system] {
+      std::thread other([&system] { system->getInterval(); });
+      other.join();
+    };
+    const UINT probe = WM_APP + 32;
+    bool handled = false;
+    P<CMessageHandler> handler = make<CMessageHandler>([&](MSG& message) {
+      if (message.message != probe) return false;
+      waitForAnotherThreadsCall();
+      handled = true;
+      return true;
+    });
+    bool listened = false;
+    P<CIdleListener> listener = make<CIdleListener>([&] {
+      waitForAnotherThreadsCall();
+      listened = true;
+      system->requestQuit();
+    });
+    system->addMessageHandler(handler.get());
+    system->addWorkLoopListener(listener.get());
+    PostThreadMessageW(GetCurrentThreadId(), probe, 0, 0);
+    system->runWorkLoop();
+    system->removeWorkLoopListener(listener.get());
+    system->removeMessageHandler(handler.get());
+    EXPECT_TRUE(handled);
+    EXPECT_TRUE(listened);
+  });
+}
+
 TEST(WorkLoopLifetime, DestructionFreesWhatTheFacadeHolds) {
   P<CObject> heldByCallback = make<CObject>();
   P<CIdleListener> heldListener = make<CIdleListener>([] {});

@@ -257,9 +257,12 @@ int CSystem::getTimerInterval() {
 // --- The message pump ---
 
 bool CSystem::offerMessage(MSG& message) {
+  // The list is read under the lock, each handler called without it, as the workers are.
   MutexLock lock(m_lock.get());
-  return m_messageHandlers.findFromLast(
-      [&message](IWin32SystemMessageHandler* handler) { return handler->handleMessage(message); });
+  return m_messageHandlers.findFromLast([this, &message](IWin32SystemMessageHandler* handler) {
+    LockReleased released(m_lock.get());
+    return handler->handleMessage(message);
+  });
 }
 
 void CSystem::addMessageHandler(IWin32SystemMessageHandler* handler) {
@@ -300,7 +303,10 @@ bool CSystem::pumpPendingMessage() {
 bool CSystem::hasIdleWork() { return m_idleCallbacks || m_workLoopListeners.count() > 0; }
 
 void CSystem::callWorkLoopListeners() {
-  m_workLoopListeners.forEachFromFirst([](IWorkLoopListener* listener) { listener->onIdle(); });
+  m_workLoopListeners.forEachFromFirst([this](IWorkLoopListener* listener) {
+    LockReleased released(m_lock.get());
+    listener->onIdle();
+  });
 }
 
 void CSystem::runWorkLoop() {
