@@ -1,0 +1,70 @@
+#pragma once
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include "BenchTimer.h"
+
+namespace bench {
+
+// A road of the project and its baseline, timed in turns: each round runs both once,
+// the one that goes first changing from round to round, and gives one ratio. A burst of
+// load on a shared machine then spoils one round's ratio rather than one side's time,
+// and the median of the rounds' ratios leaves it out.
+class InterleavedPair {
+ public:
+  static const int kDefaultRounds = 11;
+
+  InterleavedPair(const char* what, std::function<void()> measured, std::function<void()> baseline)
+      : m_what(what), m_measured(std::move(measured)), m_baseline(std::move(baseline)) {}
+
+  // Runs the rounds; the pair may be run again to add rounds.
+  InterleavedPair& run(int rounds = kDefaultRounds) {
+    for (int round = 0; round < rounds; ++round) {
+      const bool measuredFirst = m_ratios.size() % 2 == 0;
+      double measured = 0;
+      double baseline = 0;
+      if (measuredFirst) measured = bestSeconds(m_measured, 1);
+      baseline = bestSeconds(m_baseline, 1);
+      if (!measuredFirst) measured = bestSeconds(m_measured, 1);
+      m_bestMeasured = std::min(m_bestMeasured, measured);
+      m_bestBaseline = std::min(m_bestBaseline, baseline);
+      m_ratios.push_back(measured / baseline);
+    }
+    return *this;
+  }
+
+  double medianRatio() const {
+    std::vector<double> sorted = m_ratios;
+    std::sort(sorted.begin(), sorted.end());
+    const size_t n = sorted.size();
+    if (n == 0) return 0;
+    return n % 2 ? sorted[n / 2] : (sorted[n / 2 - 1] + sorted[n / 2]) / 2;
+  }
+
+  // One line: the best times of both sides, the median ratio and the rounds' spread.
+  void print() const {
+    if (m_ratios.empty()) return;
+    const auto spread = std::minmax_element(m_ratios.begin(), m_ratios.end());
+    std::printf("%-52s %9.5f s vs baseline %9.5f s  ratio %.3f (rounds %.3f-%.3f)\n", m_what,
+                m_bestMeasured, m_bestBaseline, medianRatio(), *spread.first, *spread.second);
+  }
+
+ private:
+  const char* m_what;
+  std::function<void()> m_measured;
+  std::function<void()> m_baseline;
+  std::vector<double> m_ratios;
+  double m_bestMeasured = 1e30;
+  double m_bestBaseline = 1e30;
+};
+
+// Runs the pair and prints its line.
+inline void runAndPrint(const char* what, std::function<void()> measured,
+                        std::function<void()> baseline,
+                        int rounds = InterleavedPair::kDefaultRounds) {
+  InterleavedPair(what, std::move(measured), std::move(baseline)).run(rounds).print();
+}
+
+}  // namespace bench
