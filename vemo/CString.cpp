@@ -4,8 +4,8 @@
 #include <cwchar>
 #include <memory>
 #include <new>
+#include <string>
 #include <typeinfo>
-#include <vector>
 
 #include "vemo/CLatin1CharEncoding.h"
 #include "vemo/CMethodNotImplementedError.h"
@@ -179,45 +179,64 @@ StringPos findChars(IString* self, CharIterator& pattern, StringPos start, bool 
   return kNotFound;
 }
 
-// The case-insensitive search over text stored one unit a character where neither the
-// pattern nor the text from the start holds a character outside ASCII: there folding
-// is the ASCII lower case (no character beyond ASCII can fold into it), so the units
-// are compared directly. False, with nothing found, where that does not hold.
+// The case-insensitive search of an ASCII pattern over text stored one unit a character
+// while the text's units stay in ASCII: there folding is the ASCII lower case, so the
+// units are compared directly, each once as a candidate's first and then only as far as
+// the pattern agrees. A unit beyond ASCII may fold into ASCII (the Kelvin sign into k),
+// so at the first one the candidate it falls in is left to the general search: false,
+// with *at the candidate's place (every unit before it is one ASCII character). True,
+// with *at the match or not found, where the ASCII units decide.
 template <class Unit>
-bool findASCIIIgnoreCase(const Unit* units, int count, const std::vector<char>& pattern,
-                         StringPos start, StringPos* found) {
-  const int from = start.byteOffset / static_cast<int>(sizeof(Unit));
-  unsigned outside = 0;
-  for (int i = from; i < count; ++i) outside |= units[i];
-  if (outside >= 128) return false;
-  auto lower = [](unsigned c) { return c - 'A' < 26u ? c + 32 : c; };
+bool findASCIIIgnoreCase(const Unit* units, int count, const std::string& pattern, StringPos* at) {
+  const int unitSize = static_cast<int>(sizeof(Unit));
+  const int from = at->byteOffset / unitSize;
+  const auto placeOf = [at, from, unitSize](int i) {
+    return StringPos{at->charIndex + (i - from), i * unitSize};
+  };
+  const auto lower = [](unsigned c) { return c - 'A' < 26u ? c + 32 : c; };
   const int n = static_cast<int>(pattern.size());
   const unsigned first = static_cast<unsigned char>(pattern[0]);
-  *found = kNotFound;
-  for (int i = from; i + n <= count; ++i) {
-    if (lower(units[i]) != first) continue;
+  const unsigned firstUpper = first - 'a' < 26u ? first - 32 : first;
+  // Past the last start that leaves room for the pattern no match fits: a character is
+  // at least one unit.
+  const int last = count - n;
+  for (int i = from; i <= last; ++i) {
+    const unsigned unit = units[i];
+    if (unit != first && unit != firstUpper) {
+      if (unit < 128) continue;
+      *at = placeOf(i);
+      return false;
+    }
     int k = 1;
-    while (k < n && lower(units[i + k]) == static_cast<unsigned char>(pattern[k])) ++k;
+    for (; k < n; ++k) {
+      const unsigned next = units[i + k];
+      if (next >= 128) {
+        *at = placeOf(i);
+        return false;
+      }
+      if (lower(next) != static_cast<unsigned char>(pattern[k])) break;
+    }
     if (k == n) {
-      *found = StringPos{start.charIndex + (i - from), i * static_cast<int>(sizeof(Unit))};
+      *at = placeOf(i);
       return true;
     }
   }
+  *at = kNotFound;
   return true;
 }
 
-// The ASCII road of findIgnoreCase for UTF-16, UTF-8 and Latin-1 text; false where
-// the general search must run.
+// The ASCII road of findIgnoreCase for UTF-16, UTF-8 and Latin-1 text: true with *at the
+// answer, or false with *at where the general search must take over.
 bool findASCIIIgnoreCase(const unsigned char* data, int byteLength, int encodingId,
-                         CharIterator& pattern, StringPos start, StringPos* found) {
+                         CharIterator& pattern, StringPos* at) {
   const bool wide = encodingId == kUTF16EncodingId;
   if (!wide && encodingId != kUTF8EncodingId && encodingId != kLatin1EncodingId) return false;
   const int unitSize = wide ? 2 : 1;
-  if (start.charIndex < 0 || start.byteOffset < 0 || start.byteOffset > byteLength ||
-      start.byteOffset % unitSize != 0) {
+  if (at->charIndex < 0 || at->byteOffset < 0 || at->byteOffset > byteLength ||
+      at->byteOffset % unitSize != 0) {
     return false;
   }
-  std::vector<char> folded;
+  std::string folded;  // a pattern of a few letters stays inside the string object
   pattern.seek(kBegin);
   while (pattern.next()) {
     const int c = pattern.current();
@@ -226,10 +245,9 @@ bool findASCIIIgnoreCase(const unsigned char* data, int byteLength, int encoding
   }
   if (folded.empty()) return false;
   if (wide) {
-    return findASCIIIgnoreCase(reinterpret_cast<const uint16_t*>(data), byteLength / 2, folded,
-                               start, found);
+    return findASCIIIgnoreCase(reinterpret_cast<const uint16_t*>(data), byteLength / 2, folded, at);
   }
-  return findASCIIIgnoreCase(data, byteLength, folded, start, found);
+  return findASCIIIgnoreCase(data, byteLength, folded, at);
 }
 
 // The last occurrence that begins at or before the start, found by repeated forward
@@ -1162,11 +1180,9 @@ StringPos CString::find(IString* text, StringPos start) {
 StringPos CString::find(IString* text, int index) { return find(text, getPosition(index)); }
 
 StringPos CString::findCharsIgnoreCase(CharIterator& pattern, StringPos start) {
-  StringPos found;
-  if (findASCIIIgnoreCase(m_data, m_byteLength, m_encoding->getId(), pattern, start, &found)) {
-    return found;
-  }
-  return findChars(this, pattern, start, true);
+  StringPos at = start;
+  if (findASCIIIgnoreCase(m_data, m_byteLength, m_encoding->getId(), pattern, &at)) return at;
+  return findChars(this, pattern, at, true);
 }
 
 StringPos CString::findIgnoreCase(int codePoint, StringPos start) {
