@@ -8,13 +8,16 @@
 
 namespace bench {
 
-// A road of the project and its baseline, timed in turns: each round runs both once,
-// the one that goes first changing from round to round, and gives one ratio. A burst of
-// load on a shared machine then spoils one round's ratio rather than one side's time,
-// and the median of the rounds' ratios leaves it out.
+// A road of the project and its baseline, timed in turns. Each round runs both a few
+// times, alternating, the one that goes first changing from round to round, and gives
+// one ratio: the best time of the road over the best time of its baseline in that round.
+// The best filters out a run that was interrupted, the turns give both sides the same
+// load of a shared machine, and the median of the rounds' ratios leaves out a round
+// that met a burst of load on one side.
 class InterleavedPair {
  public:
-  static const int kDefaultRounds = 11;
+  static const int kDefaultRounds = 15;
+  static const int kRunsPerRound = 3;
 
   InterleavedPair(const char* what, std::function<void()> measured, std::function<void()> baseline)
       : m_what(what), m_measured(std::move(measured)), m_baseline(std::move(baseline)) {}
@@ -23,11 +26,13 @@ class InterleavedPair {
   InterleavedPair& run(int rounds = kDefaultRounds) {
     for (int round = 0; round < rounds; ++round) {
       const bool measuredFirst = m_ratios.size() % 2 == 0;
-      double measured = 0;
-      double baseline = 0;
-      if (measuredFirst) measured = bestSeconds(m_measured, 1);
-      baseline = bestSeconds(m_baseline, 1);
-      if (!measuredFirst) measured = bestSeconds(m_measured, 1);
+      double measured = 1e30;
+      double baseline = 1e30;
+      for (int turn = 0; turn < kRunsPerRound; ++turn) {
+        if (measuredFirst) measured = std::min(measured, bestSeconds(m_measured, 1));
+        baseline = std::min(baseline, bestSeconds(m_baseline, 1));
+        if (!measuredFirst) measured = std::min(measured, bestSeconds(m_measured, 1));
+      }
       m_bestMeasured = std::min(m_bestMeasured, measured);
       m_bestBaseline = std::min(m_bestBaseline, baseline);
       m_ratios.push_back(measured / baseline);

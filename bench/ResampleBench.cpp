@@ -23,7 +23,7 @@ const int destinationRate = 48000;
 const int channels = 2;
 const int seconds = 60;
 const int blockFrames = 4410;  // 100 ms blocks, as a host hands them over
-const int rounds = 7;
+const int rounds = 11;
 
 std::vector<short> makeInput() {
   const double twoPi = 2.0 * std::acos(-1.0);

@@ -13,7 +13,9 @@
 #include "vemo/UnicodeCharTables.h"
 
 namespace {
-const int kLines = 100000;
+// Short rounds, many of them: each pair of blocks meets nearly the same load.
+const int kLines = 25000;
+const int kLineRounds = 21;
 const int kNames = 1000;
 
 void keep(int value) { asm volatile("" : : "r"(value) : "memory"); }
@@ -38,7 +40,8 @@ int main() {
     }
   };
   bench::runAndPrint(
-      "CStringFormat log line vs swprintf", [&] { formatterLines(format); }, swprintfLines);
+      "CStringFormat log line vs swprintf", [&] { formatterLines(format); }, swprintfLines,
+      kLineRounds);
   {
     const long before = bench::allocationCount();
     vemo::CStringFormat line(format);
@@ -49,7 +52,7 @@ int main() {
   const vemo::String narrowFormat("'%d' (%s)");
   bench::runAndPrint(
       "CStringFormat log line, narrow format, vs swprintf", [&] { formatterLines(narrowFormat); },
-      swprintfLines);
+      swprintfLines, kLineRounds);
 
   std::unordered_map<std::wstring, int> map;
   vemo::P<vemo::CValueList> list = vemo::make<vemo::CValueList>(true);
