@@ -186,6 +186,19 @@ StringPos findChars(IString* self, CharIterator& pattern, StringPos start, bool 
 // so at the first one the candidate it falls in is left to the general search: false,
 // with *at the candidate's place (every unit before it is one ASCII character). True,
 // with *at the match or not found, where the ASCII units decide.
+// The first unit from `from` on, before `end`, that may start a match: the pattern's
+// first character in either case (a letter's cases differ only in the bit foldBit),
+// or a unit beyond ASCII; end where there is none. Few values stay live in the loop, so
+// that they all fit the registers.
+template <class Unit>
+const Unit* nextCandidate(const Unit* from, const Unit* end, unsigned first, unsigned foldBit) {
+  for (; from != end; ++from) {
+    const unsigned unit = *from;
+    if ((unit | foldBit) == first || unit >= 128) return from;
+  }
+  return end;
+}
+
 template <class Unit>
 bool findASCIIIgnoreCase(const Unit* units, int count, const std::string& pattern, StringPos* at) {
   const int unitSize = static_cast<int>(sizeof(Unit));
@@ -196,14 +209,15 @@ bool findASCIIIgnoreCase(const Unit* units, int count, const std::string& patter
   const auto lower = [](unsigned c) { return c - 'A' < 26u ? c + 32 : c; };
   const int n = static_cast<int>(pattern.size());
   const unsigned first = static_cast<unsigned char>(pattern[0]);
-  const unsigned firstUpper = first - 'a' < 26u ? first - 32 : first;
+  const unsigned foldBit = first - 'a' < 26u ? 0x20 : 0;
   // Past the last start that leaves room for the pattern no match fits: a character is
   // at least one unit.
-  const int last = count - n;
-  for (int i = from; i <= last; ++i) {
-    const unsigned unit = units[i];
-    if (unit != first && unit != firstUpper) {
-      if (unit < 128) continue;
+  const Unit* const end = count - n >= from ? units + (count - n + 1) : units + from;
+  for (const Unit* candidate = units + from;; ++candidate) {
+    candidate = nextCandidate(candidate, end, first, foldBit);
+    if (candidate == end) break;
+    const int i = static_cast<int>(candidate - units);
+    if (*candidate >= 128) {
       *at = placeOf(i);
       return false;
     }
@@ -225,10 +239,37 @@ bool findASCIIIgnoreCase(const Unit* units, int count, const std::string& patter
   return true;
 }
 
-// The ASCII road of findIgnoreCase for UTF-16, UTF-8 and Latin-1 text: true with *at the
-// answer, or false with *at where the general search must take over.
+inline char lowerASCII(int c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); }
+
+// A pattern in ASCII lower case (a pattern of a few letters stays inside the string
+// object); empty where the pattern is empty or holds a character beyond ASCII.
+std::string foldedASCII(CharIterator& pattern) {
+  std::string folded;
+  pattern.seek(kBegin);
+  while (pattern.next()) {
+    const int c = pattern.current();
+    if (c < 0 || c >= 128) return std::string();
+    folded.push_back(lowerASCII(c));
+  }
+  return folded;
+}
+
+// The same for narrow text, whose bytes are Latin-1 characters.
+std::string foldedASCII(const char* text) {
+  std::string folded;
+  for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c; ++c) {
+    if (*c >= 128) return std::string();
+    folded.push_back(lowerASCII(*c));
+  }
+  return folded;
+}
+
+// The ASCII road of findIgnoreCase for UTF-16, UTF-8 and Latin-1 text and a folded
+// pattern: true with *at the answer, or false with *at where the general search must
+// take over.
 bool findASCIIIgnoreCase(const unsigned char* data, int byteLength, int encodingId,
-                         CharIterator& pattern, StringPos* at) {
+                         const std::string& folded, StringPos* at) {
+  if (folded.empty()) return false;
   const bool wide = encodingId == kUTF16EncodingId;
   if (!wide && encodingId != kUTF8EncodingId && encodingId != kLatin1EncodingId) return false;
   const int unitSize = wide ? 2 : 1;
@@ -236,14 +277,6 @@ bool findASCIIIgnoreCase(const unsigned char* data, int byteLength, int encoding
       at->byteOffset % unitSize != 0) {
     return false;
   }
-  std::string folded;  // a pattern of a few letters stays inside the string object
-  pattern.seek(kBegin);
-  while (pattern.next()) {
-    const int c = pattern.current();
-    if (c < 0 || c >= 128) return false;
-    folded.push_back(static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c));
-  }
-  if (folded.empty()) return false;
   if (wide) {
     return findASCIIIgnoreCase(reinterpret_cast<const uint16_t*>(data), byteLength / 2, folded, at);
   }
@@ -1181,7 +1214,9 @@ StringPos CString::find(IString* text, int index) { return find(text, getPositio
 
 StringPos CString::findCharsIgnoreCase(CharIterator& pattern, StringPos start) {
   StringPos at = start;
-  if (findASCIIIgnoreCase(m_data, m_byteLength, m_encoding->getId(), pattern, &at)) return at;
+  if (findASCIIIgnoreCase(m_data, m_byteLength, m_encoding->getId(), foldedASCII(pattern), &at)) {
+    return at;
+  }
   return findChars(this, pattern, at, true);
 }
 
@@ -1203,8 +1238,14 @@ StringPos CString::findIgnoreCase(const wchar_t* text, int index) {
 }
 
 StringPos CString::findIgnoreCase(const char* text, StringPos start) {
+  // An ASCII pattern is folded straight from its bytes.
+  StringPos at = start;
+  if (text &&
+      findASCIIIgnoreCase(m_data, m_byteLength, m_encoding->getId(), foldedASCII(text), &at)) {
+    return at;
+  }
   CharIterator pattern(text);
-  return findCharsIgnoreCase(pattern, start);
+  return findChars(this, pattern, at, true);
 }
 
 StringPos CString::findIgnoreCase(const char* text, int index) {

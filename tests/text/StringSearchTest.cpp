@@ -251,6 +251,15 @@ TEST(StringSearchTest, IgnoringCaseWhereASCIIAndOtherCharactersMeet) {
       }
       expectIndex(text->findIgnoreCase(String::fromWChar(row.pattern).get(), row.from),
                   row.expected);
+      // Narrow patterns are Latin-1.
+      const String widePattern = String::fromWChar(row.pattern);
+      const String narrowPattern = String::toLatin1Z(widePattern);
+      if (narrowPattern->equals(widePattern.get(), 0, -1)) {
+        SCOPED_TRACE("narrow pattern");
+        expectIndex(
+            text->findIgnoreCase(static_cast<const char*>(narrowPattern.getData()), row.from),
+            row.expected);
+      }
     }
   }
 }
@@ -260,8 +269,9 @@ TEST(StringSearchTest, IgnoringCaseWhereASCIIAndOtherCharactersMeet) {
 // the first place where the text starts with the pattern, ignoring case, which the
 // comparison decides character by character on its own.
 TEST(StringSearchTest, IgnoringCaseAgreesWithComparingAtEachPlace) {
-  const wchar_t textLetters[] = L"abkiABKI \u212A\u0130\u00E9\u00C9\u017F\U0001F600";
-  const wchar_t patternLetters[] = L"abkiABKI ";
+  // Signs one bit away from each other as a letter's two cases are (@ and `, [ and {).
+  const wchar_t textLetters[] = L"abkiABKI @`[{\u212A\u0130\u00E9\u00C9\u017F\U0001F600";
+  const wchar_t patternLetters[] = L"abkiABKI @`[{";
   std::mt19937 random(4117);
   const auto pick = [&random](const std::wstring& letters) {
     // A character beyond the basic plane is two units; pick whole characters.
@@ -270,13 +280,14 @@ TEST(StringSearchTest, IgnoringCaseAgreesWithComparingAtEachPlace) {
     return letters.substr(at, letters[at] >= 0xD800 && letters[at] <= 0xDBFF ? 2 : 1);
   };
   int matches = 0;
-  for (int round = 0; round < 400; ++round) {
+  for (int round = 0; round < 600; ++round) {
     std::wstring text;
     const int length = std::uniform_int_distribution<int>(0, 14)(random);
     for (int i = 0; i < length; ++i) text += pick(textLetters);
     std::wstring pattern;
     const int patternLength = std::uniform_int_distribution<int>(1, 3)(random);
     for (int i = 0; i < patternLength; ++i) pattern += pick(patternLetters);
+    const std::string narrowPattern(pattern.begin(), pattern.end());  // ASCII
     const String wide = String::fromWChar(text.c_str());
     const int chars = wide.getLength();
     for (const auto& form : storedForms(wide)) {
@@ -294,8 +305,9 @@ TEST(StringSearchTest, IgnoringCaseAgreesWithComparingAtEachPlace) {
         if (expected != -1) {
           EXPECT_EQ(searched->getPosition(expected), found);
         }
+        EXPECT_EQ(found, searched->findIgnoreCase(narrowPattern.c_str(), from)) << "narrow";
       }
     }
   }
-  EXPECT_GT(matches, 1000);  // the draw finds enough to compare
+  EXPECT_GT(matches, 800);  // the draw finds enough to compare
 }
