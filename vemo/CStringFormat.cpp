@@ -483,26 +483,28 @@ void CStringFormat::renderInteger(int64_t value, bool isSigned) {
   const bool negative = signedConversion && value < 0;
   if (negative) magnitude = 0 - magnitude;
 
-  // The digits, last first; 32-bit division where the magnitude allows it.
-  char reversed[64];
-  int digitCount = 0;
+  // The digits, written from the end of the buffer back, room left for a sign before
+  // them; 32-bit division where the magnitude allows it.
+  char buffer[72];
+  char* const end = buffer + sizeof buffer - 1;
+  *end = 0;
+  char* first = end;
   const char* digitChars = m_conversion == 'x' ? "0123456789abcdef" : "0123456789ABCDEF";
   if (magnitude <= UINT32_MAX && base == 10) {
     // A constant divisor: the division becomes a multiplication.
     for (uint32_t rest = static_cast<uint32_t>(magnitude); rest != 0; rest /= 10) {
-      reversed[digitCount++] = static_cast<char>('0' + rest % 10);
+      *--first = static_cast<char>('0' + rest % 10);
     }
   } else if (magnitude <= UINT32_MAX) {
     for (uint32_t rest = static_cast<uint32_t>(magnitude); rest != 0; rest /= base) {
-      reversed[digitCount++] = digitChars[rest % base];
+      *--first = digitChars[rest % base];
     }
   } else {
-    for (uint64_t rest = magnitude; rest != 0; rest /= base) {
-      reversed[digitCount++] = digitChars[rest % base];
-    }
+    for (uint64_t rest = magnitude; rest != 0; rest /= base) *--first = digitChars[rest % base];
   }
   // Without a precision 0 shows as one digit.
-  if (digitCount == 0 && m_precision < 0) reversed[digitCount++] = '0';
+  if (first == end && m_precision < 0) *--first = '0';
+  const int digitCount = static_cast<int>(end - first);
   const char sign = !signedConversion ? 0
                     : negative        ? '-'
                     : m_plusSign      ? '+'
@@ -510,12 +512,8 @@ void CStringFormat::renderInteger(int64_t value, bool isSigned) {
                                       : 0;
   if (m_width < 0 && m_precision < 0 && !m_alternate) {
     // No padding and no prefix: the sign and the digits as they are.
-    char text[sizeof reversed + 2];
-    char* out = text;
-    if (sign) *out++ = sign;
-    for (int i = digitCount; i > 0;) *out++ = reversed[--i];
-    *out = 0;
-    appendLatin1(text, static_cast<size_t>(out - text));
+    if (sign) *--first = sign;
+    appendLatin1(first, static_cast<size_t>(end - first));
     return;
   }
   int64_t digits = digitCount;
@@ -544,8 +542,8 @@ void CStringFormat::renderInteger(int64_t value, bool isSigned) {
   }
   // Places beyond the digits (a precision) are zeros.
   out = fill(out, '0', digits - digitCount);
-  for (int i = digitCount; i > 0;) *out++ = reversed[--i];
-  out = fill(out, ' ', rightPad);
+  std::memcpy(out, first, static_cast<size_t>(digitCount));
+  out = fill(out + digitCount, ' ', rightPad);
   *out = 0;
   appendLatin1(m_outputBuffer, static_cast<size_t>(out - m_outputBuffer));
 }
