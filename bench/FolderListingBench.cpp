@@ -7,7 +7,7 @@
 #include <string>
 
 #include "AllocationCount.h"
-#include "BenchTimer.h"
+#include "InterleavedPair.h"
 #include "vemo/IPathes.h"
 #include "vemo/IURI.h"
 #include "vemo/String.h"
@@ -82,14 +82,16 @@ int main() {
       vemo::windowsPathToURI(vemo::String::fromWChar((folder.path() + L"\\").c_str()));
   int raw = 0;
   int listed = 0;
-  const double baseline = bench::bestSeconds([&] { raw = rawListing(folder.path()); });
-  const double ours = bench::bestSeconds([&] { listed = cursorListing(uri.get()); });
+  bench::InterleavedPair pair(
+      "folder cursor with URIs vs FindFirstFileW/Next", [&] { listed = cursorListing(uri.get()); },
+      [&] { raw = rawListing(folder.path()); });
+  pair.run();
   const long before = bench::allocationCount();
   cursorListing(uri.get());
   const long allocations = bench::allocationCount() - before;
   std::printf("%d entries from the directory search (with . and ..), %d from the cursor\n", raw,
               listed);
   std::printf("heap allocations per entry: %.2f\n", static_cast<double>(allocations) / listed);
-  bench::printRatio("folder cursor with URIs vs FindFirstFileW/Next", ours, baseline);
+  pair.print();
   return 0;
 }

@@ -1,7 +1,7 @@
 // Reference counting of the object model against copying a std::shared_ptr.
 #include <memory>
 
-#include "BenchTimer.h"
+#include "InterleavedPair.h"
 #include "vemo/CObject.h"
 #include "vemo/P.h"
 
@@ -20,8 +20,8 @@ void copyMany(const Pointer& source) {
 int main() {
   vemo::P<vemo::CObject> object = vemo::make<vemo::CObject>();
   std::shared_ptr<int> shared = std::make_shared<int>(1);
-  double ours = bench::bestSeconds([&] { copyMany(object); });
-  double baseline = bench::bestSeconds([&] { copyMany(shared); });
-  bench::printRatio("P<T> copy (addRef/release) vs shared_ptr copy", ours, baseline);
+  bench::runAndPrint(
+      "P<T> copy (addRef/release) vs shared_ptr copy", [&] { copyMany(object); },
+      [&] { copyMany(shared); });
   return 0;
 }

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "BenchTimer.h"
+#include "InterleavedPair.h"
 #include "vemo/P.h"
 #include "zeb2/audio/IAudioChunk.h"
 #include "zeb2/samplerateconverter/CSampleRateConverter.h"
@@ -23,7 +23,7 @@ const int destinationRate = 48000;
 const int channels = 2;
 const int seconds = 60;
 const int blockFrames = 4410;  // 100 ms blocks, as a host hands them over
-const int rounds = 3;
+const int rounds = 11;
 
 std::vector<short> makeInput() {
   const double twoPi = 2.0 * std::acos(-1.0);
@@ -74,12 +74,13 @@ int main() {
   const std::vector<short> input = makeInput();
   long long baselineFrames = 0;
   long long converterFrames = 0;
-  const double baseline =
-      bench::bestSeconds([&] { baselineFrames = throughSwresample(input); }, rounds);
-  const double converter =
-      bench::bestSeconds([&] { converterFrames = throughConverter(input); }, rounds);
+  bench::InterleavedPair pair(
+      "CSampleRateConverter vs interleaved libswresample",
+      [&] { converterFrames = throughConverter(input); },
+      [&] { baselineFrames = throughSwresample(input); });
+  pair.run(rounds);
   std::printf("%d s stereo %d -> %d Hz in %d-frame blocks: %lld frames direct, %lld converted\n",
               seconds, sourceRate, destinationRate, blockFrames, baselineFrames, converterFrames);
-  bench::printRatio("CSampleRateConverter vs interleaved libswresample", converter, baseline);
+  pair.print();
   return 0;
 }

@@ -6,14 +6,16 @@
 #include <unordered_map>
 
 #include "AllocationCount.h"
-#include "BenchTimer.h"
+#include "InterleavedPair.h"
 #include "vemo/CStringFormat.h"
 #include "vemo/CValueList.h"
 #include "vemo/String.h"
 #include "vemo/UnicodeCharTables.h"
 
 namespace {
-const int kLines = 100000;
+// Short rounds, many of them: each pair of blocks meets nearly the same load.
+const int kLines = 25000;
+const int kLineRounds = 21;
 const int kNames = 1000;
 
 void keep(int value) { asm volatile("" : : "r"(value) : "memory"); }
@@ -26,18 +28,20 @@ int main() {
   const vemo::String text(L"invalid argument");
   const vemo::String format(L"'%d' (%s)");
 
-  double baseline = bench::bestSeconds([&] {
+  const auto swprintfLines = [] {
     wchar_t line[64];
     for (int i = 0; i < kLines; ++i)
       keep(std::swprintf(line, 64, L"'%d' (%ls)", -i, L"invalid argument"));
-  });
-  double ours = bench::bestSeconds([&] {
+  };
+  const auto formatterLines = [&text](const vemo::String& lineFormat) {
     for (int i = 0; i < kLines; ++i) {
-      vemo::CStringFormat line(format);
+      vemo::CStringFormat line(lineFormat);
       keep(line.doInt(-i).doString(text).getResult().getLength());
     }
-  });
-  bench::printRatio("CStringFormat log line vs swprintf", ours, baseline);
+  };
+  bench::runAndPrint(
+      "CStringFormat log line vs swprintf", [&] { formatterLines(format); }, swprintfLines,
+      kLineRounds);
   {
     const long before = bench::allocationCount();
     vemo::CStringFormat line(format);
@@ -46,13 +50,9 @@ int main() {
   }
   // The same line from a narrow format, as most of the code writes its formats.
   const vemo::String narrowFormat("'%d' (%s)");
-  ours = bench::bestSeconds([&] {
-    for (int i = 0; i < kLines; ++i) {
-      vemo::CStringFormat line(narrowFormat);
-      keep(line.doInt(-i).doString(text).getResult().getLength());
-    }
-  });
-  bench::printRatio("CStringFormat log line, narrow format, vs swprintf", ours, baseline);
+  bench::runAndPrint(
+      "CStringFormat log line, narrow format, vs swprintf", [&] { formatterLines(narrowFormat); },
+      swprintfLines, kLineRounds);
 
   std::unordered_map<std::wstring, int> map;
   vemo::P<vemo::CValueList> list = vemo::make<vemo::CValueList>(true);
@@ -62,17 +62,18 @@ int main() {
     names.push_back(vemo::String::fromWChar(nameOf(i).c_str()));
     list->setInt(names.back(), i);
   }
-  baseline = bench::bestSeconds([&] {
-    for (int round = 0; round < 100; ++round) {
-      for (int i = 0; i < kNames; ++i) keep(map.find(nameOf(i))->second);
-    }
-  });
-  ours = bench::bestSeconds([&] {
-    for (int round = 0; round < 100; ++round) {
-      for (int i = 0; i < kNames; ++i)
-        keep(list->getInt(vemo::String::fromWChar(nameOf(i).c_str()), -1));
-    }
-  });
-  bench::printRatio("CValueList getInt vs unordered_map find", ours, baseline);
+  bench::runAndPrint(
+      "CValueList getInt vs unordered_map find",
+      [&] {
+        for (int round = 0; round < 100; ++round) {
+          for (int i = 0; i < kNames; ++i)
+            keep(list->getInt(vemo::String::fromWChar(nameOf(i).c_str()), -1));
+        }
+      },
+      [&] {
+        for (int round = 0; round < 100; ++round) {
+          for (int i = 0; i < kNames; ++i) keep(map.find(nameOf(i))->second);
+        }
+      });
   return 0;
 }

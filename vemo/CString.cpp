@@ -4,8 +4,8 @@
 #include <cwchar>
 #include <memory>
 #include <new>
+#include <string>
 #include <typeinfo>
-#include <vector>
 
 #include "vemo/CLatin1CharEncoding.h"
 #include "vemo/CMethodNotImplementedError.h"
@@ -179,57 +179,108 @@ StringPos findChars(IString* self, CharIterator& pattern, StringPos start, bool 
   return kNotFound;
 }
 
-// The case-insensitive search over text stored one unit a character where neither the
-// pattern nor the text from the start holds a character outside ASCII: there folding
-// is the ASCII lower case (no character beyond ASCII can fold into it), so the units
-// are compared directly. False, with nothing found, where that does not hold.
+// The case-insensitive search of an ASCII pattern over text stored one unit a character
+// while the text's units stay in ASCII: there folding is the ASCII lower case, so the
+// units are compared directly, each once as a candidate's first and then only as far as
+// the pattern agrees. A unit beyond ASCII may fold into ASCII (the Kelvin sign into k),
+// so at the first one the candidate it falls in is left to the general search: false,
+// with *at the candidate's place (every unit before it is one ASCII character). True,
+// with *at the match or not found, where the ASCII units decide.
+// The first unit from `from` on, before `end`, that may start a match: the pattern's
+// first character in either case (a letter's cases differ only in the bit foldBit),
+// or a unit beyond ASCII; end where there is none. Few values stay live in the loop, so
+// that they all fit the registers.
 template <class Unit>
-bool findASCIIIgnoreCase(const Unit* units, int count, const std::vector<char>& pattern,
-                         StringPos start, StringPos* found) {
-  const int from = start.byteOffset / static_cast<int>(sizeof(Unit));
-  unsigned outside = 0;
-  for (int i = from; i < count; ++i) outside |= units[i];
-  if (outside >= 128) return false;
-  auto lower = [](unsigned c) { return c - 'A' < 26u ? c + 32 : c; };
+const Unit* nextCandidate(const Unit* from, const Unit* end, unsigned first, unsigned foldBit) {
+  for (; from != end; ++from) {
+    const unsigned unit = *from;
+    if ((unit | foldBit) == first || unit >= 128) return from;
+  }
+  return end;
+}
+
+template <class Unit>
+bool findASCIIIgnoreCase(const Unit* units, int count, const std::string& pattern, StringPos* at) {
+  const int unitSize = static_cast<int>(sizeof(Unit));
+  const int from = at->byteOffset / unitSize;
+  const auto placeOf = [at, from, unitSize](int i) {
+    return StringPos{at->charIndex + (i - from), i * unitSize};
+  };
+  const auto lower = [](unsigned c) { return c - 'A' < 26u ? c + 32 : c; };
   const int n = static_cast<int>(pattern.size());
   const unsigned first = static_cast<unsigned char>(pattern[0]);
-  *found = kNotFound;
-  for (int i = from; i + n <= count; ++i) {
-    if (lower(units[i]) != first) continue;
+  const unsigned foldBit = first - 'a' < 26u ? 0x20 : 0;
+  // Past the last start that leaves room for the pattern no match fits: a character is
+  // at least one unit.
+  const Unit* const end = count - n >= from ? units + (count - n + 1) : units + from;
+  for (const Unit* candidate = units + from;; ++candidate) {
+    candidate = nextCandidate(candidate, end, first, foldBit);
+    if (candidate == end) break;
+    const int i = static_cast<int>(candidate - units);
+    if (*candidate >= 128) {
+      *at = placeOf(i);
+      return false;
+    }
     int k = 1;
-    while (k < n && lower(units[i + k]) == static_cast<unsigned char>(pattern[k])) ++k;
+    for (; k < n; ++k) {
+      const unsigned next = units[i + k];
+      if (next >= 128) {
+        *at = placeOf(i);
+        return false;
+      }
+      if (lower(next) != static_cast<unsigned char>(pattern[k])) break;
+    }
     if (k == n) {
-      *found = StringPos{start.charIndex + (i - from), i * static_cast<int>(sizeof(Unit))};
+      *at = placeOf(i);
       return true;
     }
   }
+  *at = kNotFound;
   return true;
 }
 
-// The ASCII road of findIgnoreCase for UTF-16, UTF-8 and Latin-1 text; false where
-// the general search must run.
-bool findASCIIIgnoreCase(const unsigned char* data, int byteLength, int encodingId,
-                         CharIterator& pattern, StringPos start, StringPos* found) {
-  const bool wide = encodingId == kUTF16EncodingId;
-  if (!wide && encodingId != kUTF8EncodingId && encodingId != kLatin1EncodingId) return false;
-  const int unitSize = wide ? 2 : 1;
-  if (start.charIndex < 0 || start.byteOffset < 0 || start.byteOffset > byteLength ||
-      start.byteOffset % unitSize != 0) {
-    return false;
-  }
-  std::vector<char> folded;
+inline char lowerASCII(int c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c); }
+
+// A pattern in ASCII lower case (a pattern of a few letters stays inside the string
+// object); empty where the pattern is empty or holds a character beyond ASCII.
+std::string foldedASCII(CharIterator& pattern) {
+  std::string folded;
   pattern.seek(kBegin);
   while (pattern.next()) {
     const int c = pattern.current();
-    if (c < 0 || c >= 128) return false;
-    folded.push_back(static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c));
+    if (c < 0 || c >= 128) return std::string();
+    folded.push_back(lowerASCII(c));
   }
+  return folded;
+}
+
+// The same for narrow text, whose bytes are Latin-1 characters.
+std::string foldedASCII(const char* text) {
+  std::string folded;
+  for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c; ++c) {
+    if (*c >= 128) return std::string();
+    folded.push_back(lowerASCII(*c));
+  }
+  return folded;
+}
+
+// The ASCII road of findIgnoreCase for UTF-16, UTF-8 and Latin-1 text and a folded
+// pattern: true with *at the answer, or false with *at where the general search must
+// take over.
+bool findASCIIIgnoreCase(const unsigned char* data, int byteLength, int encodingId,
+                         const std::string& folded, StringPos* at) {
   if (folded.empty()) return false;
-  if (wide) {
-    return findASCIIIgnoreCase(reinterpret_cast<const uint16_t*>(data), byteLength / 2, folded,
-                               start, found);
+  const bool wide = encodingId == kUTF16EncodingId;
+  if (!wide && encodingId != kUTF8EncodingId && encodingId != kLatin1EncodingId) return false;
+  const int unitSize = wide ? 2 : 1;
+  if (at->charIndex < 0 || at->byteOffset < 0 || at->byteOffset > byteLength ||
+      at->byteOffset % unitSize != 0) {
+    return false;
   }
-  return findASCIIIgnoreCase(data, byteLength, folded, start, found);
+  if (wide) {
+    return findASCIIIgnoreCase(reinterpret_cast<const uint16_t*>(data), byteLength / 2, folded, at);
+  }
+  return findASCIIIgnoreCase(data, byteLength, folded, at);
 }
 
 // The last occurrence that begins at or before the start, found by repeated forward
@@ -1162,11 +1213,11 @@ StringPos CString::find(IString* text, StringPos start) {
 StringPos CString::find(IString* text, int index) { return find(text, getPosition(index)); }
 
 StringPos CString::findCharsIgnoreCase(CharIterator& pattern, StringPos start) {
-  StringPos found;
-  if (findASCIIIgnoreCase(m_data, m_byteLength, m_encoding->getId(), pattern, start, &found)) {
-    return found;
+  StringPos at = start;
+  if (findASCIIIgnoreCase(m_data, m_byteLength, m_encoding->getId(), foldedASCII(pattern), &at)) {
+    return at;
   }
-  return findChars(this, pattern, start, true);
+  return findChars(this, pattern, at, true);
 }
 
 StringPos CString::findIgnoreCase(int codePoint, StringPos start) {
@@ -1187,8 +1238,14 @@ StringPos CString::findIgnoreCase(const wchar_t* text, int index) {
 }
 
 StringPos CString::findIgnoreCase(const char* text, StringPos start) {
+  // An ASCII pattern is folded straight from its bytes.
+  StringPos at = start;
+  if (text &&
+      findASCIIIgnoreCase(m_data, m_byteLength, m_encoding->getId(), foldedASCII(text), &at)) {
+    return at;
+  }
   CharIterator pattern(text);
-  return findCharsIgnoreCase(pattern, start);
+  return findChars(this, pattern, at, true);
 }
 
 StringPos CString::findIgnoreCase(const char* text, int index) {

@@ -39,8 +39,15 @@ bool isFlag(int c) { return c == '-' || c == '+' || c == '0' || c == ' ' || c ==
 bool isDigit(int c) { return c >= '0' && c <= '9'; }
 
 char* fill(char* out, char c, int64_t count) {
-  std::memset(out, c, static_cast<size_t>(count));
+  if (count > 0) std::memset(out, c, static_cast<size_t>(count));
   return out + count;
+}
+
+// The first unit from at on that is a percent sign, or count.
+template <class Unit>
+int findPercent(const Unit* units, int at, int count) {
+  while (at < count && units[at] != '%') ++at;
+  return at;
 }
 
 // Whether every one of the UTF-16 units is a character by itself.
@@ -175,10 +182,10 @@ String CStringFormat::describe() const {
 // empty string itself while nothing was appended.
 String CStringFormat::builtText() const {
   if (!m_appended) return String(L"");
-  // A wide format lends its encoding, sparing the registry's look-up.
-  const P<ICharEncoding> encoding =
-      m_unitSize == 2 ? m_format->getEncoding() : getUTF16CharEncoding();
-  return m_text.release(encoding);
+  // A wide format, or a wide text appended, lends its encoding, sparing the registry's
+  // look-up.
+  if (m_unitSize == 2) return m_text.release(m_format->getEncoding());
+  return m_text.release(m_wideEncoding ? m_wideEncoding : getUTF16CharEncoding());
 }
 
 namespace {
@@ -225,14 +232,16 @@ void CStringFormat::startAppending() {
   m_text.reserve(kLineRoom);
 }
 
-void CStringFormat::appendLatin1(const char* text) {
+void CStringFormat::appendLatin1(const char* text) { appendLatin1(text, std::strlen(text)); }
+
+void CStringFormat::appendLatin1(const char* text, size_t length) {
   if (appendsItself()) {
     m_result = m_result.append(text);
     return;
   }
   startAppending();
   const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
-  m_text.append(bytes, bytes + std::strlen(text));
+  m_text.append(bytes, bytes + length);
 }
 
 void CStringFormat::appendText(const String& text) {
@@ -240,17 +249,15 @@ void CStringFormat::appendText(const String& text) {
     m_result = m_result.append(text);
     return;
   }
+  const bool appendedBefore = m_appended;
+  startAppending();
   if (text->getEncodingId() == kUTF16EncodingId) {
     const wchar_t* units = static_cast<const wchar_t*>(text.getData());
-    const int count = text.getByteLength() / 2;
-    if (holdsNoSurrogate(units, count)) {
-      startAppending();
-      m_text.append(units, units + count);
+    if (m_text.appendWithoutSurrogates(units, units + text.getByteLength() / 2)) {
+      if (m_unitSize != 2 && !m_wideEncoding) m_wideEncoding = text->getEncoding();
       return;
     }
   }
-  const bool appendedBefore = m_appended;
-  startAppending();
   const size_t before = m_text.size();
   const size_t pairsBefore = m_text.pairs();
   CharIterator chars(text.get());
@@ -302,11 +309,12 @@ void CStringFormat::goToNextFormatField() {
 
 // The same walk over a plain format, unit by unit, without searching the string.
 void CStringFormat::goToNextFieldInUnits() {
-  const int count = m_formatBytes / m_unitSize;
-  int at = m_position.byteOffset / m_unitSize;
+  const int count = unitIndex(m_formatBytes);
+  int at = unitIndex(m_position.byteOffset);
   for (;;) {
     const int start = at;
-    while (at < count && formatUnit(at) != '%') ++at;
+    at = m_unitSize == 2 ? findPercent(static_cast<const wchar_t*>(m_formatData), at, count)
+                         : findPercent(static_cast<const unsigned char*>(m_formatData), at, count);
     appendFormatUnits(start, at);
     if (at >= count) {
       m_position = StringPos::end();
@@ -324,7 +332,7 @@ void CStringFormat::goToNextFieldInUnits() {
 int CStringFormat::nextFormatChar(StringPos* pos) {
   if (m_unitSize == 0) return m_format->nextChar(pos);
   if (pos->isEnd() || pos->byteOffset >= m_formatBytes) return 0;
-  const int c = formatUnit(pos->byteOffset / m_unitSize);
+  const int c = formatUnit(unitIndex(pos->byteOffset));
   pos->charIndex += 1;
   pos->byteOffset += m_unitSize;
   return c;
@@ -475,30 +483,41 @@ void CStringFormat::renderInteger(int64_t value, bool isSigned) {
   const bool negative = signedConversion && value < 0;
   if (negative) magnitude = 0 - magnitude;
 
-  // The digits, last first; 32-bit division where the magnitude allows it.
-  char reversed[64];
-  int digitCount = 0;
+  // The digits, written from the end of the buffer back, room left for a sign before
+  // them; 32-bit division where the magnitude allows it.
+  char buffer[72];
+  char* const end = buffer + sizeof buffer - 1;
+  *end = 0;
+  char* first = end;
   const char* digitChars = m_conversion == 'x' ? "0123456789abcdef" : "0123456789ABCDEF";
   if (magnitude <= UINT32_MAX && base == 10) {
     // A constant divisor: the division becomes a multiplication.
     for (uint32_t rest = static_cast<uint32_t>(magnitude); rest != 0; rest /= 10) {
-      reversed[digitCount++] = digitChars[rest % 10];
+      *--first = static_cast<char>('0' + rest % 10);
     }
   } else if (magnitude <= UINT32_MAX) {
     for (uint32_t rest = static_cast<uint32_t>(magnitude); rest != 0; rest /= base) {
-      reversed[digitCount++] = digitChars[rest % base];
+      *--first = digitChars[rest % base];
     }
   } else {
-    for (uint64_t rest = magnitude; rest != 0; rest /= base) {
-      reversed[digitCount++] = digitChars[rest % base];
-    }
+    for (uint64_t rest = magnitude; rest != 0; rest /= base) *--first = digitChars[rest % base];
+  }
+  // Without a precision 0 shows as one digit.
+  if (first == end && m_precision < 0) *--first = '0';
+  const int digitCount = static_cast<int>(end - first);
+  const char sign = !signedConversion ? 0
+                    : negative        ? '-'
+                    : m_plusSign      ? '+'
+                    : m_blankSign     ? ' '
+                                      : 0;
+  if (m_width < 0 && m_precision < 0 && !m_alternate) {
+    // No padding and no prefix: the sign and the digits as they are.
+    if (sign) *--first = sign;
+    appendLatin1(first, static_cast<size_t>(end - first));
+    return;
   }
   int64_t digits = digitCount;
-  if (m_precision < 0) {
-    if (digits == 0) digits = 1;
-  } else if (m_precision > digits) {
-    digits = m_precision;
-  }
+  if (m_precision > digits) digits = m_precision;
   const int prefix = !m_alternate ? 0 : hex ? 2 : octal ? 1 : 0;
   digits += prefix;  // the width counts the prefix, not the sign
   int64_t leftPad = 0;
@@ -515,25 +534,18 @@ void CStringFormat::renderInteger(int64_t value, bool isSigned) {
   reserveOutput(static_cast<uint64_t>(leftPad + rightPad + digits + 2));
 
   char* out = fill(m_outputBuffer, ' ', leftPad);
-  if (signedConversion) {
-    if (negative) {
-      *out++ = '-';
-    } else if (m_plusSign) {
-      *out++ = '+';
-    } else if (m_blankSign) {
-      *out++ = ' ';
-    }
-  }
+  if (sign) *out++ = sign;
   if (prefix > 0) {
     *out++ = '0';
     if (hex) *out++ = m_conversion;
     digits -= prefix;
   }
   // Places beyond the digits (a precision) are zeros.
-  for (int64_t i = 0; i < digits; ++i) out[digits - 1 - i] = i < digitCount ? reversed[i] : '0';
-  out = fill(out + digits, ' ', rightPad);
+  out = fill(out, '0', digits - digitCount);
+  std::memcpy(out, first, static_cast<size_t>(digitCount));
+  out = fill(out + digitCount, ' ', rightPad);
   *out = 0;
-  appendLatin1(m_outputBuffer);
+  appendLatin1(m_outputBuffer, static_cast<size_t>(out - m_outputBuffer));
 }
 
 void CStringFormat::renderChar(uint32_t codePoint) {

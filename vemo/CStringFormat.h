@@ -28,8 +28,25 @@ class CStringFormatUnits {
   }
   template <class Unit>
   void append(const Unit* from, const Unit* to) {
-    reserve(m_size + static_cast<size_t>(to - from));
-    for (; from != to; ++from) m_data[m_size++] = static_cast<wchar_t>(*from);
+    const size_t count = static_cast<size_t>(to - from);
+    if (m_capacity - m_size < count) reserve(m_size + count);
+    wchar_t* out = m_data + m_size;
+    for (; from != to; ++from) *out++ = static_cast<wchar_t>(*from);
+    m_size += count;
+  }
+  // Appends UTF-16 units that are characters by themselves, checking them as they are
+  // copied; false, with nothing appended, where one is a surrogate.
+  bool appendWithoutSurrogates(const wchar_t* from, const wchar_t* to) {
+    const size_t count = static_cast<size_t>(to - from);
+    if (m_capacity - m_size < count) reserve(m_size + count);
+    wchar_t* out = m_data + m_size;
+    bool surrogate = false;
+    for (; from != to; ++from) {
+      surrogate |= (*from & 0xF800) == 0xD800;
+      *out++ = *from;
+    }
+    if (!surrogate) m_size += count;
+    return !surrogate;
   }
   void pushPair(wchar_t high, wchar_t low) {
     push(high);
@@ -97,6 +114,8 @@ class CStringFormat : public CObject {
   void goToNextFormatField();
   void goToNextFieldInUnits();
   int formatUnit(int index) const;
+  // The number of the format's unit at a byte offset, for a plain format.
+  int unitIndex(int byteOffset) const { return m_unitSize == 2 ? byteOffset / 2 : byteOffset; }
   int nextFormatChar(StringPos* pos);
   void startAppending();
   void appendFormatUnits(int from, int to);
@@ -110,6 +129,8 @@ class CStringFormat : public CObject {
   bool appendsItself() const;
   // Appends Latin-1 text (the runtime's and the renderers' narrow output).
   void appendLatin1(const char* text);
+  // The same for text of known length, zero-terminated all the same.
+  void appendLatin1(const char* text, size_t length);
   void appendText(const String& text);
 
   void renderInteger(int64_t value, bool isSigned);
@@ -135,6 +156,9 @@ class CStringFormat : public CObject {
   bool m_appended = false;
   mutable String m_result;
   mutable bool m_built = false;
+  // The UTF-16 encoding of a wide text appended to a narrow format's result, which the
+  // result borrows rather than looking the encoding up.
+  P<ICharEncoding> m_wideEncoding;
   int m_fieldType;
   char m_conversion;
   bool m_widthPending;

@@ -109,6 +109,10 @@ const FormatCase kFormatCases[] = {
     {"unsigned push to d", L"%d", {u(UINT64_C(18446744073709551615))}, L"18446744073709551615"},
     {"signed push to u", L"%u", {i(-5)}, L"-5"},
     {"most negative 64-bit", L"%d", {i(INT64_MIN)}, L"-9223372036854775808"},
+    {"zero in every base", L"[%d|%u|%x|%o]", {i(0), i(0), i(0), i(0)}, L"[0|0|0|0]"},
+    {"zero with a plus sign", L"%+d", {i(0)}, L"+0"},
+    {"largest unsigned 64-bit", L"%u", {u(UINT64_MAX)}, L"18446744073709551615"},
+    {"either side of 32 bits", L"%d|%d", {i(4294967295), i(4294967296)}, L"4294967295|4294967296"},
     {"largest 64-bit", L"%i", {i(INT64_MAX)}, L"9223372036854775807"},
     {"octal", L"%o", {i(64)}, L"100"},
     {"star width", L"%*d", {i(5), i(42)}, L"   42"},
@@ -402,10 +406,38 @@ TEST(StringFormatTest, ChainedPushes) {
             wide(CStringFormat(String(L"a=%d b=%s")).doInt(1).doString(String(L"x")).getResult()));
 }
 
+// Formats the pieces of an ASCII format of %d, %s and %% fields (42 for each %d, the
+// texts in turn for each %s) and checks the result against what appending each piece in
+// turn to the empty wide string makes.
+void expectResultOfPieces(const String& formatText, const std::wstring& format,
+                          const std::vector<String>& texts) {
+  CStringFormat formatter{formatText};
+  String expected(L"");
+  size_t text = 0;
+  for (size_t at = 0; at < format.size(); ++at) {
+    if (format[at] != L'%') {
+      expected = expected.append(String::fromWChar(format.c_str() + at, 1));
+    } else if (format[++at] == L'%') {
+      expected = expected.append("%");
+    } else if (format[at] == L'd') {
+      formatter.doInt(42);
+      expected = expected.append("42");
+    } else {
+      formatter.doString(texts[text]);
+      expected = expected.append(texts[text++]);
+    }
+  }
+  const String result = formatter.getResult();
+  EXPECT_EQ(expected->getEncodingId(), result->getEncodingId());
+  EXPECT_EQ(expected.getLength(), result.getLength());
+  EXPECT_TRUE(expected.equals(result)) << wide(expected) << " / " << wide(result);
+}
+
 // The result is what appending each piece in turn to the empty wide string makes, in
 // code points and in encoding: texts of every storage, characters beyond the basic
 // plane, lone surrogates, and code points a wide string cannot hold, which turn the
-// rest of the building over to the string classes.
+// rest of the building over to the string classes; from a wide format and from the same
+// format in narrow text, whose result takes its encoding from nothing in the format.
 TEST(StringFormatTest, ResultIsTheWideStringThatAppendingThePiecesMakes) {
   const wchar_t pair[] = {'a', 0xD83D, 0xDE00, 'b', 0};
   const wchar_t loneHigh[] = {'a', 0xD800, 'b'};
@@ -429,34 +461,19 @@ TEST(StringFormatTest, ResultIsTheWideStringThatAppendingThePiecesMakes) {
       {"UTF-8 text", L"<%s>", {String::fromUTF8("\xC3\xA9t\xC3\xA9")}},
       {"code page text", L"<%s>", {String("abc")}},
       {"Latin-1 text", L"<%s>", {String::fromLatin1("\xE9\xFF")}},
+      {"UTF-8 text, then wide text", L"%s|%s", {String::fromUTF8("\xC3\xA9"), String(L"w")}},
+      {"wide text, then UTF-8 text", L"%s|%s", {String(L"w"), String::fromUTF8("\xC3\xA9")}},
+      {"numbers and a wide text", L"%d-%s-%d", {String(L"mid")}},
       {"empty texts only", L"%s%s", {String(L""), String("")}},
       {"no field, no text", L"", {}},
       {"a percent sign only", L"%%", {}},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
-    CStringFormat formatter{String(row.format)};
-    // The pieces: the literals between the fields and what each field renders.
-    String expected(L"");
-    const std::wstring format(row.format);
-    size_t text = 0;
-    for (size_t at = 0; at < format.size(); ++at) {
-      if (format[at] != L'%') {
-        expected = expected.append(String::fromWChar(format.c_str() + at, 1));
-      } else if (format[++at] == L'%') {
-        expected = expected.append("%");
-      } else if (format[at] == L'd') {
-        formatter.doInt(42);
-        expected = expected.append("42");
-      } else {
-        formatter.doString(row.texts[text]);
-        expected = expected.append(row.texts[text++]);
-      }
-    }
-    const String result = formatter.getResult();
-    EXPECT_EQ(expected->getEncodingId(), result->getEncodingId());
-    EXPECT_EQ(expected.getLength(), result.getLength());
-    EXPECT_TRUE(expected.equals(result)) << wide(expected) << " / " << wide(result);
+    const String wideFormat(row.format);
+    expectResultOfPieces(wideFormat, row.format, row.texts);
+    SCOPED_TRACE("narrow format");
+    expectResultOfPieces(String::toUTF8Z(wideFormat), row.format, row.texts);
   }
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -16,6 +18,15 @@ struct FindRow {
   int from;      // index; -1 the end
   int expected;  // character index; -1 not found
 };
+
+// The text in every storage that can hold it: UTF-16, UTF-8 and, where it fits, Latin-1.
+std::vector<std::pair<const char*, String>> storedForms(const String& wide) {
+  std::vector<std::pair<const char*, String>> forms = {{"UTF-16", wide},
+                                                       {"UTF-8", String::toUTF8Z(wide)}};
+  const String latin1 = String::toLatin1Z(wide);
+  if (latin1->equals(wide.get(), 0, -1)) forms.push_back({"Latin-1", latin1});
+  return forms;
+}
 
 void expectIndex(StringPos found, int expected) {
   if (expected == -1) {
@@ -220,15 +231,17 @@ TEST(StringSearchTest, IgnoringCaseWhereASCIIAndOtherCharactersMeet) {
       {"character beyond the basic plane first", L"\U0001F600 x X", L"X", 0, 2},
       {"text of capitals beyond Latin-1", L"\u0391\u0392 ab", L"AB", 0, 3},
       {"Greek pattern against Greek text", L"xx \u03B1\u03B2", L"\u0391\u0392", 0, 3},
+      {"Kelvin sign ends a partial match", L"xab\u212A", L"ABK", 0, 1},
+      {"Kelvin sign inside a partial match", L"a\u212Ab", L"akb", 0, 0},
+      {"accented letter breaks a partial match", L"ab\u00E9 ABK", L"abk", 0, 4},
+      {"accented letter right after the match", L"abk\u00E9", L"ABK", 0, 0},
+      {"accented letter among the last units, no room", L"xxab\u00E9", L"abk", 0, -1},
+      {"matches on both sides of an accented letter", L"abk \u00E9 abk", L"ABK", 1, 6},
+      {"character beyond the basic plane after a partial match", L"a\U0001F600 ab", L"AB", 0, 3},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
-    const String wide = String::fromWChar(row.text);
-    std::vector<std::pair<const char*, String>> forms = {{"UTF-16", wide},
-                                                         {"UTF-8", String::toUTF8Z(wide)}};
-    const String latin1 = String::toLatin1Z(wide);
-    if (latin1->equals(wide.get(), 0, -1)) forms.push_back({"Latin-1", latin1});
-    for (const auto& form : forms) {
+    for (const auto& form : storedForms(String::fromWChar(row.text))) {
       SCOPED_TRACE(form.first);
       IString* text = form.second.get();
       const StringPos found = text->findIgnoreCase(row.pattern, row.from);
@@ -238,6 +251,63 @@ TEST(StringSearchTest, IgnoringCaseWhereASCIIAndOtherCharactersMeet) {
       }
       expectIndex(text->findIgnoreCase(String::fromWChar(row.pattern).get(), row.from),
                   row.expected);
+      // Narrow patterns are Latin-1.
+      const String widePattern = String::fromWChar(row.pattern);
+      const String narrowPattern = String::toLatin1Z(widePattern);
+      if (narrowPattern->equals(widePattern.get(), 0, -1)) {
+        SCOPED_TRACE("narrow pattern");
+        expectIndex(
+            text->findIgnoreCase(static_cast<const char*>(narrowPattern.getData()), row.from),
+            row.expected);
+      }
     }
   }
+}
+
+// Random texts where ASCII letters meet letters beyond ASCII that fold into them (or
+// look as if they might), searched for ASCII patterns from every start: each answer is
+// the first place where the text starts with the pattern, ignoring case, which the
+// comparison decides character by character on its own.
+TEST(StringSearchTest, IgnoringCaseAgreesWithComparingAtEachPlace) {
+  // Signs one bit away from each other as a letter's two cases are (@ and `, [ and {).
+  const wchar_t textLetters[] = L"abkiABKI @`[{\u212A\u0130\u00E9\u00C9\u017F\U0001F600";
+  const wchar_t patternLetters[] = L"abkiABKI @`[{";
+  std::mt19937 random(4117);
+  const auto pick = [&random](const std::wstring& letters) {
+    // A character beyond the basic plane is two units; pick whole characters.
+    int at = std::uniform_int_distribution<int>(0, static_cast<int>(letters.size()) - 1)(random);
+    if (at > 0 && letters[at] >= 0xDC00 && letters[at] <= 0xDFFF) --at;
+    return letters.substr(at, letters[at] >= 0xD800 && letters[at] <= 0xDBFF ? 2 : 1);
+  };
+  int matches = 0;
+  for (int round = 0; round < 600; ++round) {
+    std::wstring text;
+    const int length = std::uniform_int_distribution<int>(0, 14)(random);
+    for (int i = 0; i < length; ++i) text += pick(textLetters);
+    std::wstring pattern;
+    const int patternLength = std::uniform_int_distribution<int>(1, 3)(random);
+    for (int i = 0; i < patternLength; ++i) pattern += pick(patternLetters);
+    const std::string narrowPattern(pattern.begin(), pattern.end());  // ASCII
+    const String wide = String::fromWChar(text.c_str());
+    const int chars = wide.getLength();
+    for (const auto& form : storedForms(wide)) {
+      IString* searched = form.second.get();
+      for (int from = 0; from <= chars; ++from) {
+        int expected = -1;
+        for (int at = from; at <= chars && expected == -1; ++at) {
+          if (searched->startsWithIgnoreCase(pattern.c_str(), at)) expected = at;
+        }
+        matches += expected != -1;
+        SCOPED_TRACE(::testing::Message() << form.first << " text of " << chars << " from " << from
+                                          << ", round " << round);
+        const StringPos found = searched->findIgnoreCase(pattern.c_str(), from);
+        expectIndex(found, expected);
+        if (expected != -1) {
+          EXPECT_EQ(searched->getPosition(expected), found);
+        }
+        EXPECT_EQ(found, searched->findIgnoreCase(narrowPattern.c_str(), from)) << "narrow";
+      }
+    }
+  }
+  EXPECT_GT(matches, 800);  // the draw finds enough to compare
 }
