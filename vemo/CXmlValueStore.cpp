@@ -388,8 +388,10 @@ void CXmlValueStore::requireTargetOutside(IValueStore* target) const {
   }
 }
 
+// Others may go on reading, writing and renaming the file meanwhile: a commit of another
+// process puts its new file in this one's place while this one reads.
 std::unique_ptr<TiXmlDocument> CXmlValueStore::parseFile(IURI* uri) {
-  return parse(openInStream(uri, 1));
+  return parse(openInStream(uri, IStreamFactory::kShareReadWrite));
 }
 
 std::unique_ptr<TiXmlDocument> CXmlValueStore::parse(P<IInStream> stream) {
@@ -575,8 +577,9 @@ void CXmlValueStore::commit() {
   if (!m_modified || m_uri.isEmpty()) return;
   replaceFileContents(&m_uri, [this](IOutStream* stream) { writeTo(stream, true); });
   m_modified = false;
-  // What commits killed midway left behind goes with the next one that succeeds.
-  removeStaleReplacementFiles(&m_uri);
+  // What commits killed midway left behind goes with the first one that succeeds.
+  if (!m_staleFilesRemoved) removeStaleReplacementFiles(&m_uri);
+  m_staleFilesRemoved = true;
 }
 
 // A document that fails to parse leaves the store with the one it had.

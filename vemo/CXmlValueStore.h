@@ -116,6 +116,8 @@ class CXmlValueStore : public CObject, public IValueStore {
   int m_mode;
   int m_depth;               // the root element is level 1
   int m_deferredWrites = 0;  // root stores only
+  // Whether a commit has looked for replacement files left behind; root stores only.
+  bool m_staleFilesRemoved = false;
 };
 
 }  // namespace vemo
