@@ -157,30 +157,26 @@ class BenchFolder {
 
 const int kRounds = 9;
 
-// One measured road: its best time over the rounds it ran. Work that takes well under a
-// millisecond runs several times in a round, so that the timer resolves it.
+// One measured road: its best time over the rounds it ran.
 class Road {
  public:
-  Road(std::string name, std::function<void()> work, int repeats = 1)
-      : m_name(std::move(name)), m_work(std::move(work)), m_repeats(repeats) {}
+  Road(std::string name, std::function<void()> work)
+      : m_name(std::move(name)), m_work(std::move(work)) {}
   void run() {
-    const double seconds = bench::bestSeconds(
-        [this] {
-          for (int i = 0; i < m_repeats; ++i) m_work();
-        },
-        1);
+    const double seconds = bench::bestSeconds(m_work, 1);
     if (seconds < m_best) m_best = seconds;
   }
   double best() const { return m_best; }
+  // With microseconds: the small stores' roads take well under a millisecond.
   void printAgainst(const Road& baseline) const {
     const std::string what = m_name + " vs " + baseline.m_name;
-    bench::printRatio(what.c_str(), m_best, baseline.m_best);
+    std::printf("%-60s %11.6f s vs baseline %11.6f s  ratio %.3f\n", what.c_str(), m_best,
+                baseline.m_best, m_best / baseline.m_best);
   }
 
  private:
   std::string m_name;
   std::function<void()> m_work;
-  int m_repeats;
   double m_best = 1e30;
 };
 
@@ -193,14 +189,12 @@ class StoreRoads {
         m_loadPath(folder.path((std::string("load-") + label + ".json").c_str())),
         m_peerPrettyPath(folder.path((std::string("peer-pretty-") + label + ".json").c_str())),
         m_peerCompactPath(folder.path((std::string("peer-compact-") + label + ".json").c_str())),
-        m_load(
-            std::string("JSON store load, ") + label, [this] { loadStore(); }, repeats),
-        m_prettyCommit(
-            std::string("JSON store commit, pretty, ") + label, [this] { m_prettyStore->commit(); },
-            repeats),
-        m_compactCommit(
-            std::string("JSON store commit, compact, ") + label,
-            [this] { m_compactStore->commit(); }, repeats) {
+        m_repeats(repeats),
+        m_load(std::string("JSON store load, ") + label, [this] { loadStore(); }),
+        m_prettyCommit(std::string("JSON store commit, pretty, ") + label,
+                       [this] { m_prettyStore->commit(); }),
+        m_compactCommit(std::string("JSON store commit, compact, ") + label,
+                        [this] { m_compactStore->commit(); }) {
     const std::string pretty = std::string("pretty-") + label + ".json";
     const std::string compact = std::string("compact-") + label + ".json";
     writeFile(m_loadPath, m_document);
@@ -213,33 +207,32 @@ class StoreRoads {
     m_compactStore->setPretty(false);
 #ifdef ZEB2_JSON_PEERS
     m_peerTree = nlohmann::json::parse(m_document);
-    m_peerLoad = std::make_unique<Road>(
-        "nlohmann read+parse",
-        [this] {
-          nlohmann::json loaded = nlohmann::json::parse(readFile(m_loadPath));
-          keep(&loaded);
-        },
-        repeats);
-    m_peerPretty = std::make_unique<Road>(
-        "careful dump+write, tabs",
-        [this] { writeCarefully(m_peerPrettyPath, m_peerTree.dump(1, '\t')); }, repeats);
+    m_peerLoad = std::make_unique<Road>("nlohmann read+parse", [this] {
+      nlohmann::json loaded = nlohmann::json::parse(readFile(m_loadPath));
+      keep(&loaded);
+    });
+    m_peerPretty = std::make_unique<Road>("careful dump+write, tabs", [this] {
+      writeCarefully(m_peerPrettyPath, m_peerTree.dump(1, '\t'));
+    });
     m_peerCompact = std::make_unique<Road>(
-        "careful dump+write", [this] { writeCarefully(m_peerCompactPath, m_peerTree.dump()); },
-        repeats);
+        "careful dump+write", [this] { writeCarefully(m_peerCompactPath, m_peerTree.dump()); });
 #endif
   }
 
   size_t bytes() const { return m_document.size(); }
 
-  // One round, each road right after its peer.
+  // One round: each road runs its repeats one call at a time, every call right after
+  // one of its peer's.
   void run() {
+    for (int i = 0; i < m_repeats; ++i) {
 #ifdef ZEB2_JSON_PEERS
-    for (Road* road : {&m_load, m_peerLoad.get()}) road->run();
-    for (Road* road : {&m_prettyCommit, m_peerPretty.get()}) road->run();
-    for (Road* road : {&m_compactCommit, m_peerCompact.get()}) road->run();
+      for (Road* road : {&m_load, m_peerLoad.get()}) road->run();
+      for (Road* road : {&m_prettyCommit, m_peerPretty.get()}) road->run();
+      for (Road* road : {&m_compactCommit, m_peerCompact.get()}) road->run();
 #else
-    for (Road* road : {&m_load, &m_prettyCommit, &m_compactCommit}) road->run();
+      for (Road* road : {&m_load, &m_prettyCommit, &m_compactCommit}) road->run();
 #endif
+    }
   }
 
   void print() const {
@@ -265,6 +258,7 @@ class StoreRoads {
   std::filesystem::path m_loadPath;
   std::filesystem::path m_peerPrettyPath;
   std::filesystem::path m_peerCompactPath;
+  int m_repeats;
   vemo::P<vemo::IURI> m_loadUri;
   vemo::P<vemo::CJsonValueStore> m_prettyStore;
   vemo::P<vemo::CJsonValueStore> m_compactStore;
@@ -290,7 +284,7 @@ int main() {
       vemo::String::fromUTF8Bytes(document.data(), static_cast<int>(document.size()));
   BenchFolder folder;
   std::vector<std::unique_ptr<StoreRoads>> stores;
-  stores.push_back(std::make_unique<StoreRoads>(folder, 1024, "1 KB", 200));
+  stores.push_back(std::make_unique<StoreRoads>(folder, 1024, "1 KB", 40));
   stores.push_back(std::make_unique<StoreRoads>(folder, 100 * 1024, "100 KB", 10));
   stores.push_back(std::make_unique<StoreRoads>(folder, kDocumentBytes, "5 MB", 1));
 

@@ -291,10 +291,13 @@ void CJsonValueStore::commit() {
 
 void CJsonValueStore::refresh() {
   if (!m_uri || !(m_mode & kModeRead)) return;
-  if (getSystem()->fileExists(m_uri)) {
+  // The file is read without asking first whether it is there, which would cost as
+  // much as opening it; only a read that fails asks.
+  try {
     P<CJsonParser> parser = make<CJsonParser>();
     takeContent(parser->parseFile(m_uri));
-  } else {
+  } catch (const CException&) {
+    if (getSystem()->fileExists(m_uri)) throw;
     m_map = make<CVariantMap>();
   }
 }

@@ -8,6 +8,7 @@
 
 #include "vemo/CFileAccessDeniedError.h"
 #include "vemo/CStringFormat.h"
+#include "vemo/CURI.h"
 #include "vemo/IPathes.h"
 #include "vemo/WideText.h"
 #include "vemo/win32/AsideRename.h"
@@ -23,10 +24,11 @@ const char kCreateFailed[] = "Error creating a replacement file: %ERRORDESC%";
 const char kReplaceFailed[] = "Error replacing the file: %ERRORDESC%";
 const char kReadOnlyTarget[] = "Error replacing the file '%URI%': the file is read-only.";
 // What a file's new content keeps of its attributes; the others (compression,
-// encryption, sparse data) belong to how the old content was kept.
+// encryption, sparse data) belong to how the old content was kept. New content is
+// marked for the archive as every new file is.
 const DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
-                              FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED |
-                              FILE_ATTRIBUTE_OFFLINE | FILE_ATTRIBUTE_TEMPORARY;
+                              FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_ATTRIBUTE_OFFLINE |
+                              FILE_ATTRIBUTE_TEMPORARY;
 // How long a rename waits in all for another program to close the target, and the
 // longest pause between two tries.
 const DWORD kHeldTargetWaitMs = 2000;
@@ -69,17 +71,16 @@ bool processRuns(DWORD pid) {
 }
 
 // A new file beside the target, "NAME.<pid>-<n>.tmp", open for writing and shared with
-// nobody; its path in path.
+// nobody; what follows the target's path in its path in suffix.
 win32::WinHandle createReplacement(const String& targetPath, DWORD attributes, IURI* target,
-                                   String& path) {
+                                   String& suffix) {
   static LONG counter = 0;
   for (;;) {
-    path = CStringFormat(String("%s.%d-%d.tmp"))
-               .doString(targetPath)
-               .doInt(GetCurrentProcessId(), false)
-               .doInt(InterlockedIncrement(&counter), true)
-               .getResult();
-    const String wide = String::toWCharZ(path);
+    suffix = CStringFormat(String(".%d-%d.tmp"))
+                 .doInt(GetCurrentProcessId(), false)
+                 .doInt(InterlockedIncrement(&counter), true)
+                 .getResult();
+    const String wide = String::toWCharZ(targetPath + suffix);
     win32::WinHandle file(
         CreateFileW(unitsOf(wide), GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes, nullptr));
     if (file) return file;
@@ -88,6 +89,14 @@ win32::WinHandle createReplacement(const String& targetPath, DWORD attributes, I
       throwWin32Error(error, String(kCreateFailed), target);
     }
   }
+}
+
+// The URI of the replacement file: the target's sibling, whose name is the target's
+// with the suffix, made without a path conversion where the target's form allows.
+P<IURI> replacementURI(IURI* target, const String& path, const String& suffix) {
+  const P<IURI> sibling =
+      CURI::SiblingMaker(CURI(*target)).make(target->getFileName() + suffix, false);
+  return sibling ? sibling : windowsPathToURI(path);
 }
 
 // The attributes of the target that its new content keeps, for a new file of them. A
@@ -130,9 +139,10 @@ void renameOver(const String& replacement, const String& target, IURI* targetUri
 }  // namespace
 
 P<IURI> createReplacementFile(IURI* target) {
-  String path;
-  createReplacement(uriToWindowsPath(target, false), FILE_ATTRIBUTE_NORMAL, target, path);
-  return windowsPathToURI(path);
+  const String targetPath = uriToWindowsPath(target, false);
+  String suffix;
+  createReplacement(targetPath, FILE_ATTRIBUTE_NORMAL, target, suffix);
+  return windowsPathToURI(targetPath + suffix);
 }
 
 void replaceFileWith(IURI* target, IURI* replacement) {
@@ -176,12 +186,14 @@ void removeStaleReplacementFiles(IURI* target) {
 void replaceFileContents(IURI* target, const std::function<void(IOutStream* stream)>& write) {
   const String targetPath = uriToWindowsPath(target, false);
   const String wideTarget = String::toWCharZ(targetPath);
-  String path;
+  String suffix;
   win32::WinHandle file =
-      createReplacement(targetPath, attributesToKeep(wideTarget, target), target, path);
+      createReplacement(targetPath, attributesToKeep(wideTarget, target), target, suffix);
+  const String path = targetPath + suffix;
   const String widePath = String::toWCharZ(path);
   try {
-    P<IOutStream> stream = make<win32::CDiskIOStream>(windowsPathToURI(path), std::move(file));
+    P<IOutStream> stream =
+        make<win32::CDiskIOStream>(replacementURI(target, path, suffix), std::move(file));
     write(stream);
     stream->flush();
     stream->close();
