@@ -231,9 +231,10 @@ void CTextFileReader::readAll(int encoding) {
   const int expected = bytesLeftIn(m_input);
   P<IMemoryBlock> block = make<CMemoryBlock>();
   block->reserve(expected + 1);
-  // A stream that tells its size is read in one piece; what it holds beyond that (a
-  // file that grew meanwhile), and a stream of unknown size, is copied on to its end.
-  if (expected == 0 || (readInto(m_input, block, expected) && !m_input->isEOF())) {
+  // A stream that tells its size is read in one piece, and one byte more is asked for:
+  // what it holds beyond the size (a file that grew meanwhile), and a stream of unknown
+  // size, is copied on to its end.
+  if (expected == 0 || (readInto(m_input, block, expected) && readInto(m_input, block, 1))) {
     P<CMemoryIOStream> bytes = make<CMemoryIOStream>(block.get());
     bytes->seekFromEnd(0);
     bytes->copyFrom(m_input, nullptr, kCopyBufferSize, nullptr);
