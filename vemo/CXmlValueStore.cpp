@@ -2,6 +2,7 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_set>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "vemo/CJsonParser.h"
 #include "vemo/CMethodNotImplementedError.h"
 #include "vemo/CParseError.h"
+#include "vemo/CVariantMap.h"
 #include "vemo/Cast.h"
 #include "vemo/FileReplacement.h"
 #include "vemo/IArray.h"
@@ -640,6 +642,11 @@ void CXmlValueStore::assignTo(IValueStore* target) {
   std::vector<std::pair<String, String>> values;
   for (TiXmlAttribute* a = element()->FirstAttribute(); a; a = a->Next()) {
     values.emplace_back(keyOfName(fromUtf8(a->Name())), textOfStored(a->ValueStr()));
+  }
+  if (keepsKeyOrder(target)) {
+    std::stable_sort(values.begin(), values.end(), [](const auto& a, const auto& b) {
+      return CVariantMap::keyBefore(a.first, b.first);
+    });
   }
   for (const auto& value : values) storeTextAsValue(target, value.first, value.second);
   copyChildStores(this, target);
