@@ -1,13 +1,19 @@
 // Parsing and printing a 5 MB JSON document of mixed objects, arrays, strings and
 // numbers: the variant parser and printer against two header-only peers, each from
 // text in memory to a tree and back, built with the same compiler and flags; then the
-// JSON value store's whole roads, loading from a file and committing to one, against
-// nlohmann-json reading and parsing the same file, and dumping and writing it.
+// JSON value store's whole roads at 1 KB, 100 KB and 5 MB, loading from a file and
+// committing to one, against nlohmann-json reading and parsing the same file, and
+// against a careful writer that dumps the tree to a temporary file beside the target,
+// flushes it to the disk and renames it over the target, as a commit does.
+#include <windows.h>
+
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "BenchTimer.h"
 #include "vemo/CJsonParser.h"
@@ -16,6 +22,7 @@
 #include "vemo/IPathes.h"
 #include "vemo/String.h"
 #include "vemo/UnicodeCharTables.h"
+#include "vemo/win32/WinHandle.h"
 
 #ifdef ZEB2_JSON_PEERS
 #include <rapidjson/document.h>
@@ -33,9 +40,9 @@ const size_t kDocumentBytes = 5 * 1024 * 1024;
 // escapes and non-ASCII letters, integers, doubles, flags, nulls and nested lists.
 class DocumentMaker {
  public:
-  std::string make() {
+  std::string make(size_t bytes = kDocumentBytes) {
     std::string out = "{\"records\":[";
-    for (int i = 0; out.size() < kDocumentBytes; ++i) {
+    for (int i = 0; out.size() < bytes; ++i) {
       if (i) out += ",";
       record(out, i);
     }
@@ -110,6 +117,23 @@ void writeFile(const std::filesystem::path& path, const std::string& bytes) {
   std::fclose(file);
 }
 
+// Writes the bytes as a commit writes a store: into a new file beside the target, which
+// is flushed to the disk and then renamed over the target.
+void writeCarefully(const std::filesystem::path& path, const std::string& bytes) {
+  static unsigned counter = 0;
+  const std::wstring temporary = path.wstring() + L"." + std::to_wstring(GetCurrentProcessId()) +
+                                 L"-" + std::to_wstring(++counter) + L".tmp";
+  {
+    vemo::win32::WinHandle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr,
+                                            CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file) return;
+    DWORD written = 0;
+    WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+    FlushFileBuffers(file.get());
+  }
+  MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+}
+
 // A folder of the benchmark's own under the temporary folder, gone at the end.
 class BenchFolder {
  public:
@@ -136,21 +160,117 @@ const int kRounds = 9;
 // One measured road: its best time over the rounds it ran.
 class Road {
  public:
-  Road(const char* name, std::function<void()> work) : m_name(name), m_work(std::move(work)) {}
+  Road(std::string name, std::function<void()> work)
+      : m_name(std::move(name)), m_work(std::move(work)) {}
   void run() {
     const double seconds = bench::bestSeconds(m_work, 1);
     if (seconds < m_best) m_best = seconds;
   }
   double best() const { return m_best; }
+  // With microseconds: the small stores' roads take well under a millisecond.
   void printAgainst(const Road& baseline) const {
-    const std::string what = std::string(m_name) + " vs " + baseline.m_name;
-    bench::printRatio(what.c_str(), m_best, baseline.m_best);
+    const std::string what = m_name + " vs " + baseline.m_name;
+    std::printf("%-60s %11.6f s vs baseline %11.6f s  ratio %.3f\n", what.c_str(), m_best,
+                baseline.m_best, m_best / baseline.m_best);
   }
 
  private:
-  const char* m_name;
+  std::string m_name;
   std::function<void()> m_work;
   double m_best = 1e30;
+};
+
+// The value store's roads over one document size: a load of a file holding the document,
+// and commits of stores holding it in both layouts, with their peers.
+class StoreRoads {
+ public:
+  StoreRoads(const BenchFolder& folder, size_t bytes, const char* label, int repeats)
+      : m_document(DocumentMaker().make(bytes)),
+        m_loadPath(folder.path((std::string("load-") + label + ".json").c_str())),
+        m_peerPrettyPath(folder.path((std::string("peer-pretty-") + label + ".json").c_str())),
+        m_peerCompactPath(folder.path((std::string("peer-compact-") + label + ".json").c_str())),
+        m_repeats(repeats),
+        m_load(std::string("JSON store load, ") + label, [this] { loadStore(); }),
+        m_prettyCommit(std::string("JSON store commit, pretty, ") + label,
+                       [this] { m_prettyStore->commit(); }),
+        m_compactCommit(std::string("JSON store commit, compact, ") + label,
+                        [this] { m_compactStore->commit(); }) {
+    const std::string pretty = std::string("pretty-") + label + ".json";
+    const std::string compact = std::string("compact-") + label + ".json";
+    writeFile(m_loadPath, m_document);
+    writeFile(folder.path(pretty.c_str()), m_document);
+    writeFile(folder.path(compact.c_str()), m_document);
+    m_loadUri = vemo::windowsPathToURI(vemo::String::fromWChar(m_loadPath.wstring().c_str()));
+    const int readWrite = vemo::IValueStore::kModeReadWrite;
+    m_prettyStore = vemo::make<vemo::CJsonValueStore>(folder.uri(pretty.c_str()), readWrite);
+    m_compactStore = vemo::make<vemo::CJsonValueStore>(folder.uri(compact.c_str()), readWrite);
+    m_compactStore->setPretty(false);
+#ifdef ZEB2_JSON_PEERS
+    m_peerTree = nlohmann::json::parse(m_document);
+    m_peerLoad = std::make_unique<Road>("nlohmann read+parse", [this] {
+      nlohmann::json loaded = nlohmann::json::parse(readFile(m_loadPath));
+      keep(&loaded);
+    });
+    m_peerPretty = std::make_unique<Road>("careful dump+write, tabs", [this] {
+      writeCarefully(m_peerPrettyPath, m_peerTree.dump(1, '\t'));
+    });
+    m_peerCompact = std::make_unique<Road>(
+        "careful dump+write", [this] { writeCarefully(m_peerCompactPath, m_peerTree.dump()); });
+#endif
+  }
+
+  size_t bytes() const { return m_document.size(); }
+
+  // One round: each road runs its repeats one call at a time, every call right after
+  // one of its peer's.
+  void run() {
+    for (int i = 0; i < m_repeats; ++i) {
+#ifdef ZEB2_JSON_PEERS
+      for (Road* road : {&m_load, m_peerLoad.get()}) road->run();
+      for (Road* road : {&m_prettyCommit, m_peerPretty.get()}) road->run();
+      for (Road* road : {&m_compactCommit, m_peerCompact.get()}) road->run();
+#else
+      for (Road* road : {&m_load, &m_prettyCommit, &m_compactCommit}) road->run();
+#endif
+    }
+  }
+
+  void print() const {
+#ifdef ZEB2_JSON_PEERS
+    m_load.printAgainst(*m_peerLoad);
+    m_prettyCommit.printAgainst(*m_peerPretty);
+    m_compactCommit.printAgainst(*m_peerCompact);
+#else
+    std::printf("store of %u bytes: load %.6f s, commit pretty %.6f s, compact %.6f s\n",
+                static_cast<unsigned>(bytes()), m_load.best(), m_prettyCommit.best(),
+                m_compactCommit.best());
+#endif
+  }
+
+ private:
+  void loadStore() {
+    vemo::P<vemo::CJsonValueStore> store =
+        vemo::make<vemo::CJsonValueStore>(m_loadUri, vemo::IValueStore::kModeRead);
+    keep(store.get());
+  }
+
+  std::string m_document;
+  std::filesystem::path m_loadPath;
+  std::filesystem::path m_peerPrettyPath;
+  std::filesystem::path m_peerCompactPath;
+  int m_repeats;
+  vemo::P<vemo::IURI> m_loadUri;
+  vemo::P<vemo::CJsonValueStore> m_prettyStore;
+  vemo::P<vemo::CJsonValueStore> m_compactStore;
+  Road m_load;
+  Road m_prettyCommit;
+  Road m_compactCommit;
+#ifdef ZEB2_JSON_PEERS
+  nlohmann::json m_peerTree;
+  std::unique_ptr<Road> m_peerLoad;
+  std::unique_ptr<Road> m_peerPretty;
+  std::unique_ptr<Road> m_peerCompact;
+#endif
 };
 
 }  // namespace
@@ -163,24 +283,10 @@ int main() {
   const vemo::String text =
       vemo::String::fromUTF8Bytes(document.data(), static_cast<int>(document.size()));
   BenchFolder folder;
-  writeFile(folder.path("load.json"), document);
-  writeFile(folder.path("pretty.json"), document);
-  writeFile(folder.path("compact.json"), document);
-  const vemo::P<vemo::IURI> loadUri = folder.uri("load.json");
-  const int readOnly = vemo::IValueStore::kModeRead;
-  Road ourLoad("JSON store load", [&] {
-    vemo::P<vemo::CJsonValueStore> store = vemo::make<vemo::CJsonValueStore>(loadUri, readOnly);
-    keep(store.get());
-  });
-  // Stores over files holding the document, committed again and again.
-  const int readWrite = vemo::IValueStore::kModeReadWrite;
-  vemo::P<vemo::CJsonValueStore> prettyStore =
-      vemo::make<vemo::CJsonValueStore>(folder.uri("pretty.json"), readWrite);
-  vemo::P<vemo::CJsonValueStore> compactStore =
-      vemo::make<vemo::CJsonValueStore>(folder.uri("compact.json"), readWrite);
-  compactStore->setPretty(false);
-  Road ourPrettyCommit("JSON store commit, pretty", [&] { prettyStore->commit(); });
-  Road ourCompactCommit("JSON store commit, compact", [&] { compactStore->commit(); });
+  std::vector<std::unique_ptr<StoreRoads>> stores;
+  stores.push_back(std::make_unique<StoreRoads>(folder, 1024, "1 KB", 40));
+  stores.push_back(std::make_unique<StoreRoads>(folder, 100 * 1024, "100 KB", 10));
+  stores.push_back(std::make_unique<StoreRoads>(folder, kDocumentBytes, "5 MB", 1));
 
   vemo::P<vemo::IVariant> tree;
   Road ourParse("JSON parse, variants", [&] {
@@ -211,43 +317,24 @@ int main() {
     rapidTree.Accept(writer);
     keep(buffer.GetString());
   });
-  const std::filesystem::path loadPath = folder.path("load.json");
-  Road nlohmannLoad("nlohmann read+parse", [&] {
-    nlohmann::json loaded = nlohmann::json::parse(readFile(loadPath));
-    keep(&loaded);
-  });
-  const nlohmann::json fileTree = nlohmann::json::parse(document);
-  Road nlohmannPrettyWrite("nlohmann dump+write, tabs", [&] {
-    writeFile(folder.path("peer-pretty.json"), fileTree.dump(1, '\t'));
-  });
-  Road nlohmannCompactWrite("nlohmann dump+write",
-                            [&] { writeFile(folder.path("peer-compact.json"), fileTree.dump()); });
   // Interleaved rounds: every road meets the same load of a shared machine.
   for (int round = 0; round < kRounds; ++round) {
     for (Road* road : {&ourParse, &nlohmannParse, &rapidParse}) road->run();
     for (Road* road : {&ourPrint, &nlohmannPrint, &rapidPrint}) road->run();
-    for (Road* road : {&ourLoad, &nlohmannLoad}) road->run();
-    for (Road* road : {&ourPrettyCommit, &nlohmannPrettyWrite}) road->run();
-    for (Road* road : {&ourCompactCommit, &nlohmannCompactWrite}) road->run();
+    for (const auto& store : stores) store->run();
   }
   ourParse.printAgainst(nlohmannParse);
   ourParse.printAgainst(rapidParse);
   ourPrint.printAgainst(nlohmannPrint);
   ourPrint.printAgainst(rapidPrint);
-  ourLoad.printAgainst(nlohmannLoad);
-  ourPrettyCommit.printAgainst(nlohmannPrettyWrite);
-  ourCompactCommit.printAgainst(nlohmannCompactWrite);
 #else
   for (int round = 0; round < kRounds; ++round) {
-    for (Road* road : {&ourParse, &ourPrint, &ourLoad, &ourPrettyCommit, &ourCompactCommit}) {
-      road->run();
-    }
+    for (Road* road : {&ourParse, &ourPrint}) road->run();
+    for (const auto& store : stores) store->run();
   }
-  std::printf(
-      "JSON parse %.4f s, print %.4f s, store load %.4f s, commit pretty %.4f s, compact %.4f s"
-      " (peers not installed: tools/setup-system.sh)\n",
-      ourParse.best(), ourPrint.best(), ourLoad.best(), ourPrettyCommit.best(),
-      ourCompactCommit.best());
+  std::printf("JSON parse %.4f s, print %.4f s (peers not installed: tools/setup-system.sh)\n",
+              ourParse.best(), ourPrint.best());
 #endif
+  for (const auto& store : stores) store->print();
   return 0;
 }

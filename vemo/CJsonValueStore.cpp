@@ -278,35 +278,28 @@ void CJsonValueStore::removeStore(const String& name) {
   m_map->remove(name);
 }
 
-P<IOutStream> CJsonValueStore::openReplacementStream(IURI* replacement) {
-  return openOutStream(replacement, IStreamFactory::kShareNone, IStreamFactory::kCreateAlways,
-                       false);
-}
+P<IOutStream> CJsonValueStore::wrapReplacementStream(IOutStream* file) { return file; }
 
 void CJsonValueStore::commit() {
   requireWrite();
   if (!m_uri) return;
-  const P<IURI> replacement = createReplacementFile(m_uri);
-  try {
-    P<IOutStream> stream = openReplacementStream(replacement);
-    store(stream);
-    stream->close();
-    stream = nullptr;
-    replaceFileWith(m_uri, replacement);
-  } catch (...) {
-    discardFile(replacement);
-    throw;
-  }
-  // What commits killed midway left behind goes with the next one that succeeds.
-  removeStaleReplacementFiles(m_uri);
+  replaceFileContents(m_uri, [this](IOutStream* file) {
+    make<CJsonPrinter>(m_pretty)->printTo(m_map, wrapReplacementStream(file));
+  });
+  // What commits killed midway left behind goes with the first one that succeeds.
+  if (!m_staleFilesRemoved) removeStaleReplacementFiles(m_uri);
+  m_staleFilesRemoved = true;
 }
 
 void CJsonValueStore::refresh() {
   if (!m_uri || !(m_mode & kModeRead)) return;
-  if (getSystem()->fileExists(m_uri)) {
+  // The file is read without asking first whether it is there, which would cost as
+  // much as opening it; only a read that fails asks.
+  try {
     P<CJsonParser> parser = make<CJsonParser>();
     takeContent(parser->parseFile(m_uri));
-  } else {
+  } catch (const CException&) {
+    if (getSystem()->fileExists(m_uri)) throw;
     m_map = make<CVariantMap>();
   }
 }

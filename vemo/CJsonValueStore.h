@@ -68,8 +68,8 @@ class CJsonValueStore : public CObject, public virtual IValueStore {
   void setPretty(bool pretty) { m_pretty = pretty; }
 
  protected:
-  // The stream a commit writes the replacement file through.
-  virtual P<IOutStream> openReplacementStream(IURI* replacement);
+  // The stream a commit writes through, over the stream of the replacement file.
+  virtual P<IOutStream> wrapReplacementStream(IOutStream* file);
 
  private:
   void requireRead() const;
@@ -86,6 +86,8 @@ class CJsonValueStore : public CObject, public virtual IValueStore {
   int m_depth;
   P<IURI> m_uri;
   P<CVariantMap> m_map;
+  // Whether a commit of this store has looked for replacement files left behind.
+  bool m_staleFilesRemoved = false;
 };
 
 }  // namespace vemo

@@ -161,6 +161,21 @@ int bytesLeftIn(IInStream* stream) {
   return left > 0 && left < INT_MAX ? static_cast<int>(left) : 0;
 }
 
+// Reads up to count bytes into the block's room, behind what it holds: false when the
+// stream ended first.
+bool readInto(IInStream* input, IMemoryBlock* block, int count) {
+  const int start = block->getSize();
+  block->setSize(start + count);
+  int done = 0;
+  while (done < count) {
+    const int n = input->read(block->getData() + start + done, count - done);
+    if (n <= 0) break;
+    done += n;
+  }
+  block->setSize(start + done);
+  return done == count;
+}
+
 }  // namespace
 
 const char CTextFileReader::kNoMoreLinesText[] = "Error readline. No more lines to read";
@@ -213,11 +228,18 @@ String CTextFileReader::getText() { return m_text; }
 void CTextFileReader::readAll(int encoding) {
   // Room for all of a file at once, and one byte more: a write that fills the room
   // exactly makes a memory stream grow.
-  P<IMemoryBlock> room = make<CMemoryBlock>();
-  room->reserve(bytesLeftIn(m_input) + 1);
-  P<CMemoryIOStream> bytes = make<CMemoryIOStream>(room.get());
-  bytes->copyFrom(m_input, nullptr, kCopyBufferSize, nullptr);
-  P<IMemoryBlock> block = bytes->getBlock();
+  const int expected = bytesLeftIn(m_input);
+  P<IMemoryBlock> block = make<CMemoryBlock>();
+  block->reserve(expected + 1);
+  // A stream that tells its size is read in one piece, and one byte more is asked for:
+  // what it holds beyond the size (a file that grew meanwhile), and a stream of unknown
+  // size, is copied on to its end.
+  if (expected == 0 || (readInto(m_input, block, expected) && readInto(m_input, block, 1))) {
+    P<CMemoryIOStream> bytes = make<CMemoryIOStream>(block.get());
+    bytes->seekFromEnd(0);
+    bytes->copyFrom(m_input, nullptr, kCopyBufferSize, nullptr);
+    block = bytes->getBlock();
+  }
   const int size = block->getSize();
   // An empty block may have no buffer at all; the decoders want a pointer.
   uint8_t noBytes[4] = {0};

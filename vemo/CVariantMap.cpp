@@ -86,6 +86,12 @@ size_t CVariantMap::lowerBound(const String& wideKey, bool* found) const {
   return low;
 }
 
+bool CVariantMap::keyBefore(const String& a, const String& b) {
+  const String wideA = String::toWChar(a);
+  const String wideB = String::toWChar(b);
+  return compareKeys(unitsOf(wideA), unitsOf(wideB)) < 0;
+}
+
 void CVariantMap::set(const String& key, const P<IVariant>& value) {
   const String wideKey = String::toWChar(key);
   bool found = false;

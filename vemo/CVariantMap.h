@@ -26,6 +26,9 @@ class CVariantMap : public CObject, public virtual IVariant {
 
   // Replaces the value of an existing key, or inserts the entry at its place.
   void set(const String& key, const P<IVariant>& value);
+  // Whether key a comes before key b in the map's order; keys set in that order are
+  // each put at the end, without moving the entries before them.
+  static bool keyBefore(const String& a, const String& b);
   // One entry to set; setAll takes a list of them.
   struct Member {
     String key;

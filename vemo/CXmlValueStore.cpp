@@ -2,8 +2,9 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
 #include <cmath>
-#include <set>
+#include <unordered_set>
 #include <vector>
 
 #include "vemo/Base64.h"
@@ -14,6 +15,7 @@
 #include "vemo/CJsonParser.h"
 #include "vemo/CMethodNotImplementedError.h"
 #include "vemo/CParseError.h"
+#include "vemo/CVariantMap.h"
 #include "vemo/Cast.h"
 #include "vemo/FileReplacement.h"
 #include "vemo/IArray.h"
@@ -24,6 +26,7 @@
 #include "vemo/ValueStoreCopying.h"
 #include "vemo/WideText.h"
 #include "vemo/XmlNesting.h"
+#include "vemo/XmlPlainReader.h"
 
 namespace vemo {
 
@@ -301,10 +304,11 @@ void renameToCurrentEncoding(TiXmlElement* element) {
   }
 }
 
-// The names of the nodes in document order, each once.
+// The names of the nodes in document order, each once. The list takes room for all the
+// nodes at once: it would otherwise grow a few entries at a time, copying all it holds.
 class NameList {
  public:
-  NameList() : m_names(10) {}
+  explicit NameList(int nodes) : m_names(nodes > 10 ? nodes : 10) { m_seen.reserve(nodes); }
   void add(const char* encoded) {
     const String key = CXmlValueStore::keyOfName(fromUtf8(encoded));
     // By the UTF-16 units: UTF-8 has no form for a lone surrogate, so keys that differ
@@ -315,7 +319,7 @@ class NameList {
 
  private:
   P<IArray> m_names;
-  std::set<std::wstring> m_seen;
+  std::unordered_set<std::wstring> m_seen;
 };
 
 }  // namespace
@@ -338,8 +342,31 @@ CXmlValueStore::~CXmlValueStore() = default;
 TiXmlElement* CXmlValueStore::findElement() const {
   if (!m_parent) return m_document->FirstChildElement();
   TiXmlElement* parent = m_parent->findElement();
-  return parent ? parent->FirstChildElement(m_encodedName.c_str()) : nullptr;
+  return parent ? childNamed(parent, m_encodedName) : nullptr;
 }
+
+TiXmlElement* CXmlValueStore::childNamed(TiXmlElement* parent,
+                                         const std::string& encodedName) const {
+  std::unordered_map<const TiXmlElement*, ChildIndex>& index = root()->m_children;
+  auto children = index.find(parent);
+  if (children == index.end()) {
+    children = index.emplace(parent, ChildIndex()).first;
+    for (TiXmlElement* child = parent->FirstChildElement(); child;
+         child = child->NextSiblingElement()) {
+      children->second.emplace(child->ValueStr(), child);
+    }
+  }
+  const auto child = children->second.find(encodedName);
+  return child == children->second.end() ? nullptr : child->second;
+}
+
+void CXmlValueStore::childAppended(TiXmlElement* parent, TiXmlElement* child) {
+  std::unordered_map<const TiXmlElement*, ChildIndex>& index = root()->m_children;
+  const auto children = index.find(parent);
+  if (children != index.end()) children->second.emplace(child->ValueStr(), child);
+}
+
+void CXmlValueStore::forgetChildren() { root()->m_children.clear(); }
 
 TiXmlElement* CXmlValueStore::element() const {
   TiXmlElement* found = findElement();
@@ -355,6 +382,12 @@ void CXmlValueStore::setModified(bool modified) {
 
 CXmlValueStore* CXmlValueStore::root() {
   CXmlValueStore* store = this;
+  while (store->m_parent) store = store->m_parent;
+  return store;
+}
+
+const CXmlValueStore* CXmlValueStore::root() const {
+  const CXmlValueStore* store = this;
   while (store->m_parent) store = store->m_parent;
   return store;
 }
@@ -388,8 +421,10 @@ void CXmlValueStore::requireTargetOutside(IValueStore* target) const {
   }
 }
 
+// Others may go on reading, writing and renaming the file meanwhile: a commit of another
+// process puts its new file in this one's place while this one reads.
 std::unique_ptr<TiXmlDocument> CXmlValueStore::parseFile(IURI* uri) {
-  return parse(openInStream(uri, 1));
+  return parse(openInStream(uri, IStreamFactory::kShareReadWrite));
 }
 
 std::unique_ptr<TiXmlDocument> CXmlValueStore::parse(P<IInStream> stream) {
@@ -409,7 +444,9 @@ std::unique_ptr<TiXmlDocument> CXmlValueStore::parse(P<IInStream> stream) {
   if (xmlNestsDeeperThan(buffer.data(), kMaxDepth)) throwTooDeep(uri);
   TiXmlBase::SetCondenseWhiteSpace(true);
   std::unique_ptr<TiXmlDocument> document(new TiXmlDocument());
-  document->Parse(buffer.data(), nullptr, TIXML_DEFAULT_ENCODING);
+  if (!readPlainXml(buffer.data(), document.get())) {
+    document->Parse(buffer.data(), nullptr, TIXML_DEFAULT_ENCODING);
+  }
   if (document->Error()) throwParseError(document->ErrorRow(), uri);
   // No element: text the reader cannot take (UTF-16 without a mark stops it at its first
   // zero byte), which a store opened as empty would write over.
@@ -534,10 +571,12 @@ P<IMemoryBlock> CXmlValueStore::loadBinary(const String& key, IMemoryBlock* defa
 P<IValueStore> CXmlValueStore::openStore(const String& name, int mode) {
   std::string encoded = encodedKey(name);
   TiXmlElement* parent = element();
-  if (!parent->FirstChildElement(encoded.c_str())) {
+  if (!childNamed(parent, encoded)) {
     if (!(mode & kModeWrite)) return nullptr;
     requireRoomForChild(name);
-    parent->LinkEndChild(new TiXmlElement(encoded));
+    TiXmlElement* child = new TiXmlElement(encoded);
+    parent->LinkEndChild(child);
+    childAppended(parent, child);
     changed();
   }
   return make<CXmlValueStore>(this, encoded, mode);
@@ -548,20 +587,25 @@ bool CXmlValueStore::hasValue(const String& key) {
 }
 
 bool CXmlValueStore::hasStore(const String& name) {
-  return element()->FirstChildElement(encodedKey(name).c_str()) != nullptr;
+  return childNamed(element(), encodedKey(name)) != nullptr;
 }
 
 P<IConstEnum> CXmlValueStore::getValueNames() {
-  NameList names;
-  for (TiXmlAttribute* a = element()->FirstAttribute(); a; a = a->Next()) names.add(a->Name());
+  TiXmlElement* own = element();
+  int count = 0;
+  for (TiXmlAttribute* a = own->FirstAttribute(); a; a = a->Next()) ++count;
+  NameList names(count);
+  for (TiXmlAttribute* a = own->FirstAttribute(); a; a = a->Next()) names.add(a->Name());
   return names.getConstEnum();
 }
 
 P<IConstEnum> CXmlValueStore::getStoreNames() {
-  NameList names;
-  for (TiXmlElement* child = element()->FirstChildElement(); child;
-       child = child->NextSiblingElement()) {
-    names.add(child->Value());
+  TiXmlElement* own = element();
+  int count = 0;
+  for (TiXmlElement* c = own->FirstChildElement(); c; c = c->NextSiblingElement()) ++count;
+  NameList names(count);
+  for (TiXmlElement* c = own->FirstChildElement(); c; c = c->NextSiblingElement()) {
+    names.add(c->Value());
   }
   return names.getConstEnum();
 }
@@ -573,8 +617,9 @@ void CXmlValueStore::removeValue(const String& key) {
 
 void CXmlValueStore::removeStore(const String& name) {
   TiXmlElement* parent = element();
-  TiXmlElement* child = parent->FirstChildElement(encodedKey(name).c_str());
+  TiXmlElement* child = childNamed(parent, encodedKey(name));
   if (!child) return;
+  forgetChildren();
   parent->RemoveChild(child);
   changed();
 }
@@ -587,14 +632,16 @@ void CXmlValueStore::commit() {
   if (!m_modified || m_uri.isEmpty()) return;
   replaceFileContents(&m_uri, [this](IOutStream* stream) { writeTo(stream, true); });
   m_modified = false;
-  // What commits killed midway left behind goes with the next one that succeeds.
-  removeStaleReplacementFiles(&m_uri);
+  // What commits killed midway left behind goes with the first one that succeeds.
+  if (!m_staleFilesRemoved) removeStaleReplacementFiles(&m_uri);
+  m_staleFilesRemoved = true;
 }
 
 // A document that fails to parse leaves the store with the one it had.
 void CXmlValueStore::refresh() {
   if (m_parent || m_uri.isEmpty()) return;
   if (getPathes()->exists(&m_uri)) m_document = parseFile(&m_uri);
+  forgetChildren();
   if (!m_document->FirstChildElement())
     m_document->LinkEndChild(new TiXmlElement(kRootElementName));
 }
@@ -607,6 +654,11 @@ void CXmlValueStore::assignTo(IValueStore* target) {
   std::vector<std::pair<String, String>> values;
   for (TiXmlAttribute* a = element()->FirstAttribute(); a; a = a->Next()) {
     values.emplace_back(keyOfName(fromUtf8(a->Name())), textOfStored(a->ValueStr()));
+  }
+  if (keepsKeyOrder(target)) {
+    std::stable_sort(values.begin(), values.end(), [](const auto& a, const auto& b) {
+      return CVariantMap::keyBefore(a.first, b.first);
+    });
   }
   for (const auto& value : values) storeTextAsValue(target, value.first, value.second);
   copyChildStores(this, target);

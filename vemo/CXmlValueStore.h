@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "vemo/CObject.h"
 #include "vemo/CURI.h"
@@ -102,6 +103,15 @@ class CXmlValueStore : public CObject, public IValueStore {
   // This store's element; a child whose element is gone raises CInvalidObjectStateError.
   TiXmlElement* element() const;
   CXmlValueStore* root();
+  const CXmlValueStore* root() const;
+  // The parent's first child element of the name, or null. The root store keeps an index
+  // of each parent's children by name, made on the first look-up in that parent, so that
+  // a store of many child stores finds each of them at once.
+  TiXmlElement* childNamed(TiXmlElement* parent, const std::string& encodedName) const;
+  // Keeps the index in step with a child element appended to the parent.
+  void childAppended(TiXmlElement* parent, TiXmlElement* child);
+  // Drops the index, before elements go or when the document is replaced.
+  void forgetChildren();
   void changed();
   // The printer's bytes of this store's element.
   std::string printedBytes();
@@ -116,6 +126,11 @@ class CXmlValueStore : public CObject, public IValueStore {
   int m_mode;
   int m_depth;               // the root element is level 1
   int m_deferredWrites = 0;  // root stores only
+  // Whether a commit has looked for replacement files left behind; root stores only.
+  bool m_staleFilesRemoved = false;
+  // The index of childNamed; root stores only.
+  typedef std::unordered_map<std::string, TiXmlElement*> ChildIndex;
+  mutable std::unordered_map<const TiXmlElement*, ChildIndex> m_children;
 };
 
 }  // namespace vemo

@@ -14,15 +14,19 @@ namespace vemo {
 P<IURI> createReplacementFile(IURI* target);
 // Flushes the replacement file to the disk and puts it in the place of the target in
 // one step, replacing an existing target. On failure the target is left as it was.
+// While another program has the target open, which keeps it from being replaced, the
+// step is tried again for up to two seconds.
 void replaceFileWith(IURI* target, IURI* replacement);
 // Deletes the file when it can; a file that cannot be deleted is left.
 void discardFile(IURI* uri);
 // Deletes the replacement files of the target that a process left behind when it ended
 // midway, those whose process no longer runs; any other file is left alone.
 void removeStaleReplacementFiles(IURI* target);
-// The whole rewrite: write fills a replacement file, which then takes the target's
-// place. When writing or replacing fails, the target stays as it was, the replacement
-// file is discarded and the error is raised.
+// The whole rewrite: write fills a replacement file, which is flushed to the disk and
+// then takes the target's place as replaceFileWith puts it there. The new file keeps
+// the target's attributes (hidden, system and the like); a read-only target is refused
+// with CFileAccessDeniedError. When writing or replacing fails, the target stays as it
+// was, the replacement file is discarded and the error is raised.
 void replaceFileContents(IURI* target, const std::function<void(IOutStream* stream)>& write);
 
 // Renames the file or folder of a "file" URI to a free name beside it, so that another

@@ -58,7 +58,10 @@ class IValueStore : public virtual IBase {
   virtual void removeValue(const String& key) = 0;
   // Removes the child store with everything in it.
   virtual void removeStore(const String& name) = 0;
-  // Makes the changes persistent.
+  // Makes the changes persistent. A file store writes its whole file anew and puts it in
+  // the old one's place in one step, so a reader in another process sees the old file or
+  // the new one, never a mix. Two processes that commit one file do not merge their
+  // changes: the last commit wins, with a whole file of its own content.
   virtual void commit() = 0;
   // Re-reads the persistent form, dropping what was not committed.
   virtual void refresh() = 0;

@@ -1,12 +1,15 @@
 #include "vemo/ValueStoreCopying.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "vemo/CError.h"
 #include "vemo/CInt64.h"
 #include "vemo/CInvalidArgError.h"
 #include "vemo/CJsonValueStore.h"
+#include "vemo/CVariantMap.h"
 #include "vemo/CXmlValueStore.h"
 #include "vemo/Cast.h"
 #include "vemo/IString.h"
@@ -96,14 +99,19 @@ void storeTextAsValue(IValueStore* target, const String& key, const String& text
 }
 
 void copyChildStores(IValueStore* source, IValueStore* target) {
-  P<IConstEnum> names = source->getStoreNames();
-  while (names->hasNext()) {
-    String name(nextAs<IString>(names.get()));
+  std::vector<String> names;
+  for (P<IConstEnum> listed = source->getStoreNames(); listed->hasNext();) {
+    names.emplace_back(nextAs<IString>(listed.get()));
+  }
+  if (keepsKeyOrder(target)) std::stable_sort(names.begin(), names.end(), &CVariantMap::keyBefore);
+  for (const String& name : names) {
     P<IValueStore> from = source->openStore(name, IValueStore::kModeRead);
     P<IValueStore> to = target->openStore(name, IValueStore::kModeReadWrite);
     if (from && to) from->assignTo(to);
   }
 }
+
+bool keepsKeyOrder(IValueStore* target) { return cast<CJsonValueStore>(target) != nullptr; }
 
 bool holdsBinaryValues(IValueStore* target) { return !cast<CJsonValueStore>(target); }
 

@@ -12,6 +12,10 @@ class CXmlValueStore;
 // checks its mode refuses an existing child to a caller without read access).
 void copyChildStores(IValueStore* source, IValueStore* target);
 
+// Whether the target keeps its entries in key order whatever order they come in (a
+// JSON store): a copy gives it its keys in that order, which it takes fastest.
+bool keepsKeyOrder(IValueStore* target);
+
 // Whether the target keeps binary values (a JSON store has none).
 bool holdsBinaryValues(IValueStore* target);
 

@@ -472,9 +472,9 @@ class CFailingCommitStore : public CJsonValueStore {
       : CJsonValueStore(uri, kRW), m_allowed(allowed) {}
 
  protected:
-  P<IOutStream> openReplacementStream(IURI* replacement) override {
-    m_replacement = make<CURI>(*replacement);
-    return make<CFailingStream>(CJsonValueStore::openReplacementStream(replacement), m_allowed);
+  P<IOutStream> wrapReplacementStream(IOutStream* file) override {
+    m_replacement = file->getURI();
+    return make<CFailingStream>(file, m_allowed);
   }
 
  public:

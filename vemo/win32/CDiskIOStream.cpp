@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <utility>
+
 #include "vemo/CEndOfStreamError.h"
 #include "vemo/CFileAccessDeniedError.h"
 #include "vemo/CFileNotFoundError.h"
@@ -83,6 +85,11 @@ CDiskIOStream::CDiskIOStream(const IURI* uri, int shareMode, int creationMode, i
   m_handle.reset(CreateFileW(static_cast<const wchar_t*>(path.getData()), accessFlags(access),
                              share, nullptr, create, attributes, nullptr));
   if (!m_handle.isValid()) throwOpenError(GetLastError(), uri);
+  createMutex(m_mutex);
+}
+
+CDiskIOStream::CDiskIOStream(const IURI* uri, WinHandle file)
+    : m_uri(uri->clone()), m_handle(std::move(file)) {
   createMutex(m_mutex);
 }
 

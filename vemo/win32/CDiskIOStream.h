@@ -46,6 +46,8 @@ class CDiskIOStream : public CObject,
   // Opens (or creates) the file of a "file" or scheme-less URI. shareMode and
   // creationMode are those of IStreamFactory; access is a set of kRead and kWrite.
   CDiskIOStream(const IURI* uri, int shareMode, int creationMode, int access, bool deleteOnClose);
+  // Takes over a file that is open already, under the URI it was opened for.
+  CDiskIOStream(const IURI* uri, WinHandle file);
   ~CDiskIOStream() override;
   CDiskIOStream(const CDiskIOStream&) = delete;
   CDiskIOStream& operator=(const CDiskIOStream&) = delete;

@@ -4,13 +4,15 @@
 
 #include <cwchar>
 #include <string>
+#include <utility>
 
+#include "vemo/CFileAccessDeniedError.h"
 #include "vemo/CStringFormat.h"
+#include "vemo/CURI.h"
 #include "vemo/IPathes.h"
-#include "vemo/IStreamFactory.h"
-#include "vemo/IStreamManager.h"
 #include "vemo/WideText.h"
 #include "vemo/win32/AsideRename.h"
+#include "vemo/win32/CDiskIOStream.h"
 #include "vemo/win32/Win32Error.h"
 #include "vemo/win32/WinHandle.h"
 
@@ -20,6 +22,17 @@ namespace {
 
 const char kCreateFailed[] = "Error creating a replacement file: %ERRORDESC%";
 const char kReplaceFailed[] = "Error replacing the file: %ERRORDESC%";
+const char kReadOnlyTarget[] = "Error replacing the file '%URI%': the file is read-only.";
+// What a file's new content keeps of its attributes; the others (compression,
+// encryption, sparse data) belong to how the old content was kept. New content is
+// marked for the archive as every new file is.
+const DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                              FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_ATTRIBUTE_OFFLINE |
+                              FILE_ATTRIBUTE_TEMPORARY;
+// How long a rename waits in all for another program to close the target, and the
+// longest pause between two tries.
+const DWORD kHeldTargetWaitMs = 2000;
+const DWORD kLongestPauseMs = 50;
 
 String widePathOf(IURI* uri) { return String::toWCharZ(uriToWindowsPath(uri, false)); }
 
@@ -57,26 +70,79 @@ bool processRuns(DWORD pid) {
   return WaitForSingleObject(process.get(), 0) == WAIT_TIMEOUT;
 }
 
-}  // namespace
-
-P<IURI> createReplacementFile(IURI* target) {
+// A new file beside the target, "NAME.<pid>-<n>.tmp", open for writing and shared with
+// nobody; what follows the target's path in its path in suffix.
+win32::WinHandle createReplacement(const String& targetPath, DWORD attributes, IURI* target,
+                                   String& suffix) {
   static LONG counter = 0;
-  const String targetPath = uriToWindowsPath(target, false);
   for (;;) {
-    const String path = CStringFormat(String("%s.%d-%d.tmp"))
-                            .doString(targetPath)
-                            .doInt(GetCurrentProcessId(), false)
-                            .doInt(InterlockedIncrement(&counter), true)
-                            .getResult();
-    const String wide = String::toWCharZ(path);
-    win32::WinHandle file(CreateFileW(unitsOf(wide), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (file) return windowsPathToURI(path);
+    suffix = CStringFormat(String(".%d-%d.tmp"))
+                 .doInt(GetCurrentProcessId(), false)
+                 .doInt(InterlockedIncrement(&counter), true)
+                 .getResult();
+    const String wide = String::toWCharZ(targetPath + suffix);
+    win32::WinHandle file(
+        CreateFileW(unitsOf(wide), GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes, nullptr));
+    if (file) return file;
     const DWORD error = GetLastError();
     if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
       throwWin32Error(error, String(kCreateFailed), target);
     }
   }
+}
+
+// The URI of the replacement file: the target's sibling, whose name is the target's
+// with the suffix, made without a path conversion where the target's form allows.
+P<IURI> replacementURI(IURI* target, const String& path, const String& suffix) {
+  const P<IURI> sibling =
+      CURI::SiblingMaker(CURI(*target)).make(target->getFileName() + suffix, false);
+  return sibling ? sibling : windowsPathToURI(path);
+}
+
+// The attributes of the target that its new content keeps, for a new file of them. A
+// read-only target is refused: Windows would not let it be replaced.
+DWORD attributesToKeep(const String& wideTarget, IURI* target) {
+  const DWORD attributes = GetFileAttributesW(unitsOf(wideTarget));
+  if (attributes == INVALID_FILE_ATTRIBUTES) return FILE_ATTRIBUTE_NORMAL;
+  if (attributes & FILE_ATTRIBUTE_READONLY) {
+    throw CFileAccessDeniedError(String(kReadOnlyTarget), target);
+  }
+  const DWORD kept = attributes & kKeptAttributes;
+  return kept ? kept : FILE_ATTRIBUTE_NORMAL;
+}
+
+// Whether a failed rename may go through once another program lets go of the target.
+bool isHeldByAnother(DWORD error) {
+  return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED ||
+         error == ERROR_LOCK_VIOLATION;
+}
+
+// Renames the replacement over the target. While another program has the target open
+// (a reader of the same store) Windows refuses the rename: it is tried again, with
+// growing pauses, for a bounded time before the error is raised.
+void renameOver(const String& replacement, const String& target, IURI* targetUri) {
+  DWORD waited = 0;
+  for (DWORD pause = 1;; pause = pause * 2 < kLongestPauseMs ? pause * 2 : kLongestPauseMs) {
+    if (MoveFileExW(unitsOf(replacement), unitsOf(target),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      return;
+    }
+    const DWORD error = GetLastError();
+    if (!isHeldByAnother(error) || waited >= kHeldTargetWaitMs) {
+      throwWin32Error(error, String(kReplaceFailed), targetUri);
+    }
+    Sleep(pause);
+    waited += pause;
+  }
+}
+
+}  // namespace
+
+P<IURI> createReplacementFile(IURI* target) {
+  const String targetPath = uriToWindowsPath(target, false);
+  String suffix;
+  createReplacement(targetPath, FILE_ATTRIBUTE_NORMAL, target, suffix);
+  return windowsPathToURI(targetPath + suffix);
 }
 
 void replaceFileWith(IURI* target, IURI* replacement) {
@@ -88,11 +154,7 @@ void replaceFileWith(IURI* target, IURI* replacement) {
       throwWin32Error(GetLastError(), String(kReplaceFailed), target);
     }
   }
-  const String targetPath = widePathOf(target);
-  if (!MoveFileExW(unitsOf(replacementPath), unitsOf(targetPath),
-                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    throwWin32Error(GetLastError(), String(kReplaceFailed), target);
-  }
+  renameOver(replacementPath, widePathOf(target), target);
 }
 
 void discardFile(IURI* uri) {
@@ -122,16 +184,23 @@ void removeStaleReplacementFiles(IURI* target) {
 }
 
 void replaceFileContents(IURI* target, const std::function<void(IOutStream* stream)>& write) {
-  const P<IURI> replacement = createReplacementFile(target);
+  const String targetPath = uriToWindowsPath(target, false);
+  const String wideTarget = String::toWCharZ(targetPath);
+  String suffix;
+  win32::WinHandle file =
+      createReplacement(targetPath, attributesToKeep(wideTarget, target), target, suffix);
+  const String path = targetPath + suffix;
+  const String widePath = String::toWCharZ(path);
   try {
-    P<IOutStream> stream = openOutStream(replacement, IStreamFactory::kShareNone,
-                                         IStreamFactory::kCreateAlways, false);
+    P<IOutStream> stream =
+        make<win32::CDiskIOStream>(replacementURI(target, path, suffix), std::move(file));
     write(stream);
+    stream->flush();
     stream->close();
     stream = nullptr;
-    replaceFileWith(target, replacement);
+    renameOver(widePath, wideTarget, target);
   } catch (...) {
-    discardFile(replacement);
+    DeleteFileW(unitsOf(widePath));
     throw;
   }
 }
