@@ -244,6 +244,10 @@ cp "$d/stereo.wav" "$d/keep"$'\xe8'".wav"
 cp "$d/stereo.wav" "$d/sub/x.wav"
 cp "$d/stereo.wav" "$d/pair.wav"
 cp "$d/stereo.wav" "$d/PAIR.wav"
+# Files named as Windows names its devices: Wine would open the device instead.
+cp "$d/stereo.wav" "$d/aux.wav"
+cp "$d/stereo.wav" "$d/com1.wav"
+cp "$d/mono-48.opus" "$d/nul.opus"
 # Outputs that replace a private file, or write through a symbolic link.
 cp "$d/stereo.wav" "$d/private.wav"
 chmod 600 "$d/private.wav"
@@ -395,6 +399,16 @@ row "a name of 256 bytes" 2 "cannot read $(printf 'n%.0s' {1..251}).opus: the na
 row "a name holding a tab" 2 "the name is not valid here" "" "" script info $'mono\t48.opus'
 row "a name holding a newline" 2 "the name is not valid here" "" "o.opus" \
   script encode mono.wav $'o\n.opus'
+
+row "an input named as a device" 2 "cannot read aux.wav: the name is not valid here (Windows takes it for its device aux)" \
+  "aux.wav" "o.opus" script encode aux.wav o.opus
+row "info of a file named as a device" 2 "cannot read nul.opus: the name is not valid here (Windows takes it for its device nul)" \
+  "" "" script info nul.opus
+row "an output named as a device that exists" 2 \
+  "cannot write com1.wav: the name is not valid here (Windows takes it for its device com1)" "com1.wav" \
+  "*.zebhost-part" script decode mono-48.opus com1.wav
+row "a new output named as a device" 2 "cannot write con.x.wav: the name is not valid here" "" "con.x.wav" \
+  script decode mono-48.opus con.x.wav
 
 echo "== what the output replaces"
 row "an output that replaces a private file keeps its mode" 0 "decoded" "private.wav" "" \
