@@ -145,6 +145,13 @@ pass() {
   verdicts=$((verdicts + 1))
 }
 
+# cannot_run WHAT WHY: rows that need what this machine lacks fail, as rows that never ran
+# must not pass.
+cannot_run() {
+  cases=$((cases + 1))
+  fail "$1: the rows cannot run: $2"
+}
+
 # What every file under the fixtures is: name, size, inode and time of change.
 snapshot() { find "$d" -type f -printf '%P %s %i %T@\n' 2>/dev/null | sort; }
 
@@ -432,11 +439,11 @@ if mkdir -p "$d/fs1" "$d/fs2" && mount -t tmpfs -o size=1m zeb2-fs1 "$d/fs1" 2>/
     row "decode onto a file of another file system with the input's inode number" 0 "decoded" \
       "fs2/c.wav" "" script decode fs1/a.opus fs2/c.wav
   else
-    echo "skip files of two file systems with one inode number: the numbers differ here"
+    cannot_run "files of two file systems with one inode number" "the numbers differ here"
   fi
   umount "$d/fs1" "$d/fs2"
 else
-  echo "skip files of two file systems: no file system can be mounted here"
+  cannot_run "files of two file systems" "no file system can be mounted here (mounting needs root)"
 fi
 
 echo "== where the report goes"
@@ -479,7 +486,7 @@ if mount -t tmpfs -o size=16k zeb2-full "$full" 2>/dev/null; then
   rm -f "$d/full" "$d/long.wav"
   umount "$full"
 else
-  echo "skip a disk that fills up: no small file system can be mounted here"
+  cannot_run "a disk that fills up" "no small file system can be mounted here (mounting needs root)"
 fi
 
 fi
