@@ -21,6 +21,9 @@ zeb2_wine_prefix
 zeb2_wine_server
 
 work="$(zeb2_work_folder zebhost-cases)"
+# The script keeps its notes there too: a run killed before its clean-up leaves nothing
+# outside the work folder.
+export ZEB2_WORK_ROOT="$work"
 full="$work/full"
 cleanup() {
   umount "$full" 2>/dev/null || true
@@ -108,6 +111,12 @@ cut_while_read() {
 # with VARIABLE=VALUE COMMAND...: the command with that variable in its environment.
 with() (
   export "$1"
+  shift
+  "$@"
+)
+# without VARIABLE COMMAND...: the command without that variable.
+without() (
+  unset "$1"
   shift
   "$@"
 )
@@ -458,7 +467,10 @@ row "decode with standard output closed" 2 "standard output is closed" "" "o.wav
 
 echo "== the script's own failures"
 row "an unusable TMPDIR" 2 "zebhost: cannot make a temporary file in $work/none (TMPDIR)" "" "" \
-  with TMPDIR="$work/none" script info mono-48.opus
+  without ZEB2_WORK_ROOT with TMPDIR="$work/none" script info mono-48.opus
+row "an unusable work folder of the test scripts" 2 \
+  "zebhost: cannot make a temporary file in $work/none (ZEB2_WORK_ROOT)" "" "" \
+  with ZEB2_WORK_ROOT="$work/none" script info mono-48.opus
 mkdir -p "$work/locked-prefix/prefix.lock"
 row "a lock file of the prefix that cannot be opened" 2 \
   "zebhost: cannot use the Wine prefix's lock file $work/locked-prefix/prefix.lock: it is a folder" "" "" \
