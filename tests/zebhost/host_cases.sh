@@ -128,6 +128,20 @@ stdout_to() {
   "$@" >"$target"
 }
 stdout_closed() { "$@" >&-; }
+# stdout_to_closed_pipe COMMAND...: the command's standard output is a pipe that has
+# already lost its reader.
+stdout_to_closed_pipe() {
+  local fifo="$work/closed-pipe" both writer status=0
+  rm -f "$fifo"
+  mkfifo "$fifo"
+  exec {both}<>"$fifo"
+  exec {writer}>"$fifo"
+  exec {both}<&-
+  "$@" >&"$writer" || status=$?
+  exec {writer}>&-
+  rm -f "$fifo"
+  return "$status"
+}
 
 # checked CHECK COMMAND...: the command, then, when it succeeded, the shell test CHECK
 # run in the fixtures' folder; a failed check ends with 3 and says which.
@@ -460,6 +474,11 @@ row "info onto a full device" 2 "cannot write to standard output: No space left 
   stdout_to /dev/full script info mono-48.opus
 row "info onto a full device, by the program" 2 "cannot write to standard output" "" "" \
   stdout_to /dev/full exe info "$(w mono-48.opus)"
+row "info into a pipe its reader has closed" 2 \
+  "cannot write to standard output: the pipe it goes to was closed by its reader" "" "" \
+  stdout_to_closed_pipe script info mono-48.opus
+row "info into a pipe its reader has closed, by the program" 2 "the pipe it goes to was closed" "" "" \
+  stdout_to_closed_pipe exe info "$(w mono-48.opus)"
 row "info with standard output closed" 2 "standard output is closed" "" "" \
   stdout_closed script info mono-48.opus
 row "decode with standard output closed" 2 "standard output is closed" "" "o.wav" \
