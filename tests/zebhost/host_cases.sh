@@ -284,6 +284,11 @@ chmod 600 "$d/private.wav"
 cp "$d/stereo.wav" "$d/target.wav"
 ln -s target.wav "$d/link.wav"
 ln -s nowhere.wav "$d/dangling.wav"
+# A folder link and "..": Unix goes up from where the link leads, Windows takes both out.
+mkdir -p "$d/linked/inner"
+ln -s linked/inner "$d/deep"
+cp "$d/stereo.wav" "$d/up.wav"
+cp "$d/stereo.wav" "$d/linked/up.wav"
 # 250 s of silence: at 768 kHz, 6 channels and 32 bits, more than a WAV file holds.
 sox -D -n -r 8000 -c 1 -b 16 "$work/silence.wav" trim 0 250
 opusenc --quiet --comp 0 --bitrate 6 "$work/silence.wav" "$d/silence.opus"
@@ -449,6 +454,13 @@ row "an output that is a symbolic link writes the file it names" 0 "decoded" "ta
 row "an output that is a dangling symbolic link" 2 \
   "cannot use dangling.wav: it is a symbolic link to nowhere.wav, which does not exist" "" "nowhere.wav" \
   script decode mono-48.opus dangling.wav
+row "an output through a folder link and .. writes the file Unix names" 0 "decoded" "" "" \
+  checked 'cmp -s up.wav stereo.wav && ! cmp -s linked/up.wav stereo.wav' \
+  script decode mono-48.opus deep/../up.wav
+row "an input through a folder link and .. is read where Unix finds it" 2 \
+  "cannot read deep/../mono-48.opus: no such file" "" "" script info deep/../mono-48.opus
+row "a path through a missing folder and .." 2 "cannot use nowhere/../mono-48.opus: its folder does not exist" \
+  "" "" script info nowhere/../mono-48.opus
 if mkdir -p "$d/fs1" "$d/fs2" && mount -t tmpfs -o size=1m zeb2-fs1 "$d/fs1" 2>/dev/null &&
   mount -t tmpfs -o size=1m zeb2-fs2 "$d/fs2" 2>/dev/null; then
   # Files made in the same order on two new file systems get the same inode numbers.
