@@ -32,6 +32,8 @@ const struct {
     {ERROR_HANDLE_DISK_FULL, "the disk is full"},
     {ERROR_FILENAME_EXCED_RANGE, "the name is too long"},
     {ERROR_BUFFER_OVERFLOW, "the name is too long"},
+    // Wine's word for symbolic links that lead round in a loop.
+    {ERROR_CANT_RESOLVE_FILENAME, "symbolic links in its path lead round in a loop"},
 };
 
 const DWORD kNoAttributes = INVALID_FILE_ATTRIBUTES;

@@ -284,6 +284,7 @@ chmod 600 "$d/private.wav"
 cp "$d/stereo.wav" "$d/target.wav"
 ln -s target.wav "$d/link.wav"
 ln -s nowhere.wav "$d/dangling.wav"
+ln -s loop.opus "$d/loop.opus"
 # A folder link and "..": Unix goes up from where the link leads, Windows takes both out.
 mkdir -p "$d/linked/inner"
 ln -s linked/inner "$d/deep"
@@ -454,6 +455,8 @@ row "an output that is a symbolic link writes the file it names" 0 "decoded" "ta
 row "an output that is a dangling symbolic link" 2 \
   "cannot use dangling.wav: it is a symbolic link to nowhere.wav, which does not exist" "" "nowhere.wav" \
   script decode mono-48.opus dangling.wav
+row "an input that is a symbolic link to itself" 2 \
+  "cannot read loop.opus: symbolic links in its path lead round in a loop" "" "" script info loop.opus
 row "an output through a folder link and .. writes the file Unix names" 0 "decoded" "" "" \
   checked 'cmp -s up.wav stereo.wav && ! cmp -s linked/up.wav stereo.wav' \
   script decode mono-48.opus deep/../up.wav
