@@ -449,6 +449,14 @@ row "a new output named as a device" 2 "cannot write con.x.wav: the name is not 
 echo "== what the output replaces"
 row "an output that replaces a private file keeps its mode" 0 "decoded" "private.wav" "" \
   checked '[ "$(stat -c %a private.wav)" = 600 ]' script decode mono-48.opus private.wav
+cp "$d/stereo.wav" "$d/owned.wav"
+chmod 640 "$d/owned.wav"
+if chown 65534:65534 "$d/owned.wav" 2>/dev/null; then
+  row "an output that replaces another user's file keeps its owner and group" 0 "decoded" "owned.wav" "" \
+    checked '[ "$(stat -c %u:%g:%a owned.wav)" = 65534:65534:640 ]' script decode mono-48.opus owned.wav
+else
+  cannot_run "another user's file" "only root can give a file to another user"
+fi
 row "an output that is a symbolic link writes the file it names" 0 "decoded" "target.wav" "" \
   checked '[ -L link.wav ] && [ "$(readlink link.wav)" = target.wav ] && ! cmp -s target.wav stereo.wav' \
   script decode mono-48.opus link.wav
