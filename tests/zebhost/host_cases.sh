@@ -507,6 +507,12 @@ row "info with standard output closed" 2 "standard output is closed" "" "" \
 row "decode with standard output closed" 2 "standard output is closed" "" "o.wav" \
   stdout_closed script decode mono-48.opus o.wav
 
+mkdir -p "$work/on-path"
+ln -s "$script_root/zebhost" "$work/on-path/zebhost"
+row "the script run through a link to it, as from a folder on PATH" 0 "duration" "" "" \
+  checked "[ ! -e '$work/on-path/build' ]" \
+  bash -c 'cd "$1" && exec timeout "$3" "$2" info mono-48.opus' linked "$d" "$work/on-path/zebhost" "$RUN_LIMIT"
+
 echo "== the script's own failures"
 row "an unusable TMPDIR" 2 "zebhost: cannot make a temporary file in $work/none (TMPDIR)" "" "" \
   without ZEB2_WORK_ROOT with TMPDIR="$work/none" script info mono-48.opus
