@@ -32,6 +32,8 @@ const struct {
     {ERROR_HANDLE_DISK_FULL, "the disk is full"},
     {ERROR_FILENAME_EXCED_RANGE, "the name is too long"},
     {ERROR_BUFFER_OVERFLOW, "the name is too long"},
+    // Wine's word for symbolic links that lead round in a loop.
+    {ERROR_CANT_RESOLVE_FILENAME, "symbolic links in its path lead round in a loop"},
 };
 
 const DWORD kNoAttributes = INVALID_FILE_ATTRIBUTES;
@@ -49,6 +51,8 @@ bool isSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
 // A path of this form is handed to the file system as it is.
 const wchar_t kLongPathPrefix[] = L"\\\\?\\";
+// Windows makes a device's name into a path of this form.
+const wchar_t kDevicePrefix[] = L"\\\\.\\";
 
 // The names between the separators, without a long-path prefix, the drive ("Z:") and
 // empty ones.
@@ -98,10 +102,7 @@ std::string nameFault(const std::wstring& name) {
   return "";
 }
 
-// The spelling of the path's first entry that Wine found under another one, with the
-// path's own; false when every entry it found is spelled as the path spells it.
-bool findRespelled(const std::wstring& path, std::wstring& spelled, std::wstring& found,
-                   bool& isLast) {
+std::wstring fullPathOf(const std::wstring& path) {
   std::wstring full(MAX_PATH, L'\0');
   DWORD length = GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), &full[0], nullptr);
   if (length >= full.size()) {
@@ -109,6 +110,25 @@ bool findRespelled(const std::wstring& path, std::wstring& spelled, std::wstring
     length = GetFullPathNameW(path.c_str(), length, &full[0], nullptr);
   }
   full.resize(length);
+  return full;
+}
+
+// The device Windows opens for the path's last name (NUL, CON, AUX, COM1, LPT1, ... with
+// any extension, wherever the name stands); empty for a file. Such a name would read or
+// write the device, and not the file of that name. The long form of a path ("\\?\")
+// names the file.
+std::wstring deviceNamedBy(const std::wstring& path) {
+  if (path.rfind(kDevicePrefix, 0) == 0 || path.rfind(kLongPathPrefix, 0) == 0) return L"";
+  std::wstring full = fullPathOf(path);
+  if (full.rfind(kDevicePrefix, 0) != 0) return L"";
+  return full.substr(std::wcslen(kDevicePrefix));
+}
+
+// The spelling of the path's first entry that Wine found under another one, with the
+// path's own; false when every entry it found is spelled as the path spells it.
+bool findRespelled(const std::wstring& path, std::wstring& spelled, std::wstring& found,
+                   bool& isLast) {
+  std::wstring full = fullPathOf(path);
   // Only paths from a drive's root are walked: Wine has no other kind here.
   if (full.size() < 3 || full[1] != L':' || !isSeparator(full[2])) return false;
   std::wstring prefix = full.substr(0, 2);
@@ -164,6 +184,11 @@ void checkSpelling(const std::wstring& path, FileUse use) {
     if (!fault.empty()) {
       throw CZebHostError(action + shownName(path) + ": " + kNotValidHere + " (" + fault + ")");
     }
+  }
+  const std::wstring device = deviceNamedBy(path);
+  if (!device.empty()) {
+    throw CZebHostError(action + shownName(path) + ": " + kNotValidHere +
+                        " (Windows takes it for its device " + narrow(device) + ")");
   }
   std::wstring spelled;
   std::wstring found;

@@ -33,7 +33,8 @@ enum class FileUse { Read, Write };
 
 // Refuses a path that Windows would not open as spelled: a name holding a control
 // character or one of " * < > ? |, a name longer than 255 UTF-16 units or UTF-8 bytes, a
-// name ending in a dot or a space (which Windows drops), and a path that Wine would
+// name ending in a dot or a space (which Windows drops), a name Windows takes for a device
+// (NUL, CON, AUX, COM1 and the like, with any extension), and a path that Wine would
 // resolve, folding case, to an existing entry of another spelling. Throws CZebHostError.
 void checkSpelling(const std::wstring& path, FileUse use);
 

@@ -2,6 +2,7 @@
 // own folder into the stand-in host and encodes, decodes, inspects and compares files.
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -55,10 +56,26 @@ void endLinesForReaders() {
 // write, failed (a full disk, a closed pipe).
 bool flushStandardOutput() { return std::fflush(stdout) == 0 && !std::ferror(stdout); }
 
+const char kPipeClosedText[] = "the pipe it goes to was closed by its reader";
+
+// Why the last write failed. Wine reports a pipe whose reader has gone as a pipe that is
+// not connected, which the C library turns into "Invalid argument".
+std::string writeFailureText() {
+  switch (_doserrno) {
+    case ERROR_BROKEN_PIPE:
+    case ERROR_NO_DATA:
+    case ERROR_PIPE_NOT_CONNECTED:
+      return kPipeClosedText;
+    default:
+      return std::strerror(errno);
+  }
+}
+
 // A run whose report could not be written has failed: whoever reads it gets nothing.
 int endRun(int status) {
   if (!flushStandardOutput()) {
-    std::fprintf(stderr, "zebhost: cannot write to standard output: %s\n", std::strerror(errno));
+    std::fprintf(stderr, "zebhost: cannot write to standard output: %s\n",
+                 writeFailureText().c_str());
     return 2;
   }
   if (status == 0) COutputFile::markRunFinished();

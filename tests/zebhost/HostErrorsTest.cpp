@@ -319,6 +319,13 @@ TEST(HostErrors, NamesWindowsWouldTakeForOtherEntriesAreRefused) {
       {"a wildcard", L"k*.wav", FileUse::Read, "none of \" * < > ? |"},
       {"256 UTF-16 units", longName, FileUse::Read, "longer than 255 bytes"},
       {"256 UTF-8 bytes", wideName, FileUse::Write, "longer than 255 bytes"},
+      {"a device's name", L"nul.wav", FileUse::Write, "(Windows takes it for its device nul)"},
+      {"a device's name with a space", L"AUX .opus", FileUse::Read, "for its device AUX)"},
+      {"a device's name with two extensions", L"com1.x.wav", FileUse::Write,
+       "for its device com1)"},
+      {"a console's name", L"CONIN$", FileUse::Read, "for its device CONIN$)"},
+      {"a name that begins as a device's", L"nulx.wav", FileUse::Write, ""},
+      {"a port that is no device", L"com0.wav", FileUse::Read, ""},
   };
   for (const auto& c : cases) {
     const std::wstring path = folder.file(c.name);
@@ -347,6 +354,10 @@ TEST(HostErrors, NamesWindowsWouldTakeForOtherEntriesAreRefused) {
   EXPECT_EQ(hostErrorOf([&] { checkSpelling(longForm, FileUse::Read); }), "<no failure>");
   EXPECT_TRUE(contains(hostErrorOf([&] { checkSpelling(longForm + L".", FileUse::Write); }),
                        "it ends in a dot or a space"));
+  EXPECT_EQ(
+      hostErrorOf([&] { checkSpelling(L"\\\\?\\" + folder.file(L"nul.wav"), FileUse::Write); }),
+      "<no failure>")
+      << "the long form names the file";
   EXPECT_TRUE(
       contains(hostErrorOf([&] { openInputFile(folder.file(L"KEEP.WAV")); }), "no such file"))
       << "every reader checks the spelling";

@@ -21,6 +21,9 @@ zeb2_wine_prefix
 zeb2_wine_server
 
 work="$(zeb2_work_folder zebhost-cases)"
+# The script keeps its notes there too: a run killed before its clean-up leaves nothing
+# outside the work folder.
+export ZEB2_WORK_ROOT="$work"
 full="$work/full"
 cleanup() {
   umount "$full" 2>/dev/null || true
@@ -111,6 +114,12 @@ with() (
   shift
   "$@"
 )
+# without VARIABLE COMMAND...: the command without that variable.
+without() (
+  unset "$1"
+  shift
+  "$@"
+)
 # stdout_to FILE COMMAND... and stdout_closed COMMAND...: the command's standard output
 # goes there, or is closed; its error output stays the row's.
 stdout_to() {
@@ -119,6 +128,20 @@ stdout_to() {
   "$@" >"$target"
 }
 stdout_closed() { "$@" >&-; }
+# stdout_to_closed_pipe COMMAND...: the command's standard output is a pipe that has
+# already lost its reader.
+stdout_to_closed_pipe() {
+  local fifo="$work/closed-pipe" both writer status=0
+  rm -f "$fifo"
+  mkfifo "$fifo"
+  exec {both}<>"$fifo"
+  exec {writer}>"$fifo"
+  exec {both}<&-
+  "$@" >&"$writer" || status=$?
+  exec {writer}>&-
+  rm -f "$fifo"
+  return "$status"
+}
 
 # checked CHECK COMMAND...: the command, then, when it succeeded, the shell test CHECK
 # run in the fixtures' folder; a failed check ends with 3 and says which.
@@ -143,6 +166,13 @@ fail() {
 pass() {
   echo "ok   $*"
   verdicts=$((verdicts + 1))
+}
+
+# cannot_run WHAT WHY: rows that need what this machine lacks fail, as rows that never ran
+# must not pass.
+cannot_run() {
+  cases=$((cases + 1))
+  fail "$1: the rows cannot run: $2"
 }
 
 # What every file under the fixtures is: name, size, inode and time of change.
@@ -244,12 +274,22 @@ cp "$d/stereo.wav" "$d/keep"$'\xe8'".wav"
 cp "$d/stereo.wav" "$d/sub/x.wav"
 cp "$d/stereo.wav" "$d/pair.wav"
 cp "$d/stereo.wav" "$d/PAIR.wav"
+# Files named as Windows names its devices: Wine would open the device instead.
+cp "$d/stereo.wav" "$d/aux.wav"
+cp "$d/stereo.wav" "$d/com1.wav"
+cp "$d/mono-48.opus" "$d/nul.opus"
 # Outputs that replace a private file, or write through a symbolic link.
 cp "$d/stereo.wav" "$d/private.wav"
 chmod 600 "$d/private.wav"
 cp "$d/stereo.wav" "$d/target.wav"
 ln -s target.wav "$d/link.wav"
 ln -s nowhere.wav "$d/dangling.wav"
+ln -s loop.opus "$d/loop.opus"
+# A folder link and "..": Unix goes up from where the link leads, Windows takes both out.
+mkdir -p "$d/linked/inner"
+ln -s linked/inner "$d/deep"
+cp "$d/stereo.wav" "$d/up.wav"
+cp "$d/stereo.wav" "$d/linked/up.wav"
 # 250 s of silence: at 768 kHz, 6 channels and 32 bits, more than a WAV file holds.
 sox -D -n -r 8000 -c 1 -b 16 "$work/silence.wav" trim 0 250
 opusenc --quiet --comp 0 --bitrate 6 "$work/silence.wav" "$d/silence.opus"
@@ -396,15 +436,42 @@ row "a name holding a tab" 2 "the name is not valid here" "" "" script info $'mo
 row "a name holding a newline" 2 "the name is not valid here" "" "o.opus" \
   script encode mono.wav $'o\n.opus'
 
+row "an input named as a device" 2 "cannot read aux.wav: the name is not valid here (Windows takes it for its device aux)" \
+  "aux.wav" "o.opus" script encode aux.wav o.opus
+row "info of a file named as a device" 2 "cannot read nul.opus: the name is not valid here (Windows takes it for its device nul)" \
+  "" "" script info nul.opus
+row "an output named as a device that exists" 2 \
+  "cannot write com1.wav: the name is not valid here (Windows takes it for its device com1)" "com1.wav" \
+  "*.zebhost-part" script decode mono-48.opus com1.wav
+row "a new output named as a device" 2 "cannot write con.x.wav: the name is not valid here" "" "con.x.wav" \
+  script decode mono-48.opus con.x.wav
+
 echo "== what the output replaces"
 row "an output that replaces a private file keeps its mode" 0 "decoded" "private.wav" "" \
   checked '[ "$(stat -c %a private.wav)" = 600 ]' script decode mono-48.opus private.wav
+cp "$d/stereo.wav" "$d/owned.wav"
+chmod 640 "$d/owned.wav"
+if chown 65534:65534 "$d/owned.wav" 2>/dev/null; then
+  row "an output that replaces another user's file keeps its owner and group" 0 "decoded" "owned.wav" "" \
+    checked '[ "$(stat -c %u:%g:%a owned.wav)" = 65534:65534:640 ]' script decode mono-48.opus owned.wav
+else
+  cannot_run "another user's file" "only root can give a file to another user"
+fi
 row "an output that is a symbolic link writes the file it names" 0 "decoded" "target.wav" "" \
   checked '[ -L link.wav ] && [ "$(readlink link.wav)" = target.wav ] && ! cmp -s target.wav stereo.wav' \
   script decode mono-48.opus link.wav
 row "an output that is a dangling symbolic link" 2 \
   "cannot use dangling.wav: it is a symbolic link to nowhere.wav, which does not exist" "" "nowhere.wav" \
   script decode mono-48.opus dangling.wav
+row "an input that is a symbolic link to itself" 2 \
+  "cannot read loop.opus: symbolic links in its path lead round in a loop" "" "" script info loop.opus
+row "an output through a folder link and .. writes the file Unix names" 0 "decoded" "" "" \
+  checked 'cmp -s up.wav stereo.wav && ! cmp -s linked/up.wav stereo.wav' \
+  script decode mono-48.opus deep/../up.wav
+row "an input through a folder link and .. is read where Unix finds it" 2 \
+  "cannot read deep/../mono-48.opus: no such file" "" "" script info deep/../mono-48.opus
+row "a path through a missing folder and .." 2 "cannot use nowhere/../mono-48.opus: its folder does not exist" \
+  "" "" script info nowhere/../mono-48.opus
 if mkdir -p "$d/fs1" "$d/fs2" && mount -t tmpfs -o size=1m zeb2-fs1 "$d/fs1" 2>/dev/null &&
   mount -t tmpfs -o size=1m zeb2-fs2 "$d/fs2" 2>/dev/null; then
   # Files made in the same order on two new file systems get the same inode numbers.
@@ -418,11 +485,11 @@ if mkdir -p "$d/fs1" "$d/fs2" && mount -t tmpfs -o size=1m zeb2-fs1 "$d/fs1" 2>/
     row "decode onto a file of another file system with the input's inode number" 0 "decoded" \
       "fs2/c.wav" "" script decode fs1/a.opus fs2/c.wav
   else
-    echo "skip files of two file systems with one inode number: the numbers differ here"
+    cannot_run "files of two file systems with one inode number" "the numbers differ here"
   fi
   umount "$d/fs1" "$d/fs2"
 else
-  echo "skip files of two file systems: no file system can be mounted here"
+  cannot_run "files of two file systems" "no file system can be mounted here (mounting needs root)"
 fi
 
 echo "== where the report goes"
@@ -430,14 +497,28 @@ row "info onto a full device" 2 "cannot write to standard output: No space left 
   stdout_to /dev/full script info mono-48.opus
 row "info onto a full device, by the program" 2 "cannot write to standard output" "" "" \
   stdout_to /dev/full exe info "$(w mono-48.opus)"
+row "info into a pipe its reader has closed" 2 \
+  "cannot write to standard output: the pipe it goes to was closed by its reader" "" "" \
+  stdout_to_closed_pipe script info mono-48.opus
+row "info into a pipe its reader has closed, by the program" 2 "the pipe it goes to was closed" "" "" \
+  stdout_to_closed_pipe exe info "$(w mono-48.opus)"
 row "info with standard output closed" 2 "standard output is closed" "" "" \
   stdout_closed script info mono-48.opus
 row "decode with standard output closed" 2 "standard output is closed" "" "o.wav" \
   stdout_closed script decode mono-48.opus o.wav
 
+mkdir -p "$work/on-path"
+ln -s "$script_root/zebhost" "$work/on-path/zebhost"
+row "the script run through a link to it, as from a folder on PATH" 0 "duration" "" "" \
+  checked "[ ! -e '$work/on-path/build' ]" \
+  bash -c 'cd "$1" && exec timeout "$3" "$2" info mono-48.opus' linked "$d" "$work/on-path/zebhost" "$RUN_LIMIT"
+
 echo "== the script's own failures"
 row "an unusable TMPDIR" 2 "zebhost: cannot make a temporary file in $work/none (TMPDIR)" "" "" \
-  with TMPDIR="$work/none" script info mono-48.opus
+  without ZEB2_WORK_ROOT with TMPDIR="$work/none" script info mono-48.opus
+row "an unusable work folder of the test scripts" 2 \
+  "zebhost: cannot make a temporary file in $work/none (ZEB2_WORK_ROOT)" "" "" \
+  with ZEB2_WORK_ROOT="$work/none" script info mono-48.opus
 mkdir -p "$work/locked-prefix/prefix.lock"
 row "a lock file of the prefix that cannot be opened" 2 \
   "zebhost: cannot use the Wine prefix's lock file $work/locked-prefix/prefix.lock: it is a folder" "" "" \
@@ -465,7 +546,7 @@ if mount -t tmpfs -o size=16k zeb2-full "$full" 2>/dev/null; then
   rm -f "$d/full" "$d/long.wav"
   umount "$full"
 else
-  echo "skip a disk that fills up: no small file system can be mounted here"
+  cannot_run "a disk that fills up" "no small file system can be mounted here (mounting needs root)"
 fi
 
 fi
