@@ -25,48 +25,6 @@ using vemo::win32::CFileSystem;
 
 namespace {
 
-// A copy in blocks of 64 KB that calls the progress routine after each block, as
-// Windows does (Wine's CopyFileExW never calls it); after failAfterBlocks blocks, when
-// not negative, it stops with ERROR_DISK_FULL and leaves what it wrote, as a drive that
-// fills up does. A cancel removes the new file, as Windows does.
-int failAfterBlocks = -1;
-
-BOOL WINAPI steppingCopy(const wchar_t* from, const wchar_t* to, LPPROGRESS_ROUTINE progress,
-                         void* data, BOOL* cancel, DWORD flags) {
-  const int kBlock = 65536;
-  win32::WinHandle in(
-      CreateFileW(from, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-  if (!in) return FALSE;
-  const DWORD creation = (flags & COPY_FILE_FAIL_IF_EXISTS) ? CREATE_NEW : CREATE_ALWAYS;
-  win32::WinHandle out(CreateFileW(to, GENERIC_WRITE, 0, nullptr, creation, 0, nullptr));
-  if (!out) return FALSE;
-  LARGE_INTEGER total;
-  GetFileSizeEx(in.get(), &total);
-  LARGE_INTEGER done = {};
-  std::string block(kBlock, '\0');
-  for (int blocks = 0;; ++blocks) {
-    if (blocks == failAfterBlocks) {
-      SetLastError(ERROR_DISK_FULL);
-      return FALSE;
-    }
-    DWORD read = 0;
-    DWORD written = 0;
-    if (!ReadFile(in.get(), &block[0], kBlock, &read, nullptr)) return FALSE;
-    if (read == 0) return TRUE;
-    if (!WriteFile(out.get(), block.data(), read, &written, nullptr)) return FALSE;
-    done.QuadPart += read;
-    const DWORD answer = progress ? progress(total, done, total, done, 1, CALLBACK_CHUNK_FINISHED,
-                                             in.get(), out.get(), data)
-                                  : PROGRESS_CONTINUE;
-    if (answer == PROGRESS_CANCEL || (cancel && *cancel)) {
-      out.reset();
-      DeleteFileW(to);
-      SetLastError(ERROR_REQUEST_ABORTED);
-      return FALSE;
-    }
-  }
-}
-
 // The names in the folder, sorted.
 std::vector<std::string> namesIn(const std::filesystem::path& folder) {
   std::vector<std::string> names;
@@ -76,25 +34,6 @@ std::vector<std::string> namesIn(const std::filesystem::path& folder) {
   std::sort(names.begin(), names.end());
   return names;
 }
-
-// Answers each report with what the test chose and counts the reports.
-class ProgressListener : public CObject, public ICopyProgressListener {
- public:
-  explicit ProgressListener(std::function<bool(int64_t, int64_t)> answer)
-      : m_answer(std::move(answer)) {}
-  bool onProgress(int64_t bytesDone, int64_t bytesTotal) override {
-    ++calls;
-    lastDone = bytesDone;
-    lastTotal = bytesTotal;
-    return m_answer(bytesDone, bytesTotal);
-  }
-  int calls = 0;
-  int64_t lastDone = -1;
-  int64_t lastTotal = -1;
-
- private:
-  std::function<bool(int64_t, int64_t)> m_answer;
-};
 
 std::string filled(size_t size) {
   std::string bytes(size, '\0');
@@ -260,11 +199,11 @@ TEST(FileOperations, ACopyEndedPartWayLeavesTheDestinationAsItWas) {
       const std::vector<std::string> before = namesIn(folder.path(""));
       P<CFileSystem> fs = make<CFileSystem>(&steppingCopy);
       P<ProgressListener> listener = c.answer ? make<ProgressListener>(c.answer) : nullptr;
-      failAfterBlocks = c.failAfterBlocks;
+      steppingCopyFailsAfterBlocks = c.failAfterBlocks;
       const std::string error = errorTextOf([&] {
         fs->copyFile(folder.uri("source.bin"), folder.uri("copy.bin"), overwrite, listener);
       });
-      failAfterBlocks = -1;
+      steppingCopyFailsAfterBlocks = -1;
       if (!c.raises) {
         EXPECT_EQ(error, "<no error>");
       } else if (*c.error) {

@@ -371,6 +371,52 @@ TEST(ManagerOnDisk, ATreeTooDeepForTheRecycleBinIsCopiedAndKeptAndNothingElseIsT
   EXPECT_EQ(treeOf(folder.path("outside")), outside);
 }
 
+// ---- Moving a file ----
+
+// A move copies the file and then deletes the source: a copy that a listener cancels
+// or that fails part way keeps the source, whether an old destination stands or not.
+TEST(ManagerOnDisk, AFileMoveEndedPartWayKeepsTheSourceAndTheOldDestination) {
+  struct Case {
+    const char* what;
+    std::function<bool(int64_t, int64_t)> answer;
+    int failAfterBlocks;
+    bool raises;
+  } cases[] = {
+      {"cancelled at the first block", [](int64_t, int64_t) { return false; }, -1, false},
+      {"cancelled at the last block", [](int64_t done, int64_t total) { return done < total; }, -1,
+       false},
+      {"a listener error", [](int64_t, int64_t) -> bool { throw CError(String("failed")); }, -1,
+       true},
+      {"the drive filling up", [](int64_t, int64_t) { return true; }, 2, true},
+  };
+  const std::string bytes(3 * 65536 + 5, 'n');
+  for (const Case& c : cases) {
+    for (bool overwrite : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (overwrite ? ", over an old file" : ", a new file"));
+      TempFolder folder;
+      folder.write("source.bin", bytes);
+      folder.write("neighbour.txt", "next door");
+      if (overwrite) folder.write("moved.bin", "old bytes");
+      const Tree before = treeOf(folder.path(""));
+      P<CFileSystemManager> manager = make<CFileSystemManager>();
+      manager->registerFileSystem(make<win32::CFileSystem>(&steppingCopy));
+      P<ProgressListener> listener = make<ProgressListener>(c.answer);
+      bool moved = true;
+      steppingCopyFailsAfterBlocks = c.failAfterBlocks;
+      const std::string error = errorTextOf([&] {
+        moved = manager->moveFileWithProgress(folder.uri("source.bin"), folder.uri("moved.bin"),
+                                              overwrite, listener);
+      });
+      steppingCopyFailsAfterBlocks = -1;
+      EXPECT_EQ(error != "<no error>", c.raises) << error;
+      if (!c.raises) {
+        EXPECT_FALSE(moved) << "a move that did not happen is no success";
+      }
+      EXPECT_TRUE(treeOf(folder.path("")) == before) << "nothing made, nothing lost";
+    }
+  }
+}
+
 // ---- Replacing a folder ----
 
 TEST(ManagerOnDisk, AFolderMoveThatFailsLeavesTheOldDestinationAsItWas) {
