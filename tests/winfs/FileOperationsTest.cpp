@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "WinFsTestSupport.h"
 #include "vemo/CError.h"
 #include "vemo/CFileError.h"
+#include "vemo/CFileSystemManager.h"
 #include "vemo/CInvalidArgError.h"
 #include "vemo/CMethodNotImplementedError.h"
 #include "vemo/CObject.h"
@@ -246,6 +248,44 @@ TEST(FileOperations, ACopyWhoseRenameIsRefusedLeavesNothingBehind) {
   EXPECT_EQ(folder.read("copy.bin"), "old bytes");
   EXPECT_EQ(folder.read("neighbour.txt"), "next door");
   SetFileAttributesW(folder.path("source.bin").wstring().c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// The new file beside the destination has a name of its own, which must fit where the
+// destination's name is as long as names go: 255 units, or under Wine 255 bytes of UTF-8.
+TEST(FileOperations, ACopyTakesADestinationNameOfTheGreatestLength) {
+  const std::wstring longest = std::wstring(251, L'x') + L".bin";
+  const std::wstring wide = std::wstring(121, L'\u00e9') + L".bin";
+  const std::wstring names[] = {longest, longest.substr(5), wide};
+  struct Copy {
+    const char* what;
+    std::function<void(const IURI*, const IURI*, bool)> run;
+  } copies[] = {
+      {"the file system's copy", [](const IURI* s, const IURI* d,
+                                    bool o) { make<CFileSystem>()->copyFile(s, d, o, nullptr); }},
+      {"a copy through streams",
+       [](const IURI* s, const IURI* d, bool o) {
+         make<CFileSystemManager>()->copyFile(s, d, o, nullptr);
+       }},
+  };
+  for (const Copy& copy : copies) {
+    for (const std::wstring& name : names) {
+      for (bool overwrite : {false, true}) {
+        SCOPED_TRACE(std::string(copy.what) + ", " + std::to_string(utf8(name).size()) + " bytes" +
+                     (overwrite ? ", over an old file" : ""));
+        TempFolder folder;
+        folder.write("source.bin", "new bytes");
+        folder.write("neighbour.txt", "next door");
+        const std::filesystem::path destination = folder.path("") / name;
+        if (overwrite) std::ofstream(destination, std::ios::binary) << "old bytes";
+        Tree expected = treeOf(folder.path(""));
+        expected[utf8(name)] = "new bytes";
+        EXPECT_EQ(
+            errorTextOf([&] { copy.run(folder.uri("source.bin"), uriOf(destination), overwrite); }),
+            "<no error>");
+        EXPECT_TRUE(treeOf(folder.path("")) == expected) << "only the destination changed";
+      }
+    }
+  }
 }
 
 // ---- Deleting ----

@@ -20,6 +20,9 @@ namespace {
 
 const char kCreateFailed[] = "Error creating a replacement file: %ERRORDESC%";
 const char kReplaceFailed[] = "Error replacing the file: %ERRORDESC%";
+// What follows the target's name in a replacement file's name: the process id and a
+// number of its own.
+const char kReplacementSuffix[] = ".%d-%d.tmp";
 
 String widePathOf(IURI* uri) { return String::toWCharZ(uriToWindowsPath(uri, false)); }
 
@@ -49,6 +52,24 @@ bool replacementProcessOf(const std::wstring& name, const std::wstring& targetNa
   return true;
 }
 
+// The file name at the end of a path.
+std::wstring nameOf(const std::wstring& path) {
+  const size_t separator = path.find_last_of(L"\\/");
+  return separator == std::wstring::npos ? path : path.substr(separator + 1);
+}
+
+// The replacement file's path: the target's path with the suffix, or, shortened, with
+// the suffix in place of the end of the target's name, so that it is no longer than the
+// target's own name (and no longer in UTF-8 either), for a name too long to grow. A pair
+// of surrogates is never cut in two.
+std::wstring replacementPathOf(const std::wstring& targetPath, const std::wstring& suffix,
+                               bool shortened) {
+  if (!shortened) return targetPath + suffix;
+  size_t kept = targetPath.size() - suffix.size();
+  if (IS_HIGH_SURROGATE(targetPath[kept - 1])) --kept;
+  return targetPath.substr(0, kept) + suffix;
+}
+
 // Whether a process of the id still runs; one the system will not show counts as running.
 bool processRuns(DWORD pid) {
   if (pid == GetCurrentProcessId()) return true;
@@ -61,21 +82,26 @@ bool processRuns(DWORD pid) {
 
 P<IURI> createReplacementFile(IURI* target) {
   static LONG counter = 0;
-  const String targetPath = uriToWindowsPath(target, false);
+  const std::wstring targetPath = toWideText(uriToWindowsPath(target, false));
+  bool shortened = false;
   for (;;) {
-    const String path = CStringFormat(String("%s.%d-%d.tmp"))
-                            .doString(targetPath)
-                            .doInt(GetCurrentProcessId(), false)
-                            .doInt(InterlockedIncrement(&counter), true)
-                            .getResult();
+    const std::wstring suffix = toWideText(CStringFormat(String(kReplacementSuffix))
+                                               .doInt(GetCurrentProcessId(), false)
+                                               .doInt(InterlockedIncrement(&counter), true)
+                                               .getResult());
+    const String path = fromWideText(replacementPathOf(targetPath, suffix, shortened));
     const String wide = String::toWCharZ(path);
     win32::WinHandle file(CreateFileW(unitsOf(wide), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                       FILE_ATTRIBUTE_NORMAL, nullptr));
     if (file) return windowsPathToURI(path);
     const DWORD error = GetLastError();
-    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
-      throwWin32Error(error, String(kCreateFailed), target);
+    if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
+    // The target's name may be too long to take the suffix.
+    if (!shortened && nameOf(targetPath).size() > suffix.size()) {
+      shortened = true;
+      continue;
     }
+    throwWin32Error(error, String(kCreateFailed), target);
   }
 }
 
