@@ -13,6 +13,7 @@
 #include "vemo/CException.h"
 #include "vemo/CFileSystemManager.h"
 #include "vemo/IFileSystemManager.h"
+#include "vemo/ISystem.h"
 #include "vemo/win32/CFileSystem.h"
 #include "vemo/win32/WinHandle.h"
 
@@ -123,6 +124,11 @@ std::vector<FileOperation> fileOperations() {
        [](const IURI* s, const IURI* d, bool o) { wiredManager()->copyFile(s, d, o, nullptr); }},
       {"the manager's move",
        [](const IURI* s, const IURI* d, bool o) { wiredManager()->moveFile(s, d, o); }},
+      // The system facade moves a file to another volume itself.
+      {"the system's move",
+       [](const IURI* s, const IURI* d, bool o) {
+         getSystem()->moveFile(const_cast<IURI*>(s), const_cast<IURI*>(d), o);
+       }},
       // No file system serves "file" URIs here: the bytes go through the disk streams.
       {"a copy through streams",
        [](const IURI* s, const IURI* d, bool o) {

@@ -150,12 +150,31 @@ void CFacadeFileOperations::moveFile(const IURI* source, const IURI* destination
   const String to = localPath(destination);
   if (from.isNull() || to.isNull()) throw CInvalidArgError();
   if (listener) listener->onProgress(0, size);
-  // Replacing happens inside the one move, so a move that fails leaves the destination.
-  const DWORD flags = MOVEFILE_COPY_ALLOWED | (overwrite ? MOVEFILE_REPLACE_EXISTING : 0);
-  if (!moveBy(from, to, flags)) {
-    throwMoveFailed(kMoveFileFailedKey, kMoveFileFailedText, source, destination);
+  // On one volume replacing happens inside the one rename, so a move that fails leaves
+  // the destination.
+  const DWORD flags = overwrite ? MOVEFILE_REPLACE_EXISTING : 0;
+  if (!moveBy(from, to, m_ownFileSystem ? flags : flags | MOVEFILE_COPY_ALLOWED)) {
+    if (!m_ownFileSystem || GetLastError() != ERROR_NOT_SAME_DEVICE) {
+      throwMoveFailed(kMoveFileFailedKey, kMoveFileFailedText, source, destination);
+    }
+    moveToOtherVolume(source, destination, overwrite);
   }
   if (listener) listener->onProgress(size, size);
+}
+
+// Windows would copy onto the destination itself, which a copy that fails part way
+// leaves cut off; the own file system's copy fills a new file beside it and gives it the
+// destination's name only once it is whole. The source goes once the copy is in place.
+void CFacadeFileOperations::moveToOtherVolume(const IURI* source, const IURI* destination,
+                                              bool overwrite) {
+  try {
+    m_ownFileSystem->copyFile(source, destination, overwrite, nullptr);
+  } catch (const CFileError&) {
+    throwMoveFailed(kMoveFileFailedKey, kMoveFileFailedText, source, destination);
+  }
+  if (!m_ownFileSystem->deleteFile(source, false)) {
+    throwMoveFailed(kMoveFileFailedKey, kMoveFileFailedText, source, destination);
+  }
 }
 
 void CFacadeFileOperations::deleteAside(const String& aside) {

@@ -23,8 +23,10 @@ namespace win32 {
 // tests and deletes, so that its own answers decide; the helper keeps no state beyond the pointers
 // it is given and takes no lock.
 //
-// Moves never lose an existing destination: a file replaces it in one step of Windows,
-// and a folder renames it aside first, restoring it when the move fails.
+// Moves never lose an existing destination: a file replaces it in one step of Windows
+// (to another volume, the own file system copies it beside the destination and renames
+// the whole copy into its place), and a folder renames it aside first, restoring it when
+// the move fails.
 class CFacadeFileOperations {
  public:
   // The move of Windows that the operations use: MoveFileExW's form.
@@ -79,6 +81,7 @@ class CFacadeFileOperations {
   IFileSystemManager& manager();
   String localPath(const IURI* uri);
   bool moveBy(const String& from, const String& to, DWORD flags);
+  void moveToOtherVolume(const IURI* source, const IURI* destination, bool overwrite);
   // Deletes what was renamed aside, a folder tree or a file.
   void deleteAside(const String& aside);
 
