@@ -683,12 +683,19 @@ P<IURI> CFileSystemManager::replaceFolderTree(const IURI* source, const IURI* de
   return folderExists(aside) ? aside : nullptr;
 }
 
+String CFileSystemManager::folderMoveText(const char* key, const char* defaultText,
+                                          const IURI* source, const IURI* destination,
+                                          const IURI* kept) {
+  return localize(String(key), String(defaultText))
+      .replace(String("%SRC%"), source->toString())
+      .replace(String("%DEST%"), destination->toString())
+      .replace(String("%KEPT%"), kept->toString());
+}
+
 void CFileSystemManager::throwOldDestinationKept(const IURI* source, const IURI* destination,
                                                  const IURI* aside, const CException& cause) {
-  String text = localize(String(kMoveFolderKeptKey), String(kMoveFolderKeptText))
-                    .replace(String("%SRC%"), source->toString())
-                    .replace(String("%DEST%"), destination->toString())
-                    .replace(String("%KEPT%"), aside->toString());
+  const String text =
+      folderMoveText(kMoveFolderKeptKey, kMoveFolderKeptText, source, destination, aside);
   throw CFileError(text + " " + cause.getDescription(), aside);
 }
 
@@ -696,10 +703,8 @@ void CFileSystemManager::throwOldDestinationKept(const IURI* source, const IURI*
 // where the rest of the old destination is.
 void CFileSystemManager::finishMoveWithLeftover(const IURI* source, const IURI* destination,
                                                 const IURI* leftover) {
-  String text = localize(String(kMoveFolderLeftoverKey), String(kMoveFolderLeftoverText))
-                    .replace(String("%SRC%"), source->toString())
-                    .replace(String("%DEST%"), destination->toString())
-                    .replace(String("%KEPT%"), leftover->toString());
+  String text = folderMoveText(kMoveFolderLeftoverKey, kMoveFolderLeftoverText, source, destination,
+                               leftover);
   try {
     deleteFolderTree(source, true);
   } catch (const CException& error) {

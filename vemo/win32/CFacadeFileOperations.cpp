@@ -4,8 +4,10 @@
 
 #include "vemo/CFileError.h"
 #include "vemo/CFileNotFoundError.h"
+#include "vemo/CFileSystemManager.h"
 #include "vemo/CInvalidArgError.h"
 #include "vemo/CMethodNotImplementedError.h"
+#include "vemo/CMoveLeftoverError.h"
 #include "vemo/IPathes.h"
 #include "vemo/IStringLocalizer.h"
 #include "vemo/WideText.h"
@@ -177,12 +179,19 @@ void CFacadeFileOperations::moveToOtherVolume(const IURI* source, const IURI* de
   }
 }
 
-void CFacadeFileOperations::deleteAside(const String& aside) {
+P<IURI> CFacadeFileOperations::asideURI(const String& aside) {
   const DWORD attributes = GetFileAttributesW(toWideText(aside).c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    m_facade.deleteFolderTree(m_facade.pathToURI(aside + "\\"));
+  const bool folder =
+      attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+  return m_facade.pathToURI(folder ? aside + "\\" : aside);
+}
+
+void CFacadeFileOperations::deleteAside(const String& aside) {
+  const P<IURI> uri = asideURI(aside);
+  if (uri->isFolder()) {
+    m_facade.deleteFolderTree(uri);
   } else {
-    m_facade.deleteFile(m_facade.pathToURI(aside));
+    m_facade.deleteFile(uri);
   }
 }
 
@@ -209,10 +218,35 @@ void CFacadeFileOperations::moveFolder(const IURI* source, const IURI* destinati
     throwMoveFailed(kMoveFolderFailedKey, kMoveFolderFailedText, source, destination);
   }
   if (!moveBy(from, to, MOVEFILE_COPY_ALLOWED)) {
-    win32::renameBack(aside, to, m_move);
+    if (!win32::renameBack(aside, to, m_move)) {
+      const P<IURI> kept = asideURI(aside);
+      throw CFileError(CFileSystemManager::folderMoveText(CFileSystemManager::kMoveFolderKeptKey,
+                                                          CFileSystemManager::kMoveFolderKeptText,
+                                                          source, destination, kept),
+                       kept);
+    }
     throwMoveFailed(kMoveFolderFailedKey, kMoveFolderFailedText, source, destination);
   }
-  deleteAside(aside);
+  deleteAsideAfterMove(source, destination, aside);
+}
+
+// The folder has moved; what cannot be deleted of the old destination is named, with the
+// move, as left over.
+void CFacadeFileOperations::deleteAsideAfterMove(const IURI* source, const IURI* destination,
+                                                 const String& aside) {
+  String reason;
+  try {
+    deleteAside(aside);
+  } catch (const CException& error) {
+    reason = error.getDescription();
+  }
+  if (GetFileAttributesW(toWideText(aside).c_str()) == INVALID_FILE_ATTRIBUTES) return;
+  const P<IURI> leftover = asideURI(aside);
+  String text = CFileSystemManager::folderMoveText(CFileSystemManager::kMoveFolderLeftoverKey,
+                                                   CFileSystemManager::kMoveFolderLeftoverText,
+                                                   source, destination, leftover);
+  if (!reason.isNull()) text = text + " " + reason;
+  throw CMoveLeftoverError(text, leftover);
 }
 
 bool CFacadeFileOperations::deleteFile(const IURI* uri) {

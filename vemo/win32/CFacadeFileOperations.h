@@ -59,7 +59,9 @@ class CFacadeFileOperations {
   void moveFile(const IURI* source, const IURI* destination, bool overwrite,
                 ICopyProgressListener* progress);
   // Replacing an existing "file" folder needs the own file system, which deletes the old
-  // one; without it CMethodNotImplementedError comes before anything moves.
+  // one; without it CMethodNotImplementedError comes before anything moves. An old
+  // destination that cannot get its name back raises a CFileError whose URI names it; one
+  // that cannot be deleted completely once the folder has moved, a CMoveLeftoverError.
   void moveFolder(const IURI* source, const IURI* destination, bool overwrite);
 
   // An empty URI gives false without asking anyone (the undoable forms pass it on).
@@ -82,8 +84,13 @@ class CFacadeFileOperations {
   String localPath(const IURI* uri);
   bool moveBy(const String& from, const String& to, DWORD flags);
   void moveToOtherVolume(const IURI* source, const IURI* destination, bool overwrite);
+  // The URI of what was renamed aside: a folder URI for a folder.
+  P<IURI> asideURI(const String& aside);
   // Deletes what was renamed aside, a folder tree or a file.
   void deleteAside(const String& aside);
+  // After the move: CMoveLeftoverError naming what is left when the old destination
+  // cannot be deleted completely.
+  void deleteAsideAfterMove(const IURI* source, const IURI* destination, const String& aside);
 
   ISystem& m_facade;
   IFileSystem* m_ownFileSystem;
