@@ -195,6 +195,24 @@ void requireSeparateFolderURIs(const IURI* source, const IURI* destination) {
 // The stream manager takes writable URIs; it keeps no reference to them.
 P<IURI> writableCopy(const IURI* uri) { return uri->clone(); }
 
+// Passes a copy's reports on and remembers whether the listener ended the copy: a file
+// system's copy ends quietly when it is cancelled, and the old destination it leaves
+// must not pass for the new one.
+class CCancelWatch : public CObject, public ICopyProgressListener {
+ public:
+  explicit CCancelWatch(ICopyProgressListener* listener) : m_listener(listener) {}
+  bool onProgress(int64_t bytesDone, int64_t bytesTotal) override {
+    if (m_listener->onProgress(bytesDone, bytesTotal)) return true;
+    m_cancelled = true;
+    return false;
+  }
+  bool cancelled() const { return m_cancelled; }
+
+ private:
+  P<ICopyProgressListener> m_listener;
+  bool m_cancelled = false;
+};
+
 }  // namespace
 
 CFileSystemManager::CFileSystemManager() : m_fileSystems(kFileSystemArrayGrowth) {
@@ -463,8 +481,9 @@ bool CFileSystemManager::copyFileReportingCompletion(const IURI* source, const I
   P<IFileSystem> fileSystem = handlerOf(destination, Order::kLastRegisteredFirst);
   if (fileSystem) {
     try {
-      fileSystem->copyFile(source, destination, overwrite, progress);
-      return true;
+      P<CCancelWatch> watch = progress ? make<CCancelWatch>(progress) : nullptr;
+      fileSystem->copyFile(source, destination, overwrite, watch);
+      return !(watch && watch->cancelled());
     } catch (const CMethodNotImplementedError&) {
       // That file system does not copy by itself: the bytes go through streams.
     }
@@ -664,12 +683,19 @@ P<IURI> CFileSystemManager::replaceFolderTree(const IURI* source, const IURI* de
   return folderExists(aside) ? aside : nullptr;
 }
 
+String CFileSystemManager::folderMoveText(const char* key, const char* defaultText,
+                                          const IURI* source, const IURI* destination,
+                                          const IURI* kept) {
+  return localize(String(key), String(defaultText))
+      .replace(String("%SRC%"), source->toString())
+      .replace(String("%DEST%"), destination->toString())
+      .replace(String("%KEPT%"), kept->toString());
+}
+
 void CFileSystemManager::throwOldDestinationKept(const IURI* source, const IURI* destination,
                                                  const IURI* aside, const CException& cause) {
-  String text = localize(String(kMoveFolderKeptKey), String(kMoveFolderKeptText))
-                    .replace(String("%SRC%"), source->toString())
-                    .replace(String("%DEST%"), destination->toString())
-                    .replace(String("%KEPT%"), aside->toString());
+  const String text =
+      folderMoveText(kMoveFolderKeptKey, kMoveFolderKeptText, source, destination, aside);
   throw CFileError(text + " " + cause.getDescription(), aside);
 }
 
@@ -677,10 +703,8 @@ void CFileSystemManager::throwOldDestinationKept(const IURI* source, const IURI*
 // where the rest of the old destination is.
 void CFileSystemManager::finishMoveWithLeftover(const IURI* source, const IURI* destination,
                                                 const IURI* leftover) {
-  String text = localize(String(kMoveFolderLeftoverKey), String(kMoveFolderLeftoverText))
-                    .replace(String("%SRC%"), source->toString())
-                    .replace(String("%DEST%"), destination->toString())
-                    .replace(String("%KEPT%"), leftover->toString());
+  String text = folderMoveText(kMoveFolderLeftoverKey, kMoveFolderLeftoverText, source, destination,
+                               leftover);
   try {
     deleteFolderTree(source, true);
   } catch (const CException& error) {

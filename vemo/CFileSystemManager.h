@@ -39,6 +39,9 @@ class CFileSystemManager : public CObject,
   static const char kMoveFolderKeptText[];
   static const char kMoveFolderLeftoverKey[];
   static const char kMoveFolderLeftoverText[];
+  // The localized text of the key with the URIs in its place holders.
+  static String folderMoveText(const char* key, const char* defaultText, const IURI* source,
+                               const IURI* destination, const IURI* kept);
   // The block size of a copy through streams.
   static const int kCopyBlockSize = 65536;
 

@@ -8,7 +8,9 @@ namespace vemo {
 // spelling: Windows reads many spellings as one item (a trailing dot or space, doubled
 // separators, another drive that maps the same folder, a folder link, case), so two
 // items are the same when their volume, their file index and their creation time agree
-// (under Wine the volume serial cannot tell two Unix file systems apart). A "shellid" URI
+// (under Wine the volume serial cannot tell two Unix file systems apart; where Wine gives
+// the last write time as the creation time, an item written to while it is looked at
+// still counts as itself). A "shellid" URI
 // counts by the item it names on disk. URIs without a disk path, and items that do not
 // exist, are the same as nothing.
 

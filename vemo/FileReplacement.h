@@ -10,7 +10,9 @@ namespace vemo {
 // Whole-file rewrites that never leave a half-written file: the new content goes to a
 // replacement file beside the target, which then takes the target's place in one step.
 
-// A new, empty file in the target's folder, under a name of its own.
+// A new, empty file in the target's folder, under a name of its own: the target's name
+// followed by the process id and a number, or, for a name too long to grow, with those
+// in place of its end.
 P<IURI> createReplacementFile(IURI* target);
 // Flushes the replacement file to the disk and puts it in the place of the target in
 // one step, replacing an existing target. On failure the target is left as it was.

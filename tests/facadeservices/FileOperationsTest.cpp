@@ -15,6 +15,7 @@
 #include "vemo/CFileNotFoundError.h"
 #include "vemo/CFileSystemManager.h"
 #include "vemo/CMethodNotImplementedError.h"
+#include "vemo/CMoveLeftoverError.h"
 #include "vemo/IFileTimes.h"
 #include "vemo/IStreamManager.h"
 #include "vemo/win32/WinHandle.h"
@@ -359,6 +360,76 @@ TEST_F(FileOperationsTest, AFolderMoveThatFailsMidwayRestoresTheDestination) {
   EXPECT_EQ(temp.read("to/inner/file.txt"), "old");
   EXPECT_EQ(temp.read("from/inner/file.txt"), "new");
   EXPECT_EQ(entriesOf(temp.path("")), (std::vector<std::string>{"from", "to"}));
+}
+
+// The aside name of the old destination beside it; empty when there is none.
+std::string asideEntryOf(const fs::path& folder, const std::string& name) {
+  for (const std::string& entry : entriesOf(folder)) {
+    if (entry.compare(0, name.size() + 8, name + ".moving-") == 0) return entry;
+  }
+  return std::string();
+}
+
+// Replaces "to/" by "from/", which must raise an error of that type whose URI names the
+// old destination under its aside name, as its text does; the aside name.
+template <class Error>
+std::string asideAfterReplacingMove(CFacadeTestSystem& system,
+                                    const testsupport::TempFolder& temp) {
+  vemo::P<vemo::IURI> named;
+  std::string description = "no error";
+  try {
+    system.moveFolder(temp.uri("from/"), temp.uri("to/"), true);
+  } catch (const Error& error) {
+    named = error.getURI();
+    description = text(error.getDescription());
+  }
+  const std::string aside = asideEntryOf(temp.path(""), "to");
+  if (aside.empty()) return aside;
+  const std::string asideText = text(temp.uri(aside + "/"));
+  EXPECT_TRUE(named && text(named) == asideText) << description;
+  EXPECT_NE(description.find(asideText), std::string::npos) << description;
+  return aside;
+}
+
+// Lets only the move of the destination aside through: the folder's own move fails, and
+// so does the move back.
+struct NoWayBack {
+  static BOOL WINAPI move(const wchar_t* from, const wchar_t* to, DWORD flags) {
+    if (std::wstring(to).find(L".moving-") != std::wstring::npos) {
+      return MoveFileExW(from, to, flags);
+    }
+    SetLastError(GetFileAttributesW(to) != INVALID_FILE_ATTRIBUTES ? ERROR_ALREADY_EXISTS
+                                                                   : ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+};
+
+// The old destination cannot get its name back after the move failed: the error names
+// where it is kept.
+TEST_F(FileOperationsTest, AFolderMoveWhoseOldDestinationCannotComeBackNamesWhereItIsKept) {
+  makeTree(temp, "from", "new");
+  makeTree(temp, "to", "old");
+  system->mover = &NoWayBack::move;
+  const std::string aside = asideAfterReplacingMove<vemo::CFileError>(*system, temp);
+  ASSERT_FALSE(aside.empty());
+  EXPECT_EQ(temp.read(aside + "/inner/file.txt"), "old");
+  EXPECT_EQ(temp.read("from/inner/file.txt"), "new");
+}
+
+// The folder has moved, but a file of the old one is held open: the error says that the
+// move happened and names what is left of the old folder.
+TEST_F(FileOperationsTest, AnOldDestinationThatCannotBeDeletedIsReportedAsLeftOverAfterTheMove) {
+  makeTree(temp, "from", "new");
+  makeTree(temp, "to", "old");
+  vemo::win32::WinHandle held(CreateFileW(temp.path("to/inner/file.txt").wstring().c_str(),
+                                          GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr));
+  ASSERT_TRUE(held);
+  const std::string aside = asideAfterReplacingMove<vemo::CMoveLeftoverError>(*system, temp);
+  held.reset();
+  ASSERT_FALSE(aside.empty());
+  EXPECT_EQ(temp.read("to/inner/file.txt"), "new");
+  EXPECT_FALSE(temp.exists("from"));
+  EXPECT_EQ(temp.read(aside + "/inner/file.txt"), "old");
 }
 
 TEST_F(FileOperationsTest, AFolderMovedIntoItsOwnSubfolderKeepsTheSubfolder) {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "WinFsTestSupport.h"
 #include "vemo/CError.h"
 #include "vemo/CFileError.h"
+#include "vemo/CFileSystemManager.h"
 #include "vemo/CInvalidArgError.h"
 #include "vemo/CMethodNotImplementedError.h"
 #include "vemo/CObject.h"
@@ -25,48 +27,6 @@ using vemo::win32::CFileSystem;
 
 namespace {
 
-// A copy in blocks of 64 KB that calls the progress routine after each block, as
-// Windows does (Wine's CopyFileExW never calls it); after failAfterBlocks blocks, when
-// not negative, it stops with ERROR_DISK_FULL and leaves what it wrote, as a drive that
-// fills up does. A cancel removes the new file, as Windows does.
-int failAfterBlocks = -1;
-
-BOOL WINAPI steppingCopy(const wchar_t* from, const wchar_t* to, LPPROGRESS_ROUTINE progress,
-                         void* data, BOOL* cancel, DWORD flags) {
-  const int kBlock = 65536;
-  win32::WinHandle in(
-      CreateFileW(from, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
-  if (!in) return FALSE;
-  const DWORD creation = (flags & COPY_FILE_FAIL_IF_EXISTS) ? CREATE_NEW : CREATE_ALWAYS;
-  win32::WinHandle out(CreateFileW(to, GENERIC_WRITE, 0, nullptr, creation, 0, nullptr));
-  if (!out) return FALSE;
-  LARGE_INTEGER total;
-  GetFileSizeEx(in.get(), &total);
-  LARGE_INTEGER done = {};
-  std::string block(kBlock, '\0');
-  for (int blocks = 0;; ++blocks) {
-    if (blocks == failAfterBlocks) {
-      SetLastError(ERROR_DISK_FULL);
-      return FALSE;
-    }
-    DWORD read = 0;
-    DWORD written = 0;
-    if (!ReadFile(in.get(), &block[0], kBlock, &read, nullptr)) return FALSE;
-    if (read == 0) return TRUE;
-    if (!WriteFile(out.get(), block.data(), read, &written, nullptr)) return FALSE;
-    done.QuadPart += read;
-    const DWORD answer = progress ? progress(total, done, total, done, 1, CALLBACK_CHUNK_FINISHED,
-                                             in.get(), out.get(), data)
-                                  : PROGRESS_CONTINUE;
-    if (answer == PROGRESS_CANCEL || (cancel && *cancel)) {
-      out.reset();
-      DeleteFileW(to);
-      SetLastError(ERROR_REQUEST_ABORTED);
-      return FALSE;
-    }
-  }
-}
-
 // The names in the folder, sorted.
 std::vector<std::string> namesIn(const std::filesystem::path& folder) {
   std::vector<std::string> names;
@@ -76,25 +36,6 @@ std::vector<std::string> namesIn(const std::filesystem::path& folder) {
   std::sort(names.begin(), names.end());
   return names;
 }
-
-// Answers each report with what the test chose and counts the reports.
-class ProgressListener : public CObject, public ICopyProgressListener {
- public:
-  explicit ProgressListener(std::function<bool(int64_t, int64_t)> answer)
-      : m_answer(std::move(answer)) {}
-  bool onProgress(int64_t bytesDone, int64_t bytesTotal) override {
-    ++calls;
-    lastDone = bytesDone;
-    lastTotal = bytesTotal;
-    return m_answer(bytesDone, bytesTotal);
-  }
-  int calls = 0;
-  int64_t lastDone = -1;
-  int64_t lastTotal = -1;
-
- private:
-  std::function<bool(int64_t, int64_t)> m_answer;
-};
 
 std::string filled(size_t size) {
   std::string bytes(size, '\0');
@@ -260,11 +201,11 @@ TEST(FileOperations, ACopyEndedPartWayLeavesTheDestinationAsItWas) {
       const std::vector<std::string> before = namesIn(folder.path(""));
       P<CFileSystem> fs = make<CFileSystem>(&steppingCopy);
       P<ProgressListener> listener = c.answer ? make<ProgressListener>(c.answer) : nullptr;
-      failAfterBlocks = c.failAfterBlocks;
+      steppingCopyFailsAfterBlocks = c.failAfterBlocks;
       const std::string error = errorTextOf([&] {
         fs->copyFile(folder.uri("source.bin"), folder.uri("copy.bin"), overwrite, listener);
       });
-      failAfterBlocks = -1;
+      steppingCopyFailsAfterBlocks = -1;
       if (!c.raises) {
         EXPECT_EQ(error, "<no error>");
       } else if (*c.error) {
@@ -307,6 +248,44 @@ TEST(FileOperations, ACopyWhoseRenameIsRefusedLeavesNothingBehind) {
   EXPECT_EQ(folder.read("copy.bin"), "old bytes");
   EXPECT_EQ(folder.read("neighbour.txt"), "next door");
   SetFileAttributesW(folder.path("source.bin").wstring().c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// The new file beside the destination has a name of its own, which must fit where the
+// destination's name is as long as names go: 255 units, or under Wine 255 bytes of UTF-8.
+TEST(FileOperations, ACopyTakesADestinationNameOfTheGreatestLength) {
+  const std::wstring longest = std::wstring(251, L'x') + L".bin";
+  const std::wstring wide = std::wstring(121, L'\u00e9') + L".bin";
+  const std::wstring names[] = {longest, longest.substr(5), wide};
+  struct Copy {
+    const char* what;
+    std::function<void(const IURI*, const IURI*, bool)> run;
+  } copies[] = {
+      {"the file system's copy", [](const IURI* s, const IURI* d,
+                                    bool o) { make<CFileSystem>()->copyFile(s, d, o, nullptr); }},
+      {"a copy through streams",
+       [](const IURI* s, const IURI* d, bool o) {
+         make<CFileSystemManager>()->copyFile(s, d, o, nullptr);
+       }},
+  };
+  for (const Copy& copy : copies) {
+    for (const std::wstring& name : names) {
+      for (bool overwrite : {false, true}) {
+        SCOPED_TRACE(std::string(copy.what) + ", " + std::to_string(utf8(name).size()) + " bytes" +
+                     (overwrite ? ", over an old file" : ""));
+        TempFolder folder;
+        folder.write("source.bin", "new bytes");
+        folder.write("neighbour.txt", "next door");
+        const std::filesystem::path destination = folder.path("") / name;
+        if (overwrite) std::ofstream(destination, std::ios::binary) << "old bytes";
+        Tree expected = treeOf(folder.path(""));
+        expected[utf8(name)] = "new bytes";
+        EXPECT_EQ(
+            errorTextOf([&] { copy.run(folder.uri("source.bin"), uriOf(destination), overwrite); }),
+            "<no error>");
+        EXPECT_TRUE(treeOf(folder.path("")) == expected) << "only the destination changed";
+      }
+    }
+  }
 }
 
 // ---- Deleting ----

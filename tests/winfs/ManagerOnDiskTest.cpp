@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -8,6 +9,7 @@
 #include <iterator>
 #include <map>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -17,6 +19,7 @@
 #include "vemo/CFileSystemManager.h"
 #include "vemo/CInvalidArgError.h"
 #include "vemo/CMoveLeftoverError.h"
+#include "vemo/FileIdentity.h"
 #include "vemo/IFileSystemManager.h"
 #include "vemo/win32/CFileSystem.h"
 #include "vemo/win32/CShellFolder.h"
@@ -262,6 +265,60 @@ TEST(ManagerOnDisk, NamesTheFileSystemKeepsApartAreNotTakenForTheSource) {
   EXPECT_EQ(folder.read("neighbour.txt"), "next door");
 }
 
+// Where the file system keeps no birth time, Wine gives an item's last write time as its
+// creation time: an item written to while it is looked at must still be known as itself
+// under another spelling. Another thread writes into the folder and the file all along.
+TEST(ManagerOnDisk, AnItemWrittenToMeanwhileIsStillRefusedAsItsOwnDestination) {
+  TempFolder folder;
+  fs::create_directories(folder.path("top/src"));
+  folder.write("top/src/a.txt", "alpha");
+  folder.write("top/src/log.txt", "");
+  folder.write("neighbour.txt", "next door");
+  std::atomic<bool> stop(false);
+  std::thread writer([&] {
+    const fs::path busy = folder.path("top/src/busy.tmp");
+    std::ofstream log(folder.path("top/src/log.txt"), std::ios::binary | std::ios::app);
+    while (!stop) {
+      std::ofstream(busy, std::ios::binary) << "x";
+      std::error_code ignored;
+      fs::remove(busy, ignored);
+      log << "line\n" << std::flush;
+    }
+  });
+  P<IFileSystemManager> manager = wiredManager();
+  const P<IURI> source = folderURI(folder.path("top/src"));
+  const P<IURI> sameFolder = folderURI(folder.path("top/SRC"));
+  const P<IURI> log = uriOf(folder.path("top/src/log.txt"));
+  const P<IURI> sameLog = uriOf(folder.path("top/SRC/LOG.TXT"));
+  // Each is true when the item is known as itself.
+  const struct Check {
+    const char* what;
+    std::function<bool()> knows;
+  } checks[] = {
+      {"a file copied onto itself",
+       [&] {
+         return errorTextOf([&] {
+                  manager->copyFile(log, sameLog, true, nullptr);
+                }).find("the source itself") != std::string::npos;
+       }},
+      {"the folder under another spelling", [&] { return isSameDiskItem(source, sameFolder); }},
+      {"a file inside the folder", [&] { return isDiskItemWithin(sameLog, source); }},
+  };
+  int mistaken = 0;
+  for (int attempt = 0; attempt < 25 && mistaken == 0; ++attempt) {
+    for (const Check& check : checks) {
+      if (!check.knows()) {
+        ADD_FAILURE() << check.what << ": taken for another item at attempt " << attempt;
+        ++mistaken;
+      }
+    }
+  }
+  stop = true;
+  writer.join();
+  EXPECT_EQ(folder.read("top/src/a.txt"), "alpha");
+  EXPECT_EQ(folder.read("neighbour.txt"), "next door");
+}
+
 // The shell's item-id list names a folder or file as well as its path does, on either
 // side of a move.
 TEST(ManagerOnDisk, AShellIdSpellingOfTheSourceIsRefusedOnEitherSide) {
@@ -369,6 +426,52 @@ TEST(ManagerOnDisk, ATreeTooDeepForTheRecycleBinIsCopiedAndKeptAndNothingElseIsT
   EXPECT_THROW(manager->deleteFile(uriOf(deepFile), true), CError);
   EXPECT_EQ(treeOf(folder.path("tree")), tree);
   EXPECT_EQ(treeOf(folder.path("outside")), outside);
+}
+
+// ---- Moving a file ----
+
+// A move copies the file and then deletes the source: a copy that a listener cancels
+// or that fails part way keeps the source, whether an old destination stands or not.
+TEST(ManagerOnDisk, AFileMoveEndedPartWayKeepsTheSourceAndTheOldDestination) {
+  struct Case {
+    const char* what;
+    std::function<bool(int64_t, int64_t)> answer;
+    int failAfterBlocks;
+    bool raises;
+  } cases[] = {
+      {"cancelled at the first block", [](int64_t, int64_t) { return false; }, -1, false},
+      {"cancelled at the last block", [](int64_t done, int64_t total) { return done < total; }, -1,
+       false},
+      {"a listener error", [](int64_t, int64_t) -> bool { throw CError(String("failed")); }, -1,
+       true},
+      {"the drive filling up", [](int64_t, int64_t) { return true; }, 2, true},
+  };
+  const std::string bytes(3 * 65536 + 5, 'n');
+  for (const Case& c : cases) {
+    for (bool overwrite : {true, false}) {
+      SCOPED_TRACE(std::string(c.what) + (overwrite ? ", over an old file" : ", a new file"));
+      TempFolder folder;
+      folder.write("source.bin", bytes);
+      folder.write("neighbour.txt", "next door");
+      if (overwrite) folder.write("moved.bin", "old bytes");
+      const Tree before = treeOf(folder.path(""));
+      P<CFileSystemManager> manager = make<CFileSystemManager>();
+      manager->registerFileSystem(make<win32::CFileSystem>(&steppingCopy));
+      P<ProgressListener> listener = make<ProgressListener>(c.answer);
+      bool moved = true;
+      steppingCopyFailsAfterBlocks = c.failAfterBlocks;
+      const std::string error = errorTextOf([&] {
+        moved = manager->moveFileWithProgress(folder.uri("source.bin"), folder.uri("moved.bin"),
+                                              overwrite, listener);
+      });
+      steppingCopyFailsAfterBlocks = -1;
+      EXPECT_EQ(error != "<no error>", c.raises) << error;
+      if (!c.raises) {
+        EXPECT_FALSE(moved) << "a move that did not happen is no success";
+      }
+      EXPECT_TRUE(treeOf(folder.path("")) == before) << "nothing made, nothing lost";
+    }
+  }
 }
 
 // ---- Replacing a folder ----

@@ -13,6 +13,7 @@
 #include "vemo/CException.h"
 #include "vemo/CFileSystemManager.h"
 #include "vemo/IFileSystemManager.h"
+#include "vemo/ISystem.h"
 #include "vemo/win32/CFileSystem.h"
 #include "vemo/win32/WinHandle.h"
 
@@ -109,22 +110,28 @@ class SmallDrive : public ::testing::Test {
 
 struct FileOperation {
   const char* what;
+  bool moves;  // the source goes once the file is in place
   std::function<void(const IURI* source, const IURI* destination, bool overwrite)> run;
 };
 
 // The copies and moves of one file, each as the callers reach it.
 std::vector<FileOperation> fileOperations() {
   return {
-      {"the file system's copy",
+      {"the file system's copy", false,
        [](const IURI* s, const IURI* d, bool o) {
          make<win32::CFileSystem>()->copyFile(s, d, o, nullptr);
        }},
-      {"the manager's copy",
+      {"the manager's copy", false,
        [](const IURI* s, const IURI* d, bool o) { wiredManager()->copyFile(s, d, o, nullptr); }},
-      {"the manager's move",
+      {"the manager's move", true,
        [](const IURI* s, const IURI* d, bool o) { wiredManager()->moveFile(s, d, o); }},
+      // The system facade moves a file to another volume itself.
+      {"the system's move", true,
+       [](const IURI* s, const IURI* d, bool o) {
+         getSystem()->moveFile(const_cast<IURI*>(s), const_cast<IURI*>(d), o);
+       }},
       // No file system serves "file" URIs here: the bytes go through the disk streams.
-      {"a copy through streams",
+      {"a copy through streams", false,
        [](const IURI* s, const IURI* d, bool o) {
          make<CFileSystemManager>()->copyFile(s, d, o, nullptr);
        }},
@@ -164,6 +171,7 @@ TEST_F(SmallDrive, AReplacedFileNeedsRoomForOneCopyOnly) {
     // The move's source goes to the recycle bin, where this process may have none.
     if (error.find("recycle bin") == std::string::npos) {
       EXPECT_EQ(error, "<no error>");
+      EXPECT_EQ(fs::exists(m_temp.path("source.bin")), !operation.moves);
     }
     Tree after = treeOf(m_folder);
     EXPECT_EQ(after.size(), 1u) << differences(after, Tree{{"old.bin", bytes}});

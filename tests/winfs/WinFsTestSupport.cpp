@@ -14,10 +14,49 @@
 #include "vemo/IPathes.h"
 #include "vemo/win32/CMessageWindow.h"
 #include "vemo/win32/Win32Error.h"
+#include "vemo/win32/WinHandle.h"
 
 namespace winfstest {
 
 using namespace vemo;
+
+int steppingCopyFailsAfterBlocks = -1;
+
+BOOL WINAPI steppingCopy(const wchar_t* from, const wchar_t* to, LPPROGRESS_ROUTINE progress,
+                         void* data, BOOL* cancel, DWORD flags) {
+  const int kBlock = 65536;
+  win32::WinHandle in(
+      CreateFileW(from, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  if (!in) return FALSE;
+  const DWORD creation = (flags & COPY_FILE_FAIL_IF_EXISTS) ? CREATE_NEW : CREATE_ALWAYS;
+  win32::WinHandle out(CreateFileW(to, GENERIC_WRITE, 0, nullptr, creation, 0, nullptr));
+  if (!out) return FALSE;
+  LARGE_INTEGER total;
+  GetFileSizeEx(in.get(), &total);
+  LARGE_INTEGER done = {};
+  std::string block(kBlock, '\0');
+  for (int blocks = 0;; ++blocks) {
+    if (blocks == steppingCopyFailsAfterBlocks) {
+      SetLastError(ERROR_DISK_FULL);
+      return FALSE;
+    }
+    DWORD read = 0;
+    DWORD written = 0;
+    if (!ReadFile(in.get(), &block[0], kBlock, &read, nullptr)) return FALSE;
+    if (read == 0) return TRUE;
+    if (!WriteFile(out.get(), block.data(), read, &written, nullptr)) return FALSE;
+    done.QuadPart += read;
+    const DWORD answer = progress ? progress(total, done, total, done, 1, CALLBACK_CHUNK_FINISHED,
+                                             in.get(), out.get(), data)
+                                  : PROGRESS_CONTINUE;
+    if (answer == PROGRESS_CANCEL || (cancel && *cancel)) {
+      out.reset();
+      DeleteFileW(to);
+      SetLastError(ERROR_REQUEST_ABORTED);
+      return FALSE;
+    }
+  }
+}
 
 String text(const std::string& utf8Text) {
   return String::fromUTF8(utf8Text.c_str(), static_cast<int>(utf8Text.size()));

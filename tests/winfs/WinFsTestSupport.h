@@ -1,15 +1,19 @@
 #pragma once
 #include <windows.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/TempFolder.h"
 #include "vemo/CException.h"
+#include "vemo/CObject.h"
 #include "vemo/IConstEnum.h"
+#include "vemo/ICopyProgressListener.h"
 #include "vemo/IURI.h"
 #include "vemo/P.h"
 #include "vemo/String.h"
@@ -37,6 +41,33 @@ vemo::P<vemo::IURI> uriOf(const std::string& text);
 std::vector<std::string> uriTexts(vemo::IConstEnum* uris);
 // The Windows path of a URI, as UTF-8.
 std::string pathOf(const vemo::IURI* uri);
+
+// A copy in blocks of 64 KB that calls the progress routine after each block, as
+// Windows does (Wine's CopyFileExW never calls it); after steppingCopyFailsAfterBlocks
+// blocks, when not negative, it stops with ERROR_DISK_FULL and leaves what it wrote, as a
+// drive that fills up does. A cancel removes the new file, as Windows does.
+extern int steppingCopyFailsAfterBlocks;
+BOOL WINAPI steppingCopy(const wchar_t* from, const wchar_t* to, LPPROGRESS_ROUTINE progress,
+                         void* data, BOOL* cancel, DWORD flags);
+
+// Answers each report with what the test chose and counts the reports.
+class ProgressListener : public vemo::CObject, public vemo::ICopyProgressListener {
+ public:
+  explicit ProgressListener(std::function<bool(int64_t, int64_t)> answer)
+      : m_answer(std::move(answer)) {}
+  bool onProgress(int64_t bytesDone, int64_t bytesTotal) override {
+    ++calls;
+    lastDone = bytesDone;
+    lastTotal = bytesTotal;
+    return m_answer(bytesDone, bytesTotal);
+  }
+  int calls = 0;
+  int64_t lastDone = -1;
+  int64_t lastTotal = -1;
+
+ private:
+  std::function<bool(int64_t, int64_t)> m_answer;
+};
 
 // The system's text for a Windows error code, as UTF-8.
 std::string systemMessage(DWORD code);

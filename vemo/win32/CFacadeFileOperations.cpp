@@ -4,8 +4,10 @@
 
 #include "vemo/CFileError.h"
 #include "vemo/CFileNotFoundError.h"
+#include "vemo/CFileSystemManager.h"
 #include "vemo/CInvalidArgError.h"
 #include "vemo/CMethodNotImplementedError.h"
+#include "vemo/CMoveLeftoverError.h"
 #include "vemo/IPathes.h"
 #include "vemo/IStringLocalizer.h"
 #include "vemo/WideText.h"
@@ -150,20 +152,46 @@ void CFacadeFileOperations::moveFile(const IURI* source, const IURI* destination
   const String to = localPath(destination);
   if (from.isNull() || to.isNull()) throw CInvalidArgError();
   if (listener) listener->onProgress(0, size);
-  // Replacing happens inside the one move, so a move that fails leaves the destination.
-  const DWORD flags = MOVEFILE_COPY_ALLOWED | (overwrite ? MOVEFILE_REPLACE_EXISTING : 0);
-  if (!moveBy(from, to, flags)) {
-    throwMoveFailed(kMoveFileFailedKey, kMoveFileFailedText, source, destination);
+  // On one volume replacing happens inside the one rename, so a move that fails leaves
+  // the destination.
+  const DWORD flags = overwrite ? MOVEFILE_REPLACE_EXISTING : 0;
+  if (!moveBy(from, to, m_ownFileSystem ? flags : flags | MOVEFILE_COPY_ALLOWED)) {
+    if (!m_ownFileSystem || GetLastError() != ERROR_NOT_SAME_DEVICE) {
+      throwMoveFailed(kMoveFileFailedKey, kMoveFileFailedText, source, destination);
+    }
+    moveToOtherVolume(source, destination, overwrite);
   }
   if (listener) listener->onProgress(size, size);
 }
 
-void CFacadeFileOperations::deleteAside(const String& aside) {
+// Windows would copy onto the destination itself, which a copy that fails part way
+// leaves cut off; the own file system's copy fills a new file beside it and gives it the
+// destination's name only once it is whole. The source goes once the copy is in place.
+void CFacadeFileOperations::moveToOtherVolume(const IURI* source, const IURI* destination,
+                                              bool overwrite) {
+  try {
+    m_ownFileSystem->copyFile(source, destination, overwrite, nullptr);
+  } catch (const CFileError&) {
+    throwMoveFailed(kMoveFileFailedKey, kMoveFileFailedText, source, destination);
+  }
+  if (!m_ownFileSystem->deleteFile(source, false)) {
+    throwMoveFailed(kMoveFileFailedKey, kMoveFileFailedText, source, destination);
+  }
+}
+
+P<IURI> CFacadeFileOperations::asideURI(const String& aside) {
   const DWORD attributes = GetFileAttributesW(toWideText(aside).c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-    m_facade.deleteFolderTree(m_facade.pathToURI(aside + "\\"));
+  const bool folder =
+      attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+  return m_facade.pathToURI(folder ? aside + "\\" : aside);
+}
+
+void CFacadeFileOperations::deleteAside(const String& aside) {
+  const P<IURI> uri = asideURI(aside);
+  if (uri->isFolder()) {
+    m_facade.deleteFolderTree(uri);
   } else {
-    m_facade.deleteFile(m_facade.pathToURI(aside));
+    m_facade.deleteFile(uri);
   }
 }
 
@@ -190,10 +218,35 @@ void CFacadeFileOperations::moveFolder(const IURI* source, const IURI* destinati
     throwMoveFailed(kMoveFolderFailedKey, kMoveFolderFailedText, source, destination);
   }
   if (!moveBy(from, to, MOVEFILE_COPY_ALLOWED)) {
-    win32::renameBack(aside, to, m_move);
+    if (!win32::renameBack(aside, to, m_move)) {
+      const P<IURI> kept = asideURI(aside);
+      throw CFileError(CFileSystemManager::folderMoveText(CFileSystemManager::kMoveFolderKeptKey,
+                                                          CFileSystemManager::kMoveFolderKeptText,
+                                                          source, destination, kept),
+                       kept);
+    }
     throwMoveFailed(kMoveFolderFailedKey, kMoveFolderFailedText, source, destination);
   }
-  deleteAside(aside);
+  deleteAsideAfterMove(source, destination, aside);
+}
+
+// The folder has moved; what cannot be deleted of the old destination is named, with the
+// move, as left over.
+void CFacadeFileOperations::deleteAsideAfterMove(const IURI* source, const IURI* destination,
+                                                 const String& aside) {
+  String reason;
+  try {
+    deleteAside(aside);
+  } catch (const CException& error) {
+    reason = error.getDescription();
+  }
+  if (GetFileAttributesW(toWideText(aside).c_str()) == INVALID_FILE_ATTRIBUTES) return;
+  const P<IURI> leftover = asideURI(aside);
+  String text = CFileSystemManager::folderMoveText(CFileSystemManager::kMoveFolderLeftoverKey,
+                                                   CFileSystemManager::kMoveFolderLeftoverText,
+                                                   source, destination, leftover);
+  if (!reason.isNull()) text = text + " " + reason;
+  throw CMoveLeftoverError(text, leftover);
 }
 
 bool CFacadeFileOperations::deleteFile(const IURI* uri) {

@@ -23,8 +23,10 @@ namespace win32 {
 // tests and deletes, so that its own answers decide; the helper keeps no state beyond the pointers
 // it is given and takes no lock.
 //
-// Moves never lose an existing destination: a file replaces it in one step of Windows,
-// and a folder renames it aside first, restoring it when the move fails.
+// Moves never lose an existing destination: a file replaces it in one step of Windows
+// (to another volume, the own file system copies it beside the destination and renames
+// the whole copy into its place), and a folder renames it aside first, restoring it when
+// the move fails.
 class CFacadeFileOperations {
  public:
   // The move of Windows that the operations use: MoveFileExW's form.
@@ -57,7 +59,9 @@ class CFacadeFileOperations {
   void moveFile(const IURI* source, const IURI* destination, bool overwrite,
                 ICopyProgressListener* progress);
   // Replacing an existing "file" folder needs the own file system, which deletes the old
-  // one; without it CMethodNotImplementedError comes before anything moves.
+  // one; without it CMethodNotImplementedError comes before anything moves. An old
+  // destination that cannot get its name back raises a CFileError whose URI names it; one
+  // that cannot be deleted completely once the folder has moved, a CMoveLeftoverError.
   void moveFolder(const IURI* source, const IURI* destination, bool overwrite);
 
   // An empty URI gives false without asking anyone (the undoable forms pass it on).
@@ -79,8 +83,14 @@ class CFacadeFileOperations {
   IFileSystemManager& manager();
   String localPath(const IURI* uri);
   bool moveBy(const String& from, const String& to, DWORD flags);
+  void moveToOtherVolume(const IURI* source, const IURI* destination, bool overwrite);
+  // The URI of what was renamed aside: a folder URI for a folder.
+  P<IURI> asideURI(const String& aside);
   // Deletes what was renamed aside, a folder tree or a file.
   void deleteAside(const String& aside);
+  // After the move: CMoveLeftoverError naming what is left when the old destination
+  // cannot be deleted completely.
+  void deleteAsideAfterMove(const IURI* source, const IURI* destination, const String& aside);
 
   ISystem& m_facade;
   IFileSystem* m_ownFileSystem;

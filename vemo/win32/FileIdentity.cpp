@@ -16,11 +16,16 @@ namespace {
 
 const wchar_t kLongPathPrefix[] = L"\\\\?\\";
 
+// Readings of two items taken to tell whether a creation time that differs is the
+// items' own, before they count as one.
+const int kIdentityReadings = 3;
+
 // The volume and the index of an item, and its creation time; valid only when the item
 // could be opened. Wine gives files of Unix file systems it has no drive for one volume
 // serial (zero) and their inode numbers as indexes, which two such file systems share:
-// the creation time, which belongs to the item whatever name or link leads to it, tells
-// those apart. Its FILE_ID_INFO holds nothing more (the same serial, the inode number).
+// the creation time tells those apart. Its FILE_ID_INFO holds nothing more (the same
+// serial, the inode number). Where the Unix file system keeps no birth time, Wine gives
+// the last write time as the creation time, which changes while the item is written.
 struct DiskItemId {
   bool valid = false;
   DWORD volume = 0;
@@ -28,9 +33,12 @@ struct DiskItemId {
   DWORD indexLow = 0;
   FILETIME created = {};
 
-  bool operator==(const DiskItemId& other) const {
+  bool sameIndex(const DiskItemId& other) const {
     return valid && other.valid && volume == other.volume && indexHigh == other.indexHigh &&
-           indexLow == other.indexLow && created.dwLowDateTime == other.created.dwLowDateTime &&
+           indexLow == other.indexLow;
+  }
+  bool operator==(const DiskItemId& other) const {
+    return sameIndex(other) && created.dwLowDateTime == other.created.dwLowDateTime &&
            created.dwHighDateTime == other.created.dwHighDateTime;
   }
 };
@@ -94,19 +102,33 @@ std::wstring parentOf(const std::wstring& path) {
   return path.substr(0, end);
 }
 
+// Items whose volume and index agree are two only when their creation times differ
+// while the first stands still: read before and after the second, it is unchanged. An
+// item written to all the while counts as one with the other.
+bool isSameItemAt(const std::wstring& first, const std::wstring& second) {
+  for (int reading = 0; reading < kIdentityReadings; ++reading) {
+    const DiskItemId one = idOfPath(first);
+    const DiskItemId other = idOfPath(second);
+    if (!one.sameIndex(other)) return false;
+    if (one == other) return true;
+    if (idOfPath(first) == one) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool isExistingDiskItem(const IURI* uri) { return idOfPath(diskPathOf(uri)).valid; }
 
 bool isSameDiskItem(const IURI* a, const IURI* b) {
-  return idOfPath(diskPathOf(a)) == idOfPath(diskPathOf(b));
+  return isSameItemAt(diskPathOf(a), diskPathOf(b));
 }
 
 bool isDiskItemWithin(const IURI* inner, const IURI* outer) {
-  const DiskItemId outerId = idOfPath(diskPathOf(outer));
-  if (!outerId.valid) return false;
+  const std::wstring outerPath = diskPathOf(outer);
+  if (!idOfPath(outerPath).valid) return false;
   for (std::wstring path = diskPathOf(inner); !path.empty(); path = parentOf(path)) {
-    if (idOfPath(path) == outerId) return true;
+    if (isSameItemAt(outerPath, path)) return true;
   }
   return false;
 }

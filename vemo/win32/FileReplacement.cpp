@@ -33,6 +33,9 @@ const DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
 // longest pause between two tries.
 const DWORD kHeldTargetWaitMs = 2000;
 const DWORD kLongestPauseMs = 50;
+// What follows the target's name in a replacement file's name: the process id and a
+// number of its own.
+const char kReplacementSuffix[] = ".%d-%d.tmp";
 
 String widePathOf(IURI* uri) { return String::toWCharZ(uriToWindowsPath(uri, false)); }
 
@@ -62,6 +65,24 @@ bool replacementProcessOf(const std::wstring& name, const std::wstring& targetNa
   return true;
 }
 
+// The file name at the end of a path.
+std::wstring nameOf(const std::wstring& path) {
+  const size_t separator = path.find_last_of(L"\\/");
+  return separator == std::wstring::npos ? path : path.substr(separator + 1);
+}
+
+// The replacement file's path: the target's path with the suffix, or, shortened, with
+// the suffix in place of the end of the target's name, so that it is no longer than the
+// target's own name (and no longer in UTF-8 either), for a name too long to grow. A pair
+// of surrogates is never cut in two.
+std::wstring replacementPathOf(const std::wstring& targetPath, const std::wstring& suffix,
+                               bool shortened) {
+  if (!shortened) return targetPath + suffix;
+  size_t kept = targetPath.size() - suffix.size();
+  if (IS_HIGH_SURROGATE(targetPath[kept - 1])) --kept;
+  return targetPath.substr(0, kept) + suffix;
+}
+
 // Whether a process of the id still runs; one the system will not show counts as running.
 bool processRuns(DWORD pid) {
   if (pid == GetCurrentProcessId()) return true;
@@ -70,30 +91,43 @@ bool processRuns(DWORD pid) {
   return WaitForSingleObject(process.get(), 0) == WAIT_TIMEOUT;
 }
 
-// A new file beside the target, "NAME.<pid>-<n>.tmp", open for writing and shared with
-// nobody; what follows the target's path in its path in suffix.
+// A new file beside the target, "NAME.<pid>-<n>.tmp" (or, for a name too long to grow,
+// with that suffix in place of the name's end), open for writing and shared with nobody.
+// Gives the new file's path, and the suffix when it simply follows the target's path
+// (empty for a shortened name).
 win32::WinHandle createReplacement(const String& targetPath, DWORD attributes, IURI* target,
-                                   String& suffix) {
+                                   String& path, String& suffix) {
   static LONG counter = 0;
+  const std::wstring wideTarget = toWideText(targetPath);
+  bool shortened = false;
   for (;;) {
-    suffix = CStringFormat(String(".%d-%d.tmp"))
-                 .doInt(GetCurrentProcessId(), false)
-                 .doInt(InterlockedIncrement(&counter), true)
-                 .getResult();
-    const String wide = String::toWCharZ(targetPath + suffix);
+    const String formatted = CStringFormat(String(kReplacementSuffix))
+                                 .doInt(GetCurrentProcessId(), false)
+                                 .doInt(InterlockedIncrement(&counter), true)
+                                 .getResult();
+    const std::wstring wideSuffix = toWideText(formatted);
+    path = shortened ? fromWideText(replacementPathOf(wideTarget, wideSuffix, true))
+                     : targetPath + formatted;
+    suffix = shortened ? String() : formatted;
+    const String wide = String::toWCharZ(path);
     win32::WinHandle file(
         CreateFileW(unitsOf(wide), GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes, nullptr));
     if (file) return file;
     const DWORD error = GetLastError();
-    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
-      throwWin32Error(error, String(kCreateFailed), target);
+    if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
+    // The target's name may be too long to take the suffix.
+    if (!shortened && nameOf(wideTarget).size() > wideSuffix.size()) {
+      shortened = true;
+      continue;
     }
+    throwWin32Error(error, String(kCreateFailed), target);
   }
 }
 
 // The URI of the replacement file: the target's sibling, whose name is the target's
 // with the suffix, made without a path conversion where the target's form allows.
 P<IURI> replacementURI(IURI* target, const String& path, const String& suffix) {
+  if (suffix.isEmpty()) return windowsPathToURI(path);
   const P<IURI> sibling =
       CURI::SiblingMaker(CURI(*target)).make(target->getFileName() + suffix, false);
   return sibling ? sibling : windowsPathToURI(path);
@@ -140,9 +174,9 @@ void renameOver(const String& replacement, const String& target, IURI* targetUri
 
 P<IURI> createReplacementFile(IURI* target) {
   const String targetPath = uriToWindowsPath(target, false);
-  String suffix;
-  createReplacement(targetPath, FILE_ATTRIBUTE_NORMAL, target, suffix);
-  return windowsPathToURI(targetPath + suffix);
+  String path, suffix;
+  createReplacement(targetPath, FILE_ATTRIBUTE_NORMAL, target, path, suffix);
+  return windowsPathToURI(path);
 }
 
 void replaceFileWith(IURI* target, IURI* replacement) {
@@ -186,10 +220,9 @@ void removeStaleReplacementFiles(IURI* target) {
 void replaceFileContents(IURI* target, const std::function<void(IOutStream* stream)>& write) {
   const String targetPath = uriToWindowsPath(target, false);
   const String wideTarget = String::toWCharZ(targetPath);
-  String suffix;
+  String path, suffix;
   win32::WinHandle file =
-      createReplacement(targetPath, attributesToKeep(wideTarget, target), target, suffix);
-  const String path = targetPath + suffix;
+      createReplacement(targetPath, attributesToKeep(wideTarget, target), target, path, suffix);
   const String widePath = String::toWCharZ(path);
   try {
     P<IOutStream> stream =
