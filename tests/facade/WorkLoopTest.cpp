@@ -78,10 +78,10 @@ TEST(WorkLoopPass, ActionsPostedByAnotherThreadDuringAPassWaitForTheNextPass) {
   });
 }
 
-// An action that runs a pass itself: the nested pass takes what another thread queued
-// meanwhile and what that posts here; after it the outer pass takes this thread's posts
-// again.
-TEST(WorkLoopPass, ANestedPassRunsTheQueueOfItsOwnTimeAndTheOuterPassGoesOn) {
+// An action that runs a pass itself: the nested pass goes on with the outer pass's batch,
+// then takes what another thread queued meanwhile and what that posts here; after it the
+// outer pass takes this thread's posts again.
+TEST(WorkLoopPass, ANestedPassGoesOnWithTheOuterBatchAndThenTheQueueOfItsOwnTime) {
   onOwnThread([] {
     P<CSystem> system = makeQuietFacade();
     Events events;
@@ -99,12 +99,69 @@ TEST(WorkLoopPass, ANestedPassRunsTheQueueOfItsOwnTimeAndTheOuterPassGoesOn) {
     system->postAction(nesting.get());
     system->postAction(make<CAction>([&] { events.push_back("queued before"); }).get());
     system->work();
-    const Events expected{"from elsewhere", "posted in the nested pass", "queued before",
+    const Events expected{"queued before", "from elsewhere", "posted in the nested pass",
                           "posted after it"};
     EXPECT_EQ(expected, events);
     system->work();
     EXPECT_EQ(expected, events) << "each action ran once";
   });
+}
+
+// One thread posts three actions, the third while the first runs a nested pass: they run
+// in the order that thread posted them.
+TEST(WorkLoopPass, ANestedPassKeepsTheOrderOfOneThreadsPosts) {
+  onOwnThread([] {
+    P<CSystem> system = makeQuietFacade();
+    Events events;
+    std::promise<void> bothPosted;
+    std::promise<void> firstRunning;
+    std::promise<void> thirdPosted;
+    P<CAction> second = make<CAction>([&] { events.push_back("second"); });
+    P<CAction> third = make<CAction>([&] { events.push_back("third"); });
+    P<CAction> first = make<CAction>([&] {
+      events.push_back("first");
+      firstRunning.set_value();
+      thirdPosted.get_future().wait();
+      system->work();
+    });
+    std::thread poster([&] {
+      system->postAction(first.get());
+      system->postAction(second.get());
+      bothPosted.set_value();
+      firstRunning.get_future().wait();
+      system->postAction(third.get());
+      thirdPosted.set_value();
+    });
+    bothPosted.get_future().wait();
+    system->work();
+    poster.join();
+    system->work();
+    EXPECT_EQ((Events{"first", "second", "third"}), events);
+  });
+}
+
+// An action that waits for another by running passes itself, as a modal loop does, sees
+// the other run: one queued behind it before the pass, or one it posts itself.
+TEST(WorkLoopPass, AnActionWaitingInNestedPassesSeesTheActionsQueuedBehindIt) {
+  for (bool postedByTheWaiter : {false, true}) {
+    SCOPED_TRACE(postedByTheWaiter ? "posted by the waiting action" : "queued behind it");
+    onOwnThread([postedByTheWaiter] {
+      P<CSystem> system = makeQuietFacade();
+      bool awaitedRan = false;
+      int nestedPasses = 0;
+      P<CAction> awaited = make<CAction>([&] { awaitedRan = true; });
+      system->postAction(make<CAction>([&] {
+                           if (postedByTheWaiter) system->postAction(awaited.get());
+                           for (; !awaitedRan && nestedPasses < 100; ++nestedPasses) {
+                             system->work();
+                           }
+                         }).get());
+      if (!postedByTheWaiter) system->postAction(awaited.get());
+      system->work();
+      EXPECT_TRUE(awaitedRan);
+      EXPECT_EQ(1, nestedPasses) << "the first nested pass runs it";
+    });
+  }
 }
 
 // A pass run by another thread while this thread's pass runs, and still running after it:
