@@ -3,6 +3,8 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <thread>
+#include <vector>
 
 #include "FacadeTestSupport.h"
 
@@ -162,6 +164,39 @@ TEST(WorkLoopPass, AnActionWaitingInNestedPassesSeesTheActionsQueuedBehindIt) {
       EXPECT_EQ(1, nestedPasses) << "the first nested pass runs it";
     });
   }
+}
+
+// Eight threads post at once while this thread runs passes: every action runs once, on
+// this thread, and each thread's actions in the order it posted them.
+TEST(WorkLoopPass, ActionsOfManyPostingThreadsRunOnceEachInTheirThreadsOrder) {
+  onOwnThreadWithin(kLoopLimitSeconds, "the run of every action posted", [] {
+    P<CSystem> system = makeQuietFacade();
+    const int kThreads = 8;
+    const int kEach = 2000;
+    const std::thread::id loopThread = std::this_thread::get_id();
+    std::vector<std::vector<int>> ran(kThreads);
+    int elsewhere = 0;
+    std::atomic<int> finished{0};
+    std::vector<std::thread> posters;
+    for (int t = 0; t < kThreads; ++t) {
+      posters.emplace_back([&, t] {
+        for (int i = 0; i < kEach; ++i) {
+          system->postAction(make<CAction>([&, t, i] {
+                               if (std::this_thread::get_id() != loopThread) ++elsewhere;
+                               ran[t].push_back(i);
+                             }).get());
+        }
+        ++finished;
+      });
+    }
+    while (finished < kThreads) system->work();
+    for (std::thread& poster : posters) poster.join();
+    system->work();
+    EXPECT_EQ(0, elsewhere);
+    std::vector<int> inOrder(kEach);
+    for (int i = 0; i < kEach; ++i) inOrder[i] = i;
+    for (int t = 0; t < kThreads; ++t) EXPECT_EQ(inOrder, ran[t]) << "thread " << t;
+  });
 }
 
 // A pass run by another thread while this thread's pass runs, and still running after it:
