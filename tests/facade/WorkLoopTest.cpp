@@ -654,6 +654,36 @@ TEST(WorkLoopListeners, HandlersAndListenersAreCalledWithoutTheFacadesLock) {
   });
 }
 
+// A message taken by processPendingMessage, as a modal loop of the caller's takes them, is
+// handled without the facade's lock too: a handler whose wait for another thread's call
+// ends by the deadline has not held the other thread off.
+TEST(WorkLoopListeners, AMessageTakenOneByOneIsHandledWithoutTheFacadesLock) {
+  onOwnThreadWithin(kLoopLimitSeconds, "a handler that waits for another thread", [] {
+    P<CSystem> system = make<CSystem>();
+    QuietTimer quiet(system.get());
+    const UINT probe = WM_APP + 33;
+    bool handled = false;
+    bool otherCallEnded = false;
+    // Ends after the pump has let the lock go, also when the handler held it.
+    std::future<void> other;
+    P<CMessageHandler> handler = make<CMessageHandler>([&](MSG& message) {
+      if (message.message != probe) return false;
+      other = std::async(std::launch::async, [&system] { system->getInterval(); });
+      otherCallEnded =
+          other.wait_for(std::chrono::seconds(kLoopLimitSeconds / 2)) == std::future_status::ready;
+      handled = true;
+      return true;
+    });
+    system->addMessageHandler(handler.get());
+    PostThreadMessageW(GetCurrentThreadId(), probe, 0, 0);
+    while (system->processPendingMessage() && !handled) {
+    }
+    system->removeMessageHandler(handler.get());
+    EXPECT_TRUE(handled);
+    EXPECT_TRUE(otherCallEnded) << "the other thread waited for the facade's lock";
+  });
+}
+
 TEST(WorkLoopLifetime, DestructionFreesWhatTheFacadeHolds) {
   P<CObject> heldByCallback = make<CObject>();
   P<CIdleListener> heldListener = make<CIdleListener>([] {});

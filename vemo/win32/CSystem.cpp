@@ -361,7 +361,8 @@ void CSystem::processNextMessage() {
 }
 
 bool CSystem::processPendingMessage() {
-  MutexLock lock(m_lock.get());
+  // No lock around the message either: its handlers and the pass a timer message runs
+  // take and give it up themselves, and a lock held here would stay held through them.
   return pumpPendingMessage();
 }
 
