@@ -64,6 +64,8 @@ class ITimeManager : public virtual IBase {
   virtual int64_t fromUTCDateTime(DateTime& record) = 0;
   virtual int64_t getStandardOffset() = 0;
   virtual int64_t getUTCOffset(int64_t utc) = 0;
+  // A time before kEarliestTime or after kLatestTime, kNoTime among them, comes back as
+  // it went in (its offset is 0).
   virtual int64_t utcToLocal(int64_t utc) = 0;
   virtual int64_t localToUTC(int64_t local) = 0;
   // The texts of the time's own calendar fields; the empty string when Windows cannot

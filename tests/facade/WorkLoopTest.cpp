@@ -3,6 +3,8 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <thread>
+#include <vector>
 
 #include "FacadeTestSupport.h"
 
@@ -78,10 +80,10 @@ TEST(WorkLoopPass, ActionsPostedByAnotherThreadDuringAPassWaitForTheNextPass) {
   });
 }
 
-// An action that runs a pass itself: the nested pass takes what another thread queued
-// meanwhile and what that posts here; after it the outer pass takes this thread's posts
-// again.
-TEST(WorkLoopPass, ANestedPassRunsTheQueueOfItsOwnTimeAndTheOuterPassGoesOn) {
+// An action that runs a pass itself: the nested pass goes on with the outer pass's batch,
+// then takes what another thread queued meanwhile and what that posts here; after it the
+// outer pass takes this thread's posts again.
+TEST(WorkLoopPass, ANestedPassGoesOnWithTheOuterBatchAndThenTheQueueOfItsOwnTime) {
   onOwnThread([] {
     P<CSystem> system = makeQuietFacade();
     Events events;
@@ -99,11 +101,101 @@ TEST(WorkLoopPass, ANestedPassRunsTheQueueOfItsOwnTimeAndTheOuterPassGoesOn) {
     system->postAction(nesting.get());
     system->postAction(make<CAction>([&] { events.push_back("queued before"); }).get());
     system->work();
-    const Events expected{"from elsewhere", "posted in the nested pass", "queued before",
+    const Events expected{"queued before", "from elsewhere", "posted in the nested pass",
                           "posted after it"};
     EXPECT_EQ(expected, events);
     system->work();
     EXPECT_EQ(expected, events) << "each action ran once";
+  });
+}
+
+// One thread posts three actions, the third while the first runs a nested pass: they run
+// in the order that thread posted them.
+TEST(WorkLoopPass, ANestedPassKeepsTheOrderOfOneThreadsPosts) {
+  onOwnThread([] {
+    P<CSystem> system = makeQuietFacade();
+    Events events;
+    std::promise<void> bothPosted;
+    std::promise<void> firstRunning;
+    std::promise<void> thirdPosted;
+    P<CAction> second = make<CAction>([&] { events.push_back("second"); });
+    P<CAction> third = make<CAction>([&] { events.push_back("third"); });
+    P<CAction> first = make<CAction>([&] {
+      events.push_back("first");
+      firstRunning.set_value();
+      thirdPosted.get_future().wait();
+      system->work();
+    });
+    std::thread poster([&] {
+      system->postAction(first.get());
+      system->postAction(second.get());
+      bothPosted.set_value();
+      firstRunning.get_future().wait();
+      system->postAction(third.get());
+      thirdPosted.set_value();
+    });
+    bothPosted.get_future().wait();
+    system->work();
+    poster.join();
+    system->work();
+    EXPECT_EQ((Events{"first", "second", "third"}), events);
+  });
+}
+
+// An action that waits for another by running passes itself, as a modal loop does, sees
+// the other run: one queued behind it before the pass, or one it posts itself.
+TEST(WorkLoopPass, AnActionWaitingInNestedPassesSeesTheActionsQueuedBehindIt) {
+  for (bool postedByTheWaiter : {false, true}) {
+    SCOPED_TRACE(postedByTheWaiter ? "posted by the waiting action" : "queued behind it");
+    onOwnThread([postedByTheWaiter] {
+      P<CSystem> system = makeQuietFacade();
+      bool awaitedRan = false;
+      int nestedPasses = 0;
+      P<CAction> awaited = make<CAction>([&] { awaitedRan = true; });
+      system->postAction(make<CAction>([&] {
+                           if (postedByTheWaiter) system->postAction(awaited.get());
+                           for (; !awaitedRan && nestedPasses < 100; ++nestedPasses) {
+                             system->work();
+                           }
+                         }).get());
+      if (!postedByTheWaiter) system->postAction(awaited.get());
+      system->work();
+      EXPECT_TRUE(awaitedRan);
+      EXPECT_EQ(1, nestedPasses) << "the first nested pass runs it";
+    });
+  }
+}
+
+// Eight threads post at once while this thread runs passes: every action runs once, on
+// this thread, and each thread's actions in the order it posted them.
+TEST(WorkLoopPass, ActionsOfManyPostingThreadsRunOnceEachInTheirThreadsOrder) {
+  onOwnThreadWithin(kLoopLimitSeconds, "the run of every action posted", [] {
+    P<CSystem> system = makeQuietFacade();
+    const int kThreads = 8;
+    const int kEach = 2000;
+    const std::thread::id loopThread = std::this_thread::get_id();
+    std::vector<std::vector<int>> ran(kThreads);
+    int elsewhere = 0;
+    std::atomic<int> finished{0};
+    std::vector<std::thread> posters;
+    for (int t = 0; t < kThreads; ++t) {
+      posters.emplace_back([&, t] {
+        for (int i = 0; i < kEach; ++i) {
+          system->postAction(make<CAction>([&, t, i] {
+                               if (std::this_thread::get_id() != loopThread) ++elsewhere;
+                               ran[t].push_back(i);
+                             }).get());
+        }
+        ++finished;
+      });
+    }
+    while (finished < kThreads) system->work();
+    for (std::thread& poster : posters) poster.join();
+    system->work();
+    EXPECT_EQ(0, elsewhere);
+    std::vector<int> inOrder(kEach);
+    for (int i = 0; i < kEach; ++i) inOrder[i] = i;
+    for (int t = 0; t < kThreads; ++t) EXPECT_EQ(inOrder, ran[t]) << "thread " << t;
   });
 }
 
@@ -559,6 +651,36 @@ TEST(WorkLoopListeners, HandlersAndListenersAreCalledWithoutTheFacadesLock) {
     system->removeMessageHandler(handler.get());
     EXPECT_TRUE(handled);
     EXPECT_TRUE(listened);
+  });
+}
+
+// A message taken by processPendingMessage, as a modal loop of the caller's takes them, is
+// handled without the facade's lock too: a handler whose wait for another thread's call
+// ends by the deadline has not held the other thread off.
+TEST(WorkLoopListeners, AMessageTakenOneByOneIsHandledWithoutTheFacadesLock) {
+  onOwnThreadWithin(kLoopLimitSeconds, "a handler that waits for another thread", [] {
+    P<CSystem> system = make<CSystem>();
+    QuietTimer quiet(system.get());
+    const UINT probe = WM_APP + 33;
+    bool handled = false;
+    bool otherCallEnded = false;
+    // Ends after the pump has let the lock go, also when the handler held it.
+    std::future<void> other;
+    P<CMessageHandler> handler = make<CMessageHandler>([&](MSG& message) {
+      if (message.message != probe) return false;
+      other = std::async(std::launch::async, [&system] { system->getInterval(); });
+      otherCallEnded =
+          other.wait_for(std::chrono::seconds(kLoopLimitSeconds / 2)) == std::future_status::ready;
+      handled = true;
+      return true;
+    });
+    system->addMessageHandler(handler.get());
+    PostThreadMessageW(GetCurrentThreadId(), probe, 0, 0);
+    while (system->processPendingMessage() && !handled) {
+    }
+    system->removeMessageHandler(handler.get());
+    EXPECT_TRUE(handled);
+    EXPECT_TRUE(otherCallEnded) << "the other thread waited for the facade's lock";
   });
 }
 

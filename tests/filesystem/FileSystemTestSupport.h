@@ -50,6 +50,15 @@ const char kWidePartEndHex[] =
     "41000000"
     "1200";
 
+// The recycle bin's item under the desktop, and an entry of the bin of so many bytes (its
+// kind, find data that names a folder, zeros after), in hexadecimal.
+const char kRecycleBinHex[] = "1f0040f05f6481501b109f0800aa002f954e";
+inline std::string binEntryHex(size_t bytes) {
+  std::string hex = "0010";
+  hex.resize(2 * bytes, '0');
+  return hex;
+}
+
 // A string as UTF-8; the null string reads "<null>".
 std::string text(const String& s);
 // A URI's text; a null URI reads "<null>".

@@ -144,6 +144,7 @@ TEST(ShellIdURITest, ItemsTooShortForTheirKindAreRefused) {
   const std::string classId = fstest::kClassIdHex;
   const std::string fileFixed = fstest::kFileFixedHex;
   const std::string widePart = std::string(fstest::kWidePartStartHex) + fstest::kWidePartEndHex;
+  const std::string recycleBin = fstest::kRecycleBinHex;
   const std::string widePartUnended = std::string(fstest::kWidePartStartHex) + "41004200" + "1200";
   // A part whose size does not reach the item's end: the shell takes no UTF-16 part.
   std::string widePartOther = widePart;
@@ -210,15 +211,40 @@ TEST(ShellIdURITest, ItemsTooShortForTheirKindAreRefused) {
        "6100"
        "6200",
        false},
-      {"an applet whose display name has no end",
+      {"an applet whose display name has no end, before another item",
        "00"
        "00"
        "00000000"
        "0200"
        "0000"
        "6100"
-       "62",
+       "62"
+       "/abcd",
        false},
+      // The shell's own applets end their comment with the list's end.
+      {"an applet whose comment runs to the end of the list",
+       "00"
+       "00"
+       "00000000"
+       "0200"
+       "0400"
+       "6100"
+       "6200"
+       "63",
+       true},
+      {"an applet whose comment lies beyond the end of the list",
+       "00"
+       "00"
+       "00000000"
+       "0200"
+       "0600"
+       "6100"
+       "6200"
+       "63",
+       false},
+      // The find data of a deleted entry has other bytes where an applet has offsets.
+      {"an entry of the recycle bin", recycleBin + "/" + fstest::binEntryHex(595), true},
+      {"an entry of the recycle bin cut short", recycleBin + "/" + fstest::binEntryHex(594), false},
       {"one byte of an unknown kind", "ab", false},
       {"two bytes of an unknown kind", "abcd", true},
       {"a short item after a whole one", "1f" + classId + "/32", false},
@@ -364,3 +390,133 @@ TEST(ShellIdURITest, FileURIsPassAndOtherSchemesAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every list the shell gives for the items it lists in a folder and, down to the depth,
+// in the folders among them.
+void collectShellLists(IShellFolder* folder, const CItemIDList& base, int depth,
+                       std::vector<P<CItemIDList>>& lists) {
+  IEnumIDList* children = nullptr;
+  const SHCONTF flags = SHCONTF_FOLDERS | SHCONTF_NONFOLDERS | SHCONTF_INCLUDEHIDDEN;
+  if (folder->EnumObjects(nullptr, flags, &children) != S_OK || !children) return;
+  LPITEMIDLIST child = nullptr;
+  for (int taken = 0; taken < 200 && children->Next(1, &child, nullptr) == S_OK; ++taken) {
+    // Owns the child's list from here on.
+    const CItemIDList childList(child, false);
+    P<CItemIDList> list = make<CItemIDList>(base);
+    list->appendList(childList);
+    lists.push_back(list);
+    SFGAOF attributes = SFGAO_FOLDER;
+    LPCITEMIDLIST items[] = {child};
+    IShellFolder* sub = nullptr;
+    if (depth > 1 && SUCCEEDED(folder->GetAttributesOf(1, items, &attributes)) &&
+        (attributes & SFGAO_FOLDER) &&
+        SUCCEEDED(folder->BindToObject(child, nullptr, IID_IShellFolder,
+                                       reinterpret_cast<void**>(&sub)))) {
+      collectShellLists(sub, *list, depth - 1, lists);
+      sub->Release();
+    }
+  }
+  children->Release();
+}
+
+// The lists the desktop folder makes of parsing names.
+P<CItemIDList> parsedList(IShellFolder* desktop, const std::wstring& name) {
+  LPITEMIDLIST parsed = nullptr;
+  std::wstring buffer = name;
+  if (FAILED(desktop->ParseDisplayName(nullptr, nullptr, &buffer[0], nullptr, &parsed, nullptr)))
+    return nullptr;
+  return make<CItemIDList>(parsed, false);
+}
+
+}  // namespace
+
+// Lists the shell itself makes, of the desktop's items and what they hold (the computer's
+// drives, the recycle bin's entries), of the control panel's applets, of parsed paths with long and
+// short names and of class-id names, read back from their shell-id text as the same bytes.
+TEST(ShellIdURITest, ListsTheShellMakesRoundTripThroughShellIdURIs) {
+  CoInitialize(nullptr);
+  testsupport::TempFolder temp;
+  std::vector<std::wstring> names = {L"a",
+                                     L"ab",
+                                     L"abc.txt",
+                                     L"abcd.txt",
+                                     L"long name with spaces.text",
+                                     L"Gr\u00fc\u00dfe.txt",
+                                     L"sub folder",
+                                     L"UPPER.TXT"};
+  for (const std::wstring& name : names) {
+    const std::filesystem::path path = temp.path("") / name;
+    if (name == L"sub folder") {
+      std::filesystem::create_directories(path);
+    } else {
+      std::ofstream(path) << "x";
+    }
+  }
+  // An entry of the recycle bin of the test's own.
+  const std::filesystem::path deleted = temp.path("deleted.txt");
+  { std::ofstream(deleted) << "x"; }
+  const std::wstring from = deleted.wstring() + L'\0';
+  SHFILEOPSTRUCTW operation = {};
+  operation.wFunc = FO_DELETE;
+  operation.pFrom = from.c_str();
+  operation.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_SILENT | FOF_NOERRORUI;
+  ASSERT_EQ(SHFileOperationW(&operation), 0);
+  IShellFolder* desktop = nullptr;
+  ASSERT_TRUE(SUCCEEDED(SHGetDesktopFolder(&desktop)));
+  std::vector<P<CItemIDList>> lists;
+  collectShellLists(desktop, CItemIDList(), 2, lists);
+  for (int csidl : {CSIDL_CONTROLS, CSIDL_BITBUCKET}) {
+    P<CItemIDList> special = specialFolderItemIDList(csidl);
+    IShellFolder* folder = nullptr;
+    if (special && SUCCEEDED(desktop->BindToObject(special->getList(), nullptr, IID_IShellFolder,
+                                                   reinterpret_cast<void**>(&folder)))) {
+      collectShellLists(folder, *special, 1, lists);
+      folder->Release();
+    }
+  }
+  for (int csidl : {CSIDL_DRIVES, CSIDL_NETWORK, CSIDL_CONTROLS, CSIDL_PRINTERS, CSIDL_BITBUCKET,
+                    CSIDL_PERSONAL}) {
+    if (P<CItemIDList> special = specialFolderItemIDList(csidl)) lists.push_back(special);
+  }
+  const std::wstring folder = temp.path("").wstring();
+  std::vector<std::wstring> parsed = {L"C:\\", L"Z:\\", folder,
+                                      L"::{20D04FE0-3AEA-1069-A2D8-08002B30309D}",
+                                      L"::{20D04FE0-3AEA-1069-A2D8-08002B30309D}\\C:\\"};
+  for (const std::wstring& name : names) {
+    parsed.push_back(folder + L"\\" + name);
+    wchar_t shortPath[MAX_PATH];
+    if (GetShortPathNameW((folder + L"\\" + name).c_str(), shortPath, MAX_PATH)) {
+      parsed.push_back(shortPath);
+    }
+  }
+  for (const std::wstring& name : parsed) {
+    if (P<CItemIDList> list = parsedList(desktop, name)) lists.push_back(list);
+  }
+  desktop->Release();
+  ASSERT_GT(lists.size(), parsed.size());
+  // The kind that is an applet in the control panel and an entry in the recycle bin.
+  const std::string inBin = "shellid:/" + std::string(fstest::kRecycleBinHex) + "/00";
+  const std::string inControlPanel = "2020ec21ea3a6910a2dd08002b30309d/00";
+  int binEntries = 0;
+  int applets = 0;
+  for (const P<CItemIDList>& list : lists) {
+    const std::string shellId = text(itemIDListToShellIdURI(*list, false));
+    binEntries += shellId.compare(0, inBin.size(), inBin) == 0;
+    applets += shellId.find(inControlPanel) != std::string::npos;
+  }
+  EXPECT_GT(binEntries, 0);
+  EXPECT_GT(applets, 0);
+  for (const P<CItemIDList>& list : lists) {
+    for (bool folderForm : {false, true}) {
+      P<IURI> shellId = itemIDListToShellIdURI(*list, folderForm);
+      SCOPED_TRACE(text(shellId));
+      P<CItemIDList> back;
+      EXPECT_NO_THROW(back = uriToItemIDList(shellId));
+      if (back) {
+        EXPECT_EQ(itemsOf(*back), itemsOf(*list));
+      }
+    }
+  }
+}

@@ -16,6 +16,7 @@
 #include "../support/TestText.h"
 #include "vemo/CException.h"
 #include "vemo/CInvalidArgError.h"
+#include "vemo/CURI.h"
 #include "vemo/CWorkerManager.h"
 #include "vemo/IFileSystem.h"
 #include "vemo/TypeName.h"
@@ -156,8 +157,14 @@ TEST(NullArgumentsDeathTest, TheFacadesSlots) {
        doing([](Objects& o) { facade()->copyFile(nullptr, o.missingFolder, false); }), kRefused},
       {"copyFile without a listener, no destination",
        doing([](Objects& o) { facade()->copyFile(o.present, nullptr, false); }), kRefused},
-      {"makeLocalCopy, no folder",
+      // A local source is answered without the folder, which only a copy needs.
+      {"makeLocalCopy, no folder, a local source",
        [](Objects& o) { return answer(facade()->makeLocalCopy(nullptr, o.present, nullptr)); },
+       "an object"},
+      {"makeLocalCopy, no folder, a source to copy",
+       [](Objects&) {
+         return answer(facade()->makeLocalCopy(nullptr, make<CURI>(String("fake:/x")), nullptr));
+       },
        kRefused},
       {"makeLocalCopy, no source",
        [](Objects& o) {

@@ -189,6 +189,23 @@ TEST_F(TimeManagerTest, TimesBeyondTheCalendarAreShownAsItsNearerEnd) {
   EXPECT_NE(1899, got.year) << "local milliseconds";
 }
 
+// A time beyond the calendar, the marker among them, keeps its value through the zone
+// conversions: in a zone away from UTC their arithmetic would wrap the largest and the
+// smallest round to the other end. Shown, such a time has no date.
+TEST_F(TimeManagerTest, TimesBeyondTheCalendarPassTheZoneConversionsUnchanged) {
+  for (int64_t time : {kNoTime, INT64_MIN + 1, kEarliestTime - 1, kLatestTime + 1, INT64_MAX}) {
+    SCOPED_TRACE(time);
+    EXPECT_EQ(time, times->utcToLocal(time));
+    EXPECT_EQ(time, times->localToUTC(time));
+    EXPECT_EQ(0, times->getUTCOffset(time));
+    String date("x"), both("x");
+    times->formatDate(date, time);
+    times->formatDateTime(both, time);
+    EXPECT_TRUE(date.isEmpty());
+    EXPECT_TRUE(both.isEmpty());
+  }
+}
+
 TEST_F(TimeManagerTest, LocalTimesAgreeWithTheOffset) {
   const int64_t offset = times->getUTCOffset(kJuly2021Noon);
   EXPECT_EQ(kJuly2021Noon + offset, times->utcToLocal(kJuly2021Noon));

@@ -56,12 +56,19 @@ void callReportingFailure(const char* kind, const std::type_info& type, Call cal
   }
 }
 
+// The actions a pass runs and the place of the next one: taking an action is a step of
+// the place.
+struct ActionBatch {
+  std::vector<P<IAction>> actions;
+  size_t next = 0;
+};
+
 // The batch of actions a pass runs, marked on the thread that runs it for the time of the
-// run: what an action posts on that thread joins it. A nested pass marks its own batch
-// and leaves the outer one marked again when it ends.
+// run: what an action posts on that thread joins it, and a pass nested in one of its
+// actions goes on with it.
 class RunningBatch {
  public:
-  RunningBatch(const CSystem* system, std::vector<P<IAction>>& batch)
+  RunningBatch(const CSystem* system, ActionBatch& batch)
       : m_system(system), m_batch(&batch), m_outer(s_innermost) {
     s_innermost = this;
   }
@@ -70,7 +77,7 @@ class RunningBatch {
   RunningBatch& operator=(const RunningBatch&) = delete;
 
   // The batch the facade runs on the calling thread; null when it runs none there.
-  static std::vector<P<IAction>>* of(const CSystem* system) {
+  static ActionBatch* of(const CSystem* system) {
     for (const RunningBatch* run = s_innermost; run; run = run->m_outer) {
       if (run->m_system == system) return run->m_batch;
     }
@@ -79,12 +86,28 @@ class RunningBatch {
 
  private:
   const CSystem* m_system;
-  std::vector<P<IAction>>* m_batch;
+  ActionBatch* m_batch;
   const RunningBatch* m_outer;
   static thread_local const RunningBatch* s_innermost;
 };
 
 thread_local const RunningBatch* RunningBatch::s_innermost = nullptr;
+
+// Runs the batch on from its place, without the facade's lock.
+int runBatch(ActionBatch& batch, IMutex* lock) {
+  // Only this thread reads the batch or adds to it, so taking an action needs no lock.
+  LockReleased released(lock);
+  int count = 0;
+  while (batch.next < batch.actions.size()) {
+    P<IAction> action = std::move(batch.actions[batch.next++]);
+    callReportingFailure("action", typeid(*action), [&action] { action->execute(); });
+    ++count;
+  }
+  // The places run are dropped: a modal loop in an action may fill the batch for long.
+  batch.actions.clear();
+  batch.next = 0;
+  return count;
+}
 
 }  // namespace
 
@@ -184,20 +207,23 @@ void CSystem::runWorkers() {
 }
 
 int CSystem::runActions() {
-  if (m_actions.isEmpty()) return 0;
-  // The pass runs what is queued now; what other threads post meanwhile waits for the
-  // next pass, so a thread posting without pause cannot keep one pass running for ever.
-  std::vector<P<IAction>> batch = m_actions.takeAll();
-  RunningBatch running(this, batch);
-  // Only this thread reads the batch or adds to it, so taking an action needs no lock.
-  LockReleased released(m_lock.get());
-  int count = 0;
-  for (size_t i = 0; i < batch.size(); ++i) {
-    P<IAction> action = std::move(batch[i]);
-    callReportingFailure("action", typeid(*action), [&action] { action->execute(); });
-    ++count;
+  ActionBatch* outer = RunningBatch::of(this);
+  if (!outer) {
+    if (m_actions.isEmpty()) return 0;
+    // The pass runs what is queued now; what other threads post meanwhile waits for the
+    // next pass, so a thread posting without pause cannot keep one pass running for ever.
+    ActionBatch batch;
+    batch.actions = m_actions.takeAll();
+    RunningBatch running(this, batch);
+    return runBatch(batch, m_lock.get());
   }
-  return count;
+  // A pass nested in an action runs the rest of the outer pass's batch first and then
+  // what was queued since, so that actions keep their order of posting and an action that
+  // waits in nested passes for one queued behind it sees that one run.
+  std::vector<P<IAction>> queued = m_actions.takeAll();
+  outer->actions.reserve(outer->actions.size() + queued.size());
+  for (P<IAction>& action : queued) outer->actions.push_back(std::move(action));
+  return runBatch(*outer, m_lock.get());
 }
 
 void CSystem::callIdleCallbacks() {
@@ -335,7 +361,8 @@ void CSystem::processNextMessage() {
 }
 
 bool CSystem::processPendingMessage() {
-  MutexLock lock(m_lock.get());
+  // No lock around the message either: its handlers and the pass a timer message runs
+  // take and give it up themselves, and a lock held here would stay held through them.
   return pumpPendingMessage();
 }
 
@@ -343,8 +370,8 @@ void CSystem::postAction(IAction* action) {
   requireObject(action, "action", "postAction");
   // An action posted by one that runs joins the running pass; any other waits for the
   // next one. No lock: the running batch is the posting thread's own.
-  if (std::vector<P<IAction>>* batch = RunningBatch::of(this)) {
-    batch->push_back(P<IAction>(action));
+  if (ActionBatch* batch = RunningBatch::of(this)) {
+    batch->actions.push_back(P<IAction>(action));
   } else {
     m_actions.post(action);
   }

@@ -57,7 +57,7 @@ class CSystem : public CWorkerManager,
   static EXECUTION_STATE executionStateFor(int flags);
 
   // The message handlers from the last added to the first; true when one consumed it.
-  // The handlers are called with the facade's lock held, as the work-loop listeners are.
+  // Each handler is called without the facade's lock, as the workers and listeners are.
   virtual bool offerMessage(MSG& message);
 
   // Weak entries: a handler must be removed before it dies. The list changes under the
@@ -222,7 +222,8 @@ class CSystem : public CWorkerManager,
   // Stops the timer and destroys both windows. Under the lock.
   void destroyWindows();
   void runWorkers();
-  // Runs the actions queued when it is called and those they post on this thread.
+  // Runs the actions queued when it is called and those they post on this thread; a call
+  // nested in one of them first runs the rest of the outer call's actions.
   int runActions();
   void callIdleCallbacks();
   void callWorkLoopListeners();

@@ -72,6 +72,8 @@ bool isPastLatestRecord(const DateTime& r) {
   return false;
 }
 
+bool isInCalendar(int64_t time) { return time >= kEarliestTime && time <= kLatestTime; }
+
 int64_t clampedTime(int64_t time) {
   return time < kEarliestTime ? kEarliestTime : (time > kLatestTime ? kLatestTime : time);
 }
@@ -231,7 +233,10 @@ int64_t CTimeManager::getStandardOffset() {
 
 int64_t CTimeManager::getUTCOffset(int64_t utc) { return utcToLocal(utc) - utc; }
 
+// A time beyond the calendar has no zone offset; it is kept as it is, so that kNoTime
+// stays the marker and the arithmetic of the zone cannot overflow.
 int64_t CTimeManager::utcToLocal(int64_t utc) {
+  if (!isInCalendar(utc)) return utc;
   int64_t local;
   if (m_systemTimeToTzSpecificLocalTime && convertInstant(
                                                utc,
@@ -246,6 +251,7 @@ int64_t CTimeManager::utcToLocal(int64_t utc) {
 }
 
 int64_t CTimeManager::localToUTC(int64_t local) {
+  if (!isInCalendar(local)) return local;
   const TIME_ZONE_INFORMATION zone = currentZone();
   int64_t utc;
   if (m_tzSpecificLocalTimeToSystemTime &&
@@ -262,7 +268,7 @@ int64_t CTimeManager::localToUTC(int64_t local) {
 
 void CTimeManager::formatDate(String& result, int64_t time) {
   // A time beyond the calendar has no date, not that of the calendar's end.
-  if (time < kEarliestTime || time > kLatestTime) {
+  if (!isInCalendar(time)) {
     result = String();
     return;
   }

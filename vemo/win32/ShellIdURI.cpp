@@ -1,5 +1,6 @@
 #include "vemo/win32/ShellIdURI.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,24 @@ const uint8_t kAppletKind = 0x00;
 const size_t kAppletOffsetFields[] = {6, 8};
 const size_t kAppletNameStart = 10;
 
+// In the recycle bin the same kind holds the find data of a deleted entry and its name in
+// the bin; the bin takes no item shorter than the find data and two bytes more.
+const uint8_t kRecycleBinClassId[] = {0x40, 0xf0, 0x5f, 0x64, 0x81, 0x50, 0x1b, 0x10,
+                                      0x9f, 0x08, 0x00, 0xaa, 0x00, 0x2f, 0x95, 0x4e};
+const uint8_t kRootKind = 0x1F;
+const uint8_t kExtensionKind = 0x2E;
+const uint8_t kThirdClassIdKind = 0x70;
+const size_t kClassIdOffset = 2;
+const size_t kShortestBinEntry = 1 + sizeof(WIN32_FIND_DATAW) + 2;
+
+// Where an item stands: the data of the item before it in the list (its folder's last
+// item; null for an item of the desktop), and whether the list ends behind it.
+struct ItemPlace {
+  const uint8_t* parent;
+  size_t parentSize;
+  bool last;
+};
+
 // Folders and files may end in a second, UTF-16 part, found through the item's last two
 // bytes, its offset from the item's start. The shell reads the part's size at that offset
 // before it checks that the item can hold the part (an item shorter than its smallest
@@ -120,16 +139,27 @@ const ItemLayout* layoutOf(uint8_t kind) {
   return nullptr;
 }
 
-bool hasAppletTexts(const uint8_t* data, size_t size) {
+// The shell's own applets end their comment with the item, the list's end being its zero:
+// a text of the list's last item may run to the item's end.
+bool hasAppletTexts(const uint8_t* data, size_t size, bool last) {
   for (size_t field : kAppletOffsetFields) {
     const size_t start = kAppletNameStart + wordAt(data + field);
-    if (endOfText(data, size, start, 1) == 0) return false;
+    if (last ? start > size : endOfText(data, size, start, 1) == 0) return false;
   }
   return true;
 }
 
-bool isWholeItem(const uint8_t* data, size_t size) {
+bool isInRecycleBin(const ItemPlace& place) {
+  if (!place.parent || place.parentSize < kClassIdOffset + sizeof kRecycleBinClassId) return false;
+  const uint8_t kind = place.parent[0];
+  const bool classIdKind = kind == kRootKind || kind == kExtensionKind || kind == kThirdClassIdKind;
+  return classIdKind && std::memcmp(place.parent + kClassIdOffset, kRecycleBinClassId,
+                                    sizeof kRecycleBinClassId) == 0;
+}
+
+bool isWholeItem(const uint8_t* data, size_t size, const ItemPlace& place) {
   if (size == 0) return true;
+  if (data[0] == kAppletKind && isInRecycleBin(place)) return size >= kShortestBinEntry;
   const ItemLayout* layout = layoutOf(data[0]);
   if (!layout) return size >= kShortestKnownItem;
   if (size < layout->fixedBytes) return false;
@@ -141,18 +171,27 @@ bool isWholeItem(const uint8_t* data, size_t size) {
   if (data[0] >= kFirstWidePartKind && data[0] <= kLastWidePartKind) {
     return hasReadableWidePart(data, size);
   }
-  return data[0] != kAppletKind || hasAppletTexts(data, size);
+  return data[0] != kAppletKind || hasAppletTexts(data, size, place.last);
 }
 
-// Appends one item, its size field first, from the hexadecimal text of its data bytes.
-void appendItem(std::vector<uint8_t>& list, const std::wstring& hexDigits, const IURI* uri) {
+// Appends one item, its size field first, from the hexadecimal text of its data bytes;
+// the item before it starts at parentStart, or there is none when that is the list's size.
+void appendItem(std::vector<uint8_t>& list, size_t parentStart, const std::wstring& hexDigits,
+                bool last, const IURI* uri) {
   // An item whose size does not fit its 16-bit field would wrap into a malformed list.
   if (kSizeFieldBytes + hexDigits.size() / 2 > size_t(kLargestItem)) throw CURIFormatError(uri);
   P<IMemoryBlock> block = make<CMemoryBlock>(kSizeFieldBytes);
   decodeHex(String::fromWChar(hexDigits.c_str(), int(hexDigits.size())), block, kSizeFieldBytes);
   const uint8_t* item = block->getData();
   const size_t size = size_t(block->getSize());
-  if (!isWholeItem(item + kSizeFieldBytes, size - kSizeFieldBytes)) throw CURIFormatError(uri);
+  ItemPlace place = {nullptr, 0, last};
+  if (parentStart < list.size()) {
+    place.parent = list.data() + parentStart + kSizeFieldBytes;
+    place.parentSize = list.size() - parentStart - kSizeFieldBytes;
+  }
+  if (!isWholeItem(item + kSizeFieldBytes, size - kSizeFieldBytes, place)) {
+    throw CURIFormatError(uri);
+  }
   list.push_back(uint8_t(size & 0xFF));
   list.push_back(uint8_t(size >> 8));
   list.insert(list.end(), item + kSizeFieldBytes, item + size);
@@ -190,10 +229,14 @@ P<CItemIDList> uriToItemIDList(const IURI* uri) {
   // The items are gathered in one buffer and the list is made once, so the work grows
   // with the length of the text, not with the square of the number of items.
   std::vector<uint8_t> bytes;
+  size_t parentStart = 0;
   for (size_t start = 1;;) {
-    size_t slash = path.find(L'/', start);
-    appendItem(bytes, path.substr(start, slash == std::wstring::npos ? slash : slash - start), uri);
-    if (slash == std::wstring::npos) break;
+    const size_t slash = path.find(L'/', start);
+    const bool last = slash == std::wstring::npos;
+    const size_t itemStart = bytes.size();
+    appendItem(bytes, parentStart, path.substr(start, last ? slash : slash - start), last, uri);
+    if (last) break;
+    parentStart = itemStart;
     start = slash + 1;
   }
   bytes.insert(bytes.end(), kSizeFieldBytes, 0);

@@ -326,8 +326,9 @@ P<IURI> makeLocalCopy(ISystem& facade, const IURI* folder, const IURI* source,
                       ICopyProgressListener* progress, IFileSystemManager* manager,
                       const LocalCopyPacing& pacing) {
   requireObject(source, kSource, kMakeLocalCopyMethod);
-  requireObject(folder, kFolder, kMakeLocalCopyMethod);
+  // A local source is answered as it is: the folder is needed only for a copy.
   if (source->getScheme().equals("file")) return make<CURI>(*source);
+  requireObject(folder, kFolder, kMakeLocalCopyMethod);
   CMersenneTwisterRandomNumberGenerator random;
   facade.createFolder(const_cast<IURI*>(folder), false);
   IFileSystemManager& fileSystems = manager ? *manager : *getFileSystemManager();
