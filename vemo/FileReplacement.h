@@ -26,9 +26,9 @@ void discardFile(IURI* uri);
 void removeStaleReplacementFiles(IURI* target);
 // The whole rewrite: write fills a replacement file, which is flushed to the disk and
 // then takes the target's place as replaceFileWith puts it there. The new file keeps
-// the target's attributes (hidden, system and the like); a read-only target is refused
-// with CFileAccessDeniedError. When writing or replacing fails, the target stays as it
-// was, the replacement file is discarded and the error is raised.
+// the target's attributes (hidden, system and the like); a read-only target, and a
+// folder of the target's name, are refused with CFileAccessDeniedError. When writing or replacing
+// fails, the target stays as it was, the replacement file is discarded and the error is raised.
 void replaceFileContents(IURI* target, const std::function<void(IOutStream* stream)>& write);
 
 // Renames the file or folder of a "file" URI to a free name beside it, so that another

@@ -6,6 +6,7 @@
 
 #include "../support/TempFolder.h"
 #include "ValueStoresTestSupport.h"
+#include "vemo/CException.h"
 #include "vemo/CFileAccessDeniedError.h"
 #include "vemo/IValueStoreManager.h"
 
@@ -36,6 +37,21 @@ void makeStoreFile(const TempFolder& folder, const std::string& name) {
   P<IValueStore> store = getValueStoreManager()->createValueStore(folder.uri(name), 3);
   store->storeInt(String("a"), 1);
   store->commit();
+}
+
+// A commit of a change is refused as access denied, with a description that names the
+// file and holds the word saying why.
+void expectCommitRefused(const TempFolder& folder, const std::string& name, const char* why) {
+  try {
+    changeAndCommit(folder, name);
+    ADD_FAILURE() << name << ": no error";
+  } catch (const CFileAccessDeniedError& e) {
+    const std::string description = text(e.getDescription());
+    EXPECT_NE(description.find(why), std::string::npos) << description;
+    EXPECT_NE(description.find(name), std::string::npos) << description;
+  } catch (const CException& e) {
+    ADD_FAILURE() << name << ": " << text(e.getDescription());
+  }
 }
 
 int valueOf(const TempFolder& folder, const std::string& name) {
@@ -85,18 +101,25 @@ TEST(StoreFileAttributes, ReadOnlyFileIsRefused) {
       const std::string before = folder.read(name);
       ASSERT_TRUE(setAttributes(folder, name, attributes));
       const DWORD attributesBefore = attributesOf(folder, name);
-      try {
-        changeAndCommit(folder, name);
-        ADD_FAILURE() << name << ": no error";
-      } catch (const CFileAccessDeniedError& e) {
-        const std::string description = text(e.getDescription());
-        EXPECT_NE(description.find("read-only"), std::string::npos) << description;
-        EXPECT_NE(description.find(name), std::string::npos) << description;
-      }
+      expectCommitRefused(folder, name, "read-only");
       EXPECT_EQ(folder.read(name), before) << name;
       EXPECT_EQ(attributesOf(folder, name), attributesBefore) << name;
       EXPECT_EQ(filesIn(folder), 1) << name;
       ASSERT_TRUE(setAttributes(folder, name, FILE_ATTRIBUTE_NORMAL));
     }
+  }
+}
+
+// A folder that has the store file's name cannot be replaced by a file: the commit says
+// so at once, naming it, and the folder keeps what it holds.
+TEST(StoreFileAttributes, FolderOfTheFilesNameIsRefused) {
+  for (const char* name : kStoreFiles) {
+    TempFolder folder;
+    ASSERT_TRUE(CreateDirectoryW(folder.path(name).wstring().c_str(), nullptr)) << name;
+    folder.write(std::string(name) + "/inside.txt", "keep");
+    expectCommitRefused(folder, name, "folder");
+    EXPECT_NE(attributesOf(folder, name) & FILE_ATTRIBUTE_DIRECTORY, 0u) << name;
+    EXPECT_EQ(folder.read(std::string(name) + "/inside.txt"), "keep") << name;
+    EXPECT_EQ(filesIn(folder), 1) << name;
   }
 }

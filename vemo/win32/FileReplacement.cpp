@@ -23,6 +23,7 @@ namespace {
 const char kCreateFailed[] = "Error creating a replacement file: %ERRORDESC%";
 const char kReplaceFailed[] = "Error replacing the file: %ERRORDESC%";
 const char kReadOnlyTarget[] = "Error replacing the file '%URI%': the file is read-only.";
+const char kFolderTarget[] = "Error replacing the file '%URI%': a folder has its name.";
 // What a file's new content keeps of its attributes; the others (compression,
 // encryption, sparse data) belong to how the old content was kept. New content is
 // marked for the archive as every new file is.
@@ -134,10 +135,14 @@ P<IURI> replacementURI(IURI* target, const String& path, const String& suffix) {
 }
 
 // The attributes of the target that its new content keeps, for a new file of them. A
-// read-only target is refused: Windows would not let it be replaced.
+// read-only target is refused: Windows would not let it be replaced. So is a folder of
+// the target's name, which no file replaces, before a rename would wait for it in vain.
 DWORD attributesToKeep(const String& wideTarget, IURI* target) {
   const DWORD attributes = GetFileAttributesW(unitsOf(wideTarget));
   if (attributes == INVALID_FILE_ATTRIBUTES) return FILE_ATTRIBUTE_NORMAL;
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+    throw CFileAccessDeniedError(String(kFolderTarget), target);
+  }
   if (attributes & FILE_ATTRIBUTE_READONLY) {
     throw CFileAccessDeniedError(String(kReadOnlyTarget), target);
   }
