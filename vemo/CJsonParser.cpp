@@ -16,6 +16,7 @@
 #include "vemo/CVariantInt64.h"
 #include "vemo/CVariantNull.h"
 #include "vemo/CVariantString.h"
+#include "vemo/Cast.h"
 #include "vemo/IStringLocalizer.h"
 
 namespace vemo {
@@ -29,6 +30,9 @@ const char CJsonParser::kTooDeep[] = "nesting of objects and arrays too deep";
 const char CJsonParser::kOutOfRange[] = "number out of range";
 const char CJsonParser::kNoTextKey[] = "vemo.CJsonParser.noText";
 const char CJsonParser::kNoTextDefault[] = "JSON Parse Error in file '%FILE%': no text to read.";
+const char CJsonParser::kNotAnObjectKey[] = "vemo.CJsonParser.notAnObject";
+const char CJsonParser::kNotAnObjectDefault[] =
+    "JSON Parse Error in file '%FILE%': the document is an array, not an object.";
 
 class CJsonParser::DepthGuard {
  public:
@@ -56,11 +60,23 @@ P<IVariant> CJsonParser::parseFile(const P<IURI>& uri) {
   P<CTextFileReader> reader = make<CTextFileReader>(uri.get(), CTextFileReader::kUTF8);
   const String text = reader->getText();
   // Taken for an empty file, it would be written over by the next commit.
-  if (text.isEmpty() && reader->getEncodedByteCount() > 0) {
-    const String description = localize(String(kNoTextKey), String(kNoTextDefault));
-    throw CParseError(description.replace(String("%FILE%"), uri->getFileName()));
-  }
+  if (text.isEmpty() && reader->getEncodedByteCount() > 0)
+    throwFileError(kNoTextKey, kNoTextDefault, uri);
   return parse(text);
+}
+
+P<IVariant> CJsonParser::parseObjectFile(const P<IURI>& uri) {
+  P<IVariant> document = parseFile(uri);
+  // Taken for an empty store, it would be written over by the next commit too.
+  if (document && !cast<CVariantMap>(document)) {
+    throwFileError(kNotAnObjectKey, kNotAnObjectDefault, uri);
+  }
+  return document;
+}
+
+void CJsonParser::throwFileError(const char* key, const char* defaultText, const P<IURI>& uri) {
+  const String description = localize(String(key), String(defaultText));
+  throw CParseError(description.replace(String("%FILE%"), uri->getFileName()));
 }
 
 P<IVariant> CJsonParser::parseDocument(const P<IInStream>& stream) {

@@ -34,6 +34,9 @@ class CJsonParser : public CParserBase {
   // The error of a file that holds data but no text to read, "%FILE%" its name.
   static const char kNoTextKey[];
   static const char kNoTextDefault[];
+  // The error of a file whose document is an array where an object is wanted.
+  static const char kNotAnObjectKey[];
+  static const char kNotAnObjectDefault[];
 
   // An empty text gives null.
   P<IVariant> parse(const String& text);
@@ -41,9 +44,14 @@ class CJsonParser : public CParserBase {
   // (or one of a mark alone) gives null; data that decodes to no text at all (a zero
   // byte first, as UTF-16 without a mark may have) raises CParseError.
   P<IVariant> parseFile(const P<IURI>& uri);
+  // As parseFile, for a file that must hold an object (or nothing): an array raises
+  // CParseError naming the file.
+  P<IVariant> parseObjectFile(const P<IURI>& uri);
   P<IVariant> parseDocument(const P<IInStream>& stream);
 
  private:
+  [[noreturn]] static void throwFileError(const char* key, const char* defaultText,
+                                          const P<IURI>& uri);
   P<IVariant> parseCurrentInput();
   void skipToDocumentStart();
   P<IVariant> parseValue();

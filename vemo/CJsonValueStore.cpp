@@ -297,7 +297,9 @@ void CJsonValueStore::refresh() {
   // much as opening it; only a read that fails asks.
   try {
     P<CJsonParser> parser = make<CJsonParser>();
-    takeContent(parser->parseFile(m_uri));
+    // A store that may write refuses a file it cannot hold, which its commit would
+    // replace; one that only reads takes such a file as an empty store.
+    takeContent((m_mode & kModeWrite) ? parser->parseObjectFile(m_uri) : parser->parseFile(m_uri));
   } catch (const CException&) {
     if (getSystem()->fileExists(m_uri)) throw;
     m_map = make<CVariantMap>();

@@ -619,6 +619,25 @@ TEST(JsonValueStoreTest, DataWithoutTextIsRefusedByName) {
   }
 }
 
+// A store is an object: a store that may write would lose a file of an array to its
+// first commit, so it refuses the file; one that only reads sees an empty store.
+TEST(JsonValueStoreTest, AnArrayAtTheTopIsRefusedByNameForWriting) {
+  for (const std::string bytes : {"[1, 2, 3]", " [] "}) {
+    TempFolder folder;
+    folder.write("list.json", bytes);
+    try {
+      getValueStoreManager()->createValueStore(folder.uri("list.json"), kRW);
+      ADD_FAILURE() << "opened as a store: " << bytes;
+    } catch (const CParseError& error) {
+      EXPECT_EQ("JSON Parse Error in file 'list.json': the document is an array, not an object.",
+                narrow(error.getDescription()));
+    }
+    EXPECT_EQ(bytes, folder.read("list.json"));
+    EXPECT_EQ(1, filesIn(folder));
+    EXPECT_EQ("", joined(openStore(folder, kR, "list.json")->getValueNames())) << bytes;
+  }
+}
+
 // Invalid UTF-8 must neither crash nor hang; whatever it decodes to must print and
 // read back alike.
 const char* const kBadUtf8[] = {
