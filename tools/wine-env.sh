@@ -252,14 +252,16 @@ zeb2_prefix_processes() {
 # Starts the prefix's server from this shell, its error output appended to the file $1,
 # unless a server is already running: ZEB2_OWN_SERVER_PID is then the pid of the server
 # started here, or empty. The prefix's background services are started too (detached).
-# A caller stops only a server it started (zeb2_stop_own_server).
+# A caller stops only a server it started (zeb2_stop_own_server). With a second argument
+# the server ends that many seconds after its last program has ended; else it runs until
+# it is stopped.
 zeb2_start_own_server() {
   local log="$1" lock status
   ZEB2_OWN_SERVER_PID=""
   exec {lock}>"$ZEB2_SERVER_LOCK"
   flock "$lock"
   if ! zeb2_server_pid >/dev/null; then
-    wineserver -f -p </dev/null >>"$log" 2>&1 {lock}>&- &
+    wineserver -f "-p${2:-}" </dev/null >>"$log" 2>&1 {lock}>&- &
     local pid=$! tries=0
     # The server holds the prefix's lock once its socket exists.
     while [ ! -S "/proc/$pid/cwd/socket" ]; do
