@@ -20,6 +20,28 @@ zeb2_work_folder() {
   mktemp -d "${ZEB2_WORK_ROOT:-${TMPDIR:-/tmp}}/$1.XXXXXX"
 }
 
+# A GoogleTest program creates the file named by TEST_PREMATURE_EXIT_FILE when its tests
+# start and removes it when they have all run; other programs never create it. A program
+# that ends with the file still there stopped on the way, whatever its exit status (Wine
+# ends a program that loses its server in mid-call with 0).
+# zeb2_watch_tests_ending FOLDER: names a new such file in FOLDER for the programs started
+# after it. zeb2_tests_ended STATUS PROGRAM: STATUS as the return value, or, when the file
+# is still there, 1 (or STATUS if not 0) with a message.
+zeb2_watch_tests_ending() {
+  ZEB2_TESTS_RUNNING_FILE="$(mktemp "$1/zeb2-tests-running.XXXXXX")"
+  rm -f "$ZEB2_TESTS_RUNNING_FILE"
+  TEST_PREMATURE_EXIT_FILE="$(zeb2_winpath "$ZEB2_TESTS_RUNNING_FILE")"
+  export TEST_PREMATURE_EXIT_FILE
+}
+zeb2_tests_ended() {
+  local status="$1"
+  [ -e "$ZEB2_TESTS_RUNNING_FILE" ] || return "$status"
+  rm -f "$ZEB2_TESTS_RUNNING_FILE"
+  echo "$2 ended before its tests had all run (exit status $status)" >&2
+  [ "$status" -ne 0 ] || status=1
+  return "$status"
+}
+
 # The home folders the tests see, under the build folder (the same as the tests' own in
 # cmake/Wine.cmake): Wine keeps the recycle bin in XDG_DATA_HOME and links the prefix's
 # user folders to HOME when it makes the prefix.

@@ -74,6 +74,7 @@ server_gone() {
   exit 1
 }
 
+zeb2_watch_tests_ending "$folder"
 wine "$@" &
 program=$!
 while zeb2_alive "$program"; do
@@ -83,4 +84,4 @@ done
 status=0
 wait "$program" || status=$?
 zeb2_alive "$own_server" || server_gone
-exit "$status"
+zeb2_tests_ended "$status" "zone_run: $1" || exit
