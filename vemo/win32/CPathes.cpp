@@ -31,8 +31,6 @@ DWORD expandInto(const wchar_t* text, std::vector<wchar_t>& buffer) {
   return ExpandEnvironmentStringsW(text, buffer.data(), static_cast<DWORD>(buffer.size()));
 }
 
-bool isFileURI(const IURI* uri) { return uri->isScheme(String("file")) || !uri->hasScheme(); }
-
 bool startsWith(const std::wstring& text, const wchar_t* prefix) {
   return text.compare(0, wcslen(prefix), prefix) == 0;
 }
@@ -109,7 +107,7 @@ bool plainLocalPath(const IURI* uri, std::wstring& path) {
 // The paths compared by isURIWithin: decoded, separated and without dot segments as
 // the Windows path is made from them.
 String comparablePath(const IURI* uri) {
-  if (!isFileURI(uri)) return CURI::removeDotSegments(uri->getPath());
+  if (!isFileOrSchemelessURI(uri)) return CURI::removeDotSegments(uri->getPath());
   const String path = fromWideText(separatedPath(uri));
   return CURI::removeDotSegmentsBelowRoot(path, isOnHost(uri));
 }
@@ -121,7 +119,7 @@ String comparableHost(const IURI* uri) { return shareHostOf(uri).toLowerCase(); 
 String CPathes::uriToWindowsPath(const IURI* uri, bool passOtherSchemes) {
   if (!uri) return String(null);
   if (uri->isEmpty()) return String();
-  if (!isFileURI(uri)) return passOtherSchemes ? uri->toString() : String();
+  if (!isFileOrSchemelessURI(uri)) return passOtherSchemes ? uri->toString() : String();
   std::wstring plain;
   if (plainLocalPath(uri, plain)) return fromWideText(plain);
   std::wstring path = localPath(uri);
