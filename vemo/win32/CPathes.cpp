@@ -81,21 +81,19 @@ std::wstring localPath(const IURI* uri) {
   return toWideText(uri->getPath());
 }
 
-// The Windows path of a plain local "file" URI, one without a host whose raw path is a
-// drive path ("/C:/a/b") with nothing to decode, no backslash, NUL or dot segment and
-// no need of the long-path prefix: its units with "/" turned into "\\". False for any
-// other URI, which takes the general conversion; both give the same path.
+// The Windows path of a plain local "file" URI, one without a host whose decoded path
+// is a drive path ("/C:/a b/c") without NUL or dot segment and short enough to need no
+// long-path prefix: its units with "/" turned into "\\". False for any other URI, which
+// takes the general conversion; both give the same path.
 bool plainLocalPath(const IURI* uri, std::wstring& path) {
-  static const wchar_t kNeedsDecoding[] = {L'%', L'\\', L'\0'};
   if (isOnHost(uri)) return false;
-  path = toWideText(uri->getRawPath());
+  path = separatedPath(uri);
   const wchar_t drive = path.size() >= 4 ? path[1] : 0;
   const bool isDriveLetter = (drive >= L'A' && drive <= L'Z') || (drive >= L'a' && drive <= L'z');
   if (!isDriveLetter || path[0] != L'/' || path[2] != L':' || path[3] != L'/') {
     return false;
   }
-  if (path.find_first_of(kNeedsDecoding, 0, 3) != std::wstring::npos ||
-      path.find(L"/.") != std::wstring::npos ||
+  if (path.find(L'\0') != std::wstring::npos || path.find(L"/.") != std::wstring::npos ||
       path.size() - 1 >= static_cast<size_t>(CPathes::kLongPathLength)) {
     return false;
   }
