@@ -183,6 +183,12 @@ class Road {
 // The value store's roads over one document size: a load of a file holding the document,
 // and commits of stores holding it in both layouts, with their peers.
 class StoreRoads {
+  static void runPair(Road& road, Road& peer, bool roadFirst) {
+    if (roadFirst) road.run();
+    peer.run();
+    if (!roadFirst) road.run();
+  }
+
  public:
   StoreRoads(const BenchFolder& folder, size_t bytes, const char* label, int repeats)
       : m_document(DocumentMaker().make(bytes)),
@@ -221,14 +227,16 @@ class StoreRoads {
 
   size_t bytes() const { return m_document.size(); }
 
-  // One round: each road runs its repeats one call at a time, every call right after
-  // one of its peer's.
+  // One round: each road runs its repeats one call at a time, every call next to one of
+  // its peer's, the two taking turns at going first: the call right after a commit's
+  // flush meets a disk still busy with it.
   void run() {
     for (int i = 0; i < m_repeats; ++i) {
 #ifdef ZEB2_JSON_PEERS
-      for (Road* road : {&m_load, m_peerLoad.get()}) road->run();
-      for (Road* road : {&m_prettyCommit, m_peerPretty.get()}) road->run();
-      for (Road* road : {&m_compactCommit, m_peerCompact.get()}) road->run();
+      const bool storeFirst = i % 2 == 0;
+      runPair(m_load, *m_peerLoad, storeFirst);
+      runPair(m_prettyCommit, *m_peerPretty, storeFirst);
+      runPair(m_compactCommit, *m_peerCompact, storeFirst);
 #else
       for (Road* road : {&m_load, &m_prettyCommit, &m_compactCommit}) road->run();
 #endif

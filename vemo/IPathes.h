@@ -37,6 +37,9 @@ P<IPathes>* createPathes(P<IPathes>* out);
 // the empty text for none and for "localhost", which names this machine
 // (file://localhost/C:/a is the local C:\a).
 String shareHostOf(const IURI* uri);
+// Whether the URI is a "file" URI (the scheme in any case) or has no scheme, as the disk
+// paths and streams take it.
+bool isFileOrSchemelessURI(const IURI* uri);
 // Short cuts to the singleton's first two operations.
 String uriToWindowsPath(const IURI* uri, bool passOtherSchemes);
 P<IURI> windowsPathToURI(const String& path);

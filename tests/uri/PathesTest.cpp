@@ -26,6 +26,10 @@ struct ConversionCase {
 const ConversionCase kConversionCases[] = {
     {"drive path", "file:///C:/dir/a.txt", false, "C:\\dir\\a.txt"},
     {"drive root", "file:///C:/a", false, "C:\\a"},
+    {"drive letter in lower case", "file:///d:/x/y", false, "d:\\x\\y"},
+    {"names starting with a dot", "file:///C:/.dir/..x/.y", false, "C:\\.dir\\..x\\.y"},
+    {"dot segment at the end", "file:///C:/a/.", false, "C:\\a\\"},
+    {"dot segments after the drive", "file:///C:/./a/..", false, "C:\\"},
     {"UNC path", "file://server/share/a.txt", false, "\\\\server\\share\\a.txt"},
     {"folder keeps its trailing backslash", "file:///C:/dir/", false, "C:\\dir\\"},
     {"relative reference", "dir/a.txt", false, "dir\\a.txt"},
@@ -64,9 +68,10 @@ std::string repeated(char c, size_t n) { return std::string(n, c); }
 
 TEST(PathesTest, FileURIWithoutDriveOrShareIsRefused) {
   // Such a path would be taken relative to the process's current folder.
-  for (const char* text : {"file:///a.txt", "file:///%2E%2E/x.txt", "file:///", "file:/a",
-                           "file:///../C:/x", "file:////server/share/x", "file://server/../x",
-                           "file://server/%2E/x", "file:///C/x", "file:///CC:/x", "file:///C:x"}) {
+  for (const char* text :
+       {"file:///a.txt", "file:///%2E%2E/x.txt", "file:///", "file:/a", "file:///../C:/x",
+        "file:////server/share/x", "file://server/../x", "file://server/%2E/x", "file:///C/x",
+        "file:///CC:/x", "file:///C:x", "file:///1:/x", "file:///@:/x"}) {
     SCOPED_TRACE(text);
     CURI uri{String(text)};
     try {

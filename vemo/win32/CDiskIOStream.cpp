@@ -75,7 +75,7 @@ DWORD accessFlags(int access) {
 CDiskIOStream::CDiskIOStream(const IURI* uri, int shareMode, int creationMode, int access,
                              bool deleteOnClose)
     : m_uri(uri->clone()) {
-  if ((uri->hasScheme() && !uri->isScheme(String("file"))) || !uri->hasPath()) {
+  if (!isFileOrSchemelessURI(uri) || !uri->hasPath()) {
     throw CFileNotFoundError(uri);
   }
   DWORD share = shareFlags(shareMode);

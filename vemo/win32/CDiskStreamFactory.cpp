@@ -1,6 +1,7 @@
 #include "vemo/win32/CDiskStreamFactory.h"
 
 #include "vemo/CStreamManager.h"
+#include "vemo/IPathes.h"
 #include "vemo/win32/CDiskIOStream.h"
 #include "vemo/win32/CDiskInStream.h"
 #include "vemo/win32/CDiskOutStream.h"
@@ -8,9 +9,7 @@
 namespace vemo {
 namespace win32 {
 
-bool CDiskStreamFactory::handles(const IURI* uri) {
-  return uri->isScheme(String("file")) || !uri->hasScheme();
-}
+bool CDiskStreamFactory::handles(const IURI* uri) { return isFileOrSchemelessURI(uri); }
 
 P<IInStream> CDiskStreamFactory::tryOpenInStream(IURI* uri, int shareMode) {
   if (!handles(uri)) return nullptr;

@@ -31,8 +31,6 @@ DWORD expandInto(const wchar_t* text, std::vector<wchar_t>& buffer) {
   return ExpandEnvironmentStringsW(text, buffer.data(), static_cast<DWORD>(buffer.size()));
 }
 
-bool isFileURI(const IURI* uri) { return uri->isScheme(String("file")) || !uri->hasScheme(); }
-
 bool startsWith(const std::wstring& text, const wchar_t* prefix) {
   return text.compare(0, wcslen(prefix), prefix) == 0;
 }
@@ -83,10 +81,31 @@ std::wstring localPath(const IURI* uri) {
   return toWideText(uri->getPath());
 }
 
+// The Windows path of a plain local "file" URI, one without a host whose decoded path
+// is a drive path ("/C:/a b/c") without NUL or dot segment and short enough to need no
+// long-path prefix: its units with "/" turned into "\\". False for any other URI, which
+// takes the general conversion; both give the same path.
+bool plainLocalPath(const IURI* uri, std::wstring& path) {
+  if (isOnHost(uri)) return false;
+  path = separatedPath(uri);
+  const wchar_t drive = path.size() >= 4 ? path[1] : 0;
+  const bool isDriveLetter = (drive >= L'A' && drive <= L'Z') || (drive >= L'a' && drive <= L'z');
+  if (!isDriveLetter || path[0] != L'/' || path[2] != L':' || path[3] != L'/') {
+    return false;
+  }
+  if (path.find(L'\0') != std::wstring::npos || path.find(L"/.") != std::wstring::npos ||
+      path.size() - 1 >= static_cast<size_t>(CPathes::kLongPathLength)) {
+    return false;
+  }
+  path.erase(0, 1);
+  replaceAll(path, L'/', L'\\');
+  return true;
+}
+
 // The paths compared by isURIWithin: decoded, separated and without dot segments as
 // the Windows path is made from them.
 String comparablePath(const IURI* uri) {
-  if (!isFileURI(uri)) return CURI::removeDotSegments(uri->getPath());
+  if (!isFileOrSchemelessURI(uri)) return CURI::removeDotSegments(uri->getPath());
   const String path = fromWideText(separatedPath(uri));
   return CURI::removeDotSegmentsBelowRoot(path, isOnHost(uri));
 }
@@ -98,7 +117,9 @@ String comparableHost(const IURI* uri) { return shareHostOf(uri).toLowerCase(); 
 String CPathes::uriToWindowsPath(const IURI* uri, bool passOtherSchemes) {
   if (!uri) return String(null);
   if (uri->isEmpty()) return String();
-  if (!isFileURI(uri)) return passOtherSchemes ? uri->toString() : String();
+  if (!isFileOrSchemelessURI(uri)) return passOtherSchemes ? uri->toString() : String();
+  std::wstring plain;
+  if (plainLocalPath(uri, plain)) return fromWideText(plain);
   std::wstring path = localPath(uri);
   // A NUL would silently cut the path short in every Windows call.
   if (path.find(L'\0') != std::wstring::npos) throw CURIFormatError(uri);
