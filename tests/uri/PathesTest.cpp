@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 #include "../support/TempFolder.h"
@@ -65,6 +66,35 @@ TEST(PathesTest, URIToWindowsPath) {
 }
 
 std::string repeated(char c, size_t n) { return std::string(n, c); }
+
+// A plain drive path takes a shorter road than one with a dot segment; both must give
+// the same path. Random names after "C:/" are compared with the same names after "C:/./",
+// which the dot segment sends down the general road.
+TEST(PathesTest, PlainDrivePathsConvertAsTheGeneralRoadDoes) {
+  const char* const kPieces[] = {"a",   "Bc", " ",      "%20",      "%25", "%5C", "%2F", "%2E",
+                                 ".",   "..", "/",      "//",       "~",   "$",   "x.y", "z.",
+                                 "%00", "+",  "%C3%A9", "\xC3\xA9", ";",   "=",   "%3A", ":"};
+  std::mt19937 random(20261228);
+  std::uniform_int_distribution<int> count(0, 8);
+  std::uniform_int_distribution<size_t> pick(0, sizeof(kPieces) / sizeof(kPieces[0]) - 1);
+  const auto converted = [](const std::string& uriText) {
+    CURI uri{String(uriText.c_str())};
+    try {
+      return text(uriToWindowsPath(&uri, false));
+    } catch (const CURIFormatError&) {
+      return std::string("<refused>");
+    }
+  };
+  for (int round = 0; round < 4000; ++round) {
+    std::string tail;
+    for (int i = count(random); i > 0; --i) tail += kPieces[pick(random)];
+    for (const char* drive : {"C:", "d:"}) {
+      const std::string plain = std::string("file:///") + drive + "/" + tail;
+      const std::string general = std::string("file:///") + drive + "/./" + tail;
+      ASSERT_EQ(converted(plain), converted(general)) << plain;
+    }
+  }
+}
 
 TEST(PathesTest, FileURIWithoutDriveOrShareIsRefused) {
   // Such a path would be taken relative to the process's current folder.
