@@ -98,9 +98,12 @@ P<IVariant> CJsonParser::parseCurrentInput() {
 }
 
 void CJsonParser::forgetSharedValues() {
-  m_shared.clear();
-  m_sharedStrings.clear();
-  m_sharedDoubles.clear();
+  // Emptied tables still hold their buckets: fresh ones hold nothing of the buffer,
+  // which can then start over.
+  m_shared = decltype(m_shared)(&m_sharedMemory);
+  m_sharedStrings = decltype(m_sharedStrings)(&m_sharedMemory);
+  m_sharedDoubles = decltype(m_sharedDoubles)(&m_sharedMemory);
+  m_sharedMemory.release();
   m_sharedIntegers.clear();
   m_sharedBooleans[0] = nullptr;
   m_sharedBooleans[1] = nullptr;

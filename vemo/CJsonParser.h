@@ -1,5 +1,6 @@
 #pragma once
 #include <deque>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -86,9 +87,17 @@ class CJsonParser : public CParserBase {
   // Deques: growing one keeps the lists of the outer levels in place.
   std::deque<std::vector<CVariantMap::Member>> m_scratchMembers;
   std::deque<std::vector<P<IVariant>>> m_scratchItems;
-  std::unordered_map<std::wstring_view, String> m_shared;  // views into the input
-  std::unordered_map<std::wstring_view, P<IVariant>> m_sharedStrings;
-  std::unordered_map<std::wstring_view, P<IVariant>> m_sharedDoubles;  // by their text
+  // The tables of shared values live for one document: their entries come from a
+  // buffer of the parser's own and are given back all at once, so that a small
+  // document's tables cost no heap calls at all.
+  static const int kSharedMemoryBytes = 4096;
+  char m_sharedMemoryBuffer[kSharedMemoryBytes];
+  std::pmr::monotonic_buffer_resource m_sharedMemory{m_sharedMemoryBuffer, kSharedMemoryBytes};
+  std::pmr::unordered_map<std::wstring_view, String> m_shared{
+      &m_sharedMemory};  // views into the input
+  std::pmr::unordered_map<std::wstring_view, P<IVariant>> m_sharedStrings{&m_sharedMemory};
+  std::pmr::unordered_map<std::wstring_view, P<IVariant>> m_sharedDoubles{
+      &m_sharedMemory};                       // by their text
   std::vector<P<IVariant>> m_sharedIntegers;  // small integers, by value + kSmallestShared
   P<IVariant> m_sharedBooleans[2];
   P<IVariant> m_sharedNull;

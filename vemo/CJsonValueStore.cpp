@@ -102,11 +102,10 @@ bool holdsMap(const CVariantMap* tree, const CVariantMap* map) {
 }  // namespace
 
 CJsonValueStore::CJsonValueStore(const P<IURI>& uri, int mode)
-    : m_mode(mode),
-      m_depth(1),
-      m_uri(uri ? P<IURI>(uri->clone()) : nullptr),
-      m_map(make<CVariantMap>()) {
+    : m_mode(mode), m_depth(1), m_uri(uri ? P<IURI>(uri->clone()) : nullptr) {
+  // A read fills the map; a store without one starts empty.
   refresh();
+  if (!m_map) m_map = make<CVariantMap>();
 }
 
 CJsonValueStore::CJsonValueStore(const P<CVariantMap>& map, int mode, int depth)

@@ -11,7 +11,7 @@
 #include "vemo/CMemoryBlock.h"
 #include "vemo/CMemoryIOStream.h"
 #include "vemo/CString.h"
-#include "vemo/CUTF8String.h"
+#include "vemo/CUTF8CharEncoding.h"
 #include "vemo/Cast.h"
 #include "vemo/ISeekableStream.h"
 #include "vemo/IStreamManager.h"
@@ -89,6 +89,15 @@ inline bool isPlainAsciiWord(uint32_t word) {
   return ((word | ((word - 0x01010101u) & ~word)) & 0x80808080u) == 0;
 }
 
+// A copy of well-formed UTF-8 bytes in one allocation with its string object.
+String keptUTF8(const uint8_t* bytes, int byteLength, int characters) {
+  void* block = CString::allocateBlock(static_cast<size_t>(byteLength) + 1);
+  unsigned char* copy = CString::blockBytes(block);
+  std::memcpy(copy, bytes, byteLength);
+  copy[byteLength] = 0;
+  return String(CString::makeInBlock(block, byteLength, characters, getUTF8CharEncoding()));
+}
+
 // Well-formed UTF-8 is kept as it is, up to its first zero byte: a UTF-8 string (the
 // parsers read those fastest) whose characters are counted on the way. Other bytes go
 // through the string classes' own decoder.
@@ -113,7 +122,7 @@ String decodeUTF8(const uint8_t* data, int size) {
     i += length;
     ++characters;
   }
-  return String(make<CUTF8String>(data, i, characters, CString::kCopy));
+  return keptUTF8(data, i, characters);
 }
 
 String decodeByArgument(const uint8_t* data, int size, int encoding) {
@@ -153,11 +162,12 @@ String decode(uint8_t* data, int size, Decoding decoding, int encoding) {
   return decodeByArgument(data, size, encoding);
 }
 
-// The bytes from the stream's position to its end when it knows its size, else 0.
-int bytesLeftIn(IInStream* stream) {
+// The bytes from the stream's position to its end when it knows its size, else 0. A
+// stream just opened is at its start, which spares asking the system for the position.
+int bytesLeftIn(IInStream* stream, bool atStart) {
   ISeekableStream* seekable = cast<ISeekableStream>(stream);
   if (!seekable) return 0;
-  const int64_t left = seekable->getSize() - seekable->getPosition();
+  const int64_t left = seekable->getSize() - (atStart ? 0 : seekable->getPosition());
   return left > 0 && left < INT_MAX ? static_cast<int>(left) : 0;
 }
 
@@ -182,11 +192,11 @@ const char CTextFileReader::kNoMoreLinesText[] = "Error readline. No more lines 
 
 CTextFileReader::CTextFileReader(IURI* uri, int encoding)
     : m_input(openInStream(uri, kShareReadWrite)) {
-  readAll(encoding);
+  readAll(encoding, true);
 }
 
 CTextFileReader::CTextFileReader(IInStream* stream, int encoding) : m_input(stream) {
-  readAll(encoding);
+  readAll(encoding, false);
 }
 
 CTextFileReader::~CTextFileReader() {}
@@ -225,10 +235,10 @@ int CTextFileReader::getLineCount() {
 
 String CTextFileReader::getText() { return m_text; }
 
-void CTextFileReader::readAll(int encoding) {
+void CTextFileReader::readAll(int encoding, bool atStart) {
   // Room for all of a file at once, and one byte more: a write that fills the room
   // exactly makes a memory stream grow.
-  const int expected = bytesLeftIn(m_input);
+  const int expected = bytesLeftIn(m_input, atStart);
   P<IMemoryBlock> block = make<CMemoryBlock>();
   block->reserve(expected + 1);
   // A stream that tells its size is read in one piece, and one byte more is asked for:

@@ -41,7 +41,8 @@ class CTextFileReader : public CObject, public ITextFileReader {
   int getEncodedByteCount() const { return m_encodedByteCount; }
 
  private:
-  void readAll(int encoding);
+  // atStart: the stream was just opened here, so it stands at its start.
+  void readAll(int encoding, bool atStart);
   CStringLineTokenizerEnum* lines();
 
   String m_text;

@@ -261,6 +261,30 @@ TEST(JsonParserTest, ParserIsReusableAfterAFailure) {
   EXPECT_EQ(L"[2]", wide(printJson(parser->parse(String("[2]")), false)));
 }
 
+// A parser reused for many documents, each with many equal short texts and numbers
+// (more than its tables of shared values hold without growing), gives every document
+// its own values, none left over from the document before.
+TEST(JsonParserTest, ReusedParserGivesEachDocumentItsOwnSharedValues) {
+  P<CJsonParser> parser = make<CJsonParser>();
+  for (int document = 0; document < 4; ++document) {
+    const std::wstring word = L"w" + std::to_wstring(document);
+    std::wstring text = L"{";
+    for (int i = 0; i < 300; ++i) {
+      const std::wstring member = L"\"k" + std::to_wstring(i) + L"\":[\"" + word + L"\",\"" + word +
+                                  L"\"," + std::to_wstring(document) + L".5]";
+      text += (i ? L"," : L"") + member;
+    }
+    text += L"}";
+    const std::wstring printed = wide(printJson(parser->parse(fromWide(text)), false));
+    EXPECT_NE(std::wstring::npos, printed.find(L"\"k299\":[\"" + word + L"\",\"" + word + L"\"," +
+                                               std::to_wstring(document) + L".5]"));
+    for (int other = 0; other < 4; ++other) {
+      if (other == document) continue;
+      EXPECT_EQ(std::wstring::npos, printed.find(L"\"w" + std::to_wstring(other) + L"\""));
+    }
+  }
+}
+
 TEST(JsonParserTest, ParsesAStreamOfUtf16Units) {
   P<CJsonParser> parser = make<CJsonParser>();
   P<IVariant> value = parser->parseDocument(make<CStringInStream>(L"junk {\"a\": [true]} tail"));
