@@ -596,45 +596,42 @@ TEST(JsonValueStoreTest, FilesOfTheEdgeTable) {
   }
 }
 
-// Data that decodes to no text is no empty store: taken for one, it would be written over
-// by the first commit. The error names the file, and the file stays as it was.
-TEST(JsonValueStoreTest, DataWithoutTextIsRefusedByName) {
-  const std::string kNoText[] = {
-      std::string("\0{\"a\": 1}", 9),
-      std::string("\0{\0\"\0a\0\"\0:\0 \0001\0}", 16),
-      std::string("\xef\xbb\xbf\0{}", 6),
+// A file a store that may write cannot hold is no empty store: taken for one, it would
+// be written over by the first commit. The error names the file, and the file stays as
+// it was. Data that decodes to no text is refused for reading too; an array, which a
+// store that only reads sees as an empty store, only for writing.
+TEST(JsonValueStoreTest, FilesAStoreCannotHoldAreRefusedByName) {
+  const char kNoText[] = "JSON Parse Error in file 'settings.json': no text to read.";
+  const char kArray[] =
+      "JSON Parse Error in file 'settings.json': the document is an array, not an object.";
+  struct Case {
+    std::string bytes;
+    const char* description;
+    bool readableAsEmpty;
   };
-  for (const std::string& bytes : kNoText) {
+  const Case cases[] = {
+      {std::string("\0{\"a\": 1}", 9), kNoText, false},
+      {std::string("\0{\0\"\0a\0\"\0:\0 \0001\0}", 16), kNoText, false},
+      {std::string("\xef\xbb\xbf\0{}", 6), kNoText, false},
+      {"[1, 2, 3]", kArray, true},
+      {" [] ", kArray, true},
+  };
+  for (const Case& c : cases) {
     TempFolder folder;
-    folder.write("settings.json", bytes);
+    folder.write("settings.json", c.bytes);
     try {
       getValueStoreManager()->createValueStore(folder.uri("settings.json"), kRW);
-      ADD_FAILURE() << "opened as a store";
+      ADD_FAILURE() << "opened as a store: " << c.bytes;
     } catch (const CParseError& error) {
-      EXPECT_EQ("JSON Parse Error in file 'settings.json': no text to read.",
-                narrow(error.getDescription()));
+      EXPECT_EQ(c.description, narrow(error.getDescription()));
     }
-    EXPECT_EQ(bytes, folder.read("settings.json"));
+    EXPECT_EQ(c.bytes, folder.read("settings.json"));
     EXPECT_EQ(1, filesIn(folder));
-  }
-}
-
-// A store is an object: a store that may write would lose a file of an array to its
-// first commit, so it refuses the file; one that only reads sees an empty store.
-TEST(JsonValueStoreTest, AnArrayAtTheTopIsRefusedByNameForWriting) {
-  for (const std::string bytes : {"[1, 2, 3]", " [] "}) {
-    TempFolder folder;
-    folder.write("list.json", bytes);
-    try {
-      getValueStoreManager()->createValueStore(folder.uri("list.json"), kRW);
-      ADD_FAILURE() << "opened as a store: " << bytes;
-    } catch (const CParseError& error) {
-      EXPECT_EQ("JSON Parse Error in file 'list.json': the document is an array, not an object.",
-                narrow(error.getDescription()));
+    if (c.readableAsEmpty) {
+      EXPECT_EQ("", joined(openStore(folder, kR, "settings.json")->getValueNames())) << c.bytes;
+    } else {
+      EXPECT_THROW(openStore(folder, kR, "settings.json"), CParseError) << c.bytes;
     }
-    EXPECT_EQ(bytes, folder.read("list.json"));
-    EXPECT_EQ(1, filesIn(folder));
-    EXPECT_EQ("", joined(openStore(folder, kR, "list.json")->getValueNames())) << bytes;
   }
 }
 
