@@ -88,8 +88,8 @@ static P<ICharEncoding>* createCPCharEncoding(P<ICharEncoding>* out) {
 }
 
 P<ICharEncoding>& getCPCharEncoding() {
-  static char tag = 0;
-  return registeredEncoding(&tag, &createCPCharEncoding);
+  static std::atomic<P<ICharEncoding>*> cache{nullptr};
+  return registeredEncoding(cache, &createCPCharEncoding);
 }
 
 }  // namespace vemo

@@ -39,9 +39,9 @@ int CCharEncoding::decodeCharsBackwards(int* codePoints, int max, int* count, co
   return pos;
 }
 
-P<ICharEncoding>& registeredEncoding(const void* key,
+P<ICharEncoding>& registeredEncoding(std::atomic<P<ICharEncoding>*>& cache,
                                      P<ICharEncoding>* (*creator)(P<ICharEncoding>*)) {
-  return *getGlobalObjFactory()->getOrCreate<ICharEncoding>(key, creator);
+  return cachedRegistryEntry<ICharEncoding>(cache, creator);
 }
 
 }  // namespace vemo

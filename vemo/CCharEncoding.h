@@ -1,4 +1,6 @@
 #pragma once
+#include <atomic>
+
 #include "vemo/CObject.h"
 #include "vemo/ICharEncoding.h"
 #include "vemo/P.h"
@@ -40,8 +42,8 @@ class CCharEncoding : public CObject, public ICharEncoding {
   }
 };
 
-// The registry's encoding singleton under key, made by creator on first use.
-P<ICharEncoding>& registeredEncoding(const void* key,
+// The registry's encoding singleton kept in cache, made by creator on first use.
+P<ICharEncoding>& registeredEncoding(std::atomic<P<ICharEncoding>*>& cache,
                                      P<ICharEncoding>* (*creator)(P<ICharEncoding>*));
 
 // The body of every encoding's creator: one new object of the class.

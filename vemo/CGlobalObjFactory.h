@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <deque>
 #include <map>
 
@@ -85,13 +86,27 @@ P<CGlobalObjFactory>& getGlobalObjFactory();
 // True once the registry's teardown has begun (for code that runs during unload).
 bool isGlobalObjFactoryDestroyed();
 
+// The registry's entry under the cache's address, made by creator on first use. The
+// cache keeps the entry's place, which stays put until the registry's teardown, so that
+// later calls skip the locked look-up; from the teardown on they take the registry's
+// own road, which raises.
+template <class T>
+P<T>& cachedRegistryEntry(std::atomic<P<T>*>& cache, P<T>* (*creator)(P<T>*)) {
+  P<T>* box = cache.load(std::memory_order_acquire);
+  if (!box || isGlobalObjFactoryDestroyed()) {
+    box = getGlobalObjFactory()->getOrCreate<T>(&cache, creator);
+    cache.store(box, std::memory_order_release);
+  }
+  return *box;
+}
+
 // The body of a singleton's accessor: the object its creator made on first use. Each
-// pair of interface and creator has a tag of its own. An accessor defined apart from
+// pair of interface and creator has a key of its own. An accessor defined apart from
 // its creator calls the creator by name, so a test module can count its calls.
 template <class T, P<T>* (*Creator)(P<T>*)>
 P<T>& singletonOf() {
-  static char tag = 0;
-  return *getGlobalObjFactory()->getOrCreate<T>(&tag, Creator);
+  static std::atomic<P<T>*> cache{nullptr};
+  return cachedRegistryEntry<T>(cache, Creator);
 }
 
 }  // namespace vemo

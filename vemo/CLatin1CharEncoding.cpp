@@ -81,8 +81,8 @@ static P<ICharEncoding>* createLatin1CharEncoding(P<ICharEncoding>* out) {
 }
 
 P<ICharEncoding>& getLatin1CharEncoding() {
-  static char tag = 0;
-  return registeredEncoding(&tag, &createLatin1CharEncoding);
+  static std::atomic<P<ICharEncoding>*> cache{nullptr};
+  return registeredEncoding(cache, &createLatin1CharEncoding);
 }
 
 }  // namespace vemo

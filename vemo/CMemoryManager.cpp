@@ -94,9 +94,8 @@ P<CMemoryManager>* createMemoryManager(P<CMemoryManager>* out) {
 }
 
 P<CMemoryManager>& getMemoryManager() {
-  static char tag = 0;
-  P<CGlobalObjFactory> registry = getGlobalObjFactory();
-  return *registry->getOrCreate<CMemoryManager>(&tag, &createMemoryManager);
+  static std::atomic<P<CMemoryManager>*> cache{nullptr};
+  return cachedRegistryEntry<CMemoryManager>(cache, &createMemoryManager);
 }
 
 }  // namespace vemo

@@ -164,8 +164,8 @@ static P<ICharEncoding>* createUTF16CharEncoding(P<ICharEncoding>* out) {
 }
 
 P<ICharEncoding>& getUTF16CharEncoding() {
-  static char tag = 0;
-  return registeredEncoding(&tag, &createUTF16CharEncoding);
+  static std::atomic<P<ICharEncoding>*> cache{nullptr};
+  return registeredEncoding(cache, &createUTF16CharEncoding);
 }
 
 }  // namespace vemo

@@ -89,8 +89,8 @@ static P<ICharEncoding>* createUTF32CharEncoding(P<ICharEncoding>* out) {
 }
 
 P<ICharEncoding>& getUTF32CharEncoding() {
-  static char tag = 0;
-  return registeredEncoding(&tag, &createUTF32CharEncoding);
+  static std::atomic<P<ICharEncoding>*> cache{nullptr};
+  return registeredEncoding(cache, &createUTF32CharEncoding);
 }
 
 }  // namespace vemo

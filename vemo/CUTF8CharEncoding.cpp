@@ -197,8 +197,8 @@ static P<ICharEncoding>* createUTF8CharEncoding(P<ICharEncoding>* out) {
 }
 
 P<ICharEncoding>& getUTF8CharEncoding() {
-  static char tag = 0;
-  return registeredEncoding(&tag, &createUTF8CharEncoding);
+  static std::atomic<P<ICharEncoding>*> cache{nullptr};
+  return registeredEncoding(cache, &createUTF8CharEncoding);
 }
 
 }  // namespace vemo

@@ -5,9 +5,8 @@
 namespace vemo {
 
 P<IStreamManager>& getStreamManager() {
-  static char tag = 0;
-  P<CGlobalObjFactory> registry = getGlobalObjFactory();
-  return *registry->getOrCreate<IStreamManager>(&tag, &createStreamManager);
+  static std::atomic<P<IStreamManager>*> cache{nullptr};
+  return cachedRegistryEntry<IStreamManager>(cache, &createStreamManager);
 }
 
 P<IInStream> openInStream(IURI* uri, int shareMode) {

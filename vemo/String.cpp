@@ -65,10 +65,10 @@ static P<IString>* createNullUTF16String(P<IString>* out) {
   return out;
 }
 
-#define VEMO_GLOBAL_STRING(accessor, creator)                            \
-  P<IString>& accessor() {                                               \
-    static char tag = 0;                                                 \
-    return *getGlobalObjFactory()->getOrCreate<IString>(&tag, &creator); \
+#define VEMO_GLOBAL_STRING(accessor, creator)             \
+  P<IString>& accessor() {                                \
+    static std::atomic<P<IString>*> cache{nullptr};       \
+    return cachedRegistryEntry<IString>(cache, &creator); \
   }
 VEMO_GLOBAL_STRING(getEmptyUTF8String, createEmptyUTF8String)
 VEMO_GLOBAL_STRING(getNullUTF8String, createNullUTF8String)
