@@ -1,5 +1,8 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
+
+#include "vemo/SmallBlocks.h"
 
 namespace vemo {
 
@@ -19,6 +22,14 @@ class CReferencable {
   virtual void deleteThis() const;
 
   int32_t getRefCount() const { return m_refCount; }
+
+  // Objects live in the library's small blocks (SmallBlocks.h), which delete gives
+  // back. An object made in place is freed by its own deleteThis, or lives in a small
+  // block too, as a string in its own block does.
+  static void* operator new(std::size_t size) { return allocateSmallBlock(size); }
+  static void* operator new(std::size_t, void* place) noexcept { return place; }
+  static void operator delete(void* object) noexcept { freeSmallBlock(object); }
+  static void operator delete(void*, void*) noexcept {}
 
  protected:
   // For objects that are recycled rather than deleted when their count reaches 0:

@@ -859,7 +859,7 @@ constexpr size_t kBlockHeader = (sizeof(CString) + 7) & ~static_cast<size_t>(7);
 }  // namespace
 
 void* CString::allocateBlock(size_t byteCapacity) {
-  return ::operator new(kBlockHeader + byteCapacity);
+  return allocateSmallBlock(kBlockHeader + byteCapacity);
 }
 
 unsigned char* CString::blockBytes(void* block) {
@@ -868,7 +868,7 @@ unsigned char* CString::blockBytes(void* block) {
 
 void* CString::blockOfBytes(unsigned char* bytes) { return bytes - kBlockHeader; }
 
-void CString::freeBlock(void* block) { ::operator delete(block); }
+void CString::freeBlock(void* block) { freeSmallBlock(block); }
 
 // The bytes are not the object's to free: its operator delete frees the block with it.
 P<IString> CString::makeInBlock(void* block, int byteLength, int charCount,

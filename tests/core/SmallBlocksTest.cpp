@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "vemo/CObject.h"
+#include "vemo/P.h"
+#include "vemo/SmallBlocks.h"
+#include "vemo/String.h"
+
+using namespace vemo;
+
+namespace {
+
+const std::size_t kSizes[] = {0, 1, 7, 8, 9, 16, 23, 24, 100, 248, 255, 256, 257, 1000, 70000};
+
+// Fills a block with a pattern of its own, so that a block handed out twice, or one that
+// overlaps another, shows in the other's bytes.
+void fill(void* block, std::size_t size, unsigned seed) {
+  unsigned char* bytes = static_cast<unsigned char*>(block);
+  for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<unsigned char>(seed * 31 + i);
+}
+
+bool holds(const void* block, std::size_t size, unsigned seed) {
+  const unsigned char* bytes = static_cast<const unsigned char*>(block);
+  for (std::size_t i = 0; i < size; ++i) {
+    if (bytes[i] != static_cast<unsigned char>(seed * 31 + i)) return false;
+  }
+  return true;
+}
+
+struct Block {
+  void* data;
+  std::size_t size;
+  unsigned seed;
+};
+
+// Makes blocks of every size, frees every other one, makes them again and checks them
+// all: each block is aligned, holds its whole size and shares no byte with another.
+void churn(unsigned seed, int rounds) {
+  std::vector<Block> blocks;
+  for (int round = 0; round < rounds; ++round) {
+    for (std::size_t size : kSizes) {
+      blocks.push_back(Block{allocateSmallBlock(size), size, seed++});
+      fill(blocks.back().data, size, blocks.back().seed);
+    }
+    for (std::size_t i = round % 2; i < blocks.size(); i += 2) {
+      freeSmallBlock(blocks[i].data);
+      blocks[i].data = allocateSmallBlock(blocks[i].size);
+      fill(blocks[i].data, blocks[i].size, blocks[i].seed);
+    }
+  }
+  for (const Block& block : blocks) {
+    ASSERT_EQ(0u, reinterpret_cast<std::uintptr_t>(block.data) % 8) << block.size;
+    ASSERT_TRUE(holds(block.data, block.size, block.seed)) << block.size;
+    freeSmallBlock(block.data);
+  }
+}
+
+class CSmallObject : public CObject {
+ public:
+  int m_values[5] = {1, 2, 3, 4, 5};
+};
+
+}  // namespace
+
+TEST(SmallBlocks, BlocksOfEverySizeAreAlignedWholeAndApart) { churn(1, 50); }
+
+TEST(SmallBlocks, ThreadsTakeAndGiveBackBlocksOfTheSameListsApart) {
+  std::vector<std::thread> threads;
+  for (unsigned t = 0; t < 8; ++t) threads.emplace_back([t] { churn(1000 * (t + 1), 200); });
+  for (std::thread& thread : threads) thread.join();
+}
+
+// Blocks made on one thread and freed on another go back to the lists whole.
+TEST(SmallBlocks, BlocksFreedOnAnotherThreadServeAgain) {
+  std::vector<void*> made;
+  for (int i = 0; i < 2000; ++i) made.push_back(allocateSmallBlock(40));
+  std::thread freeing([&made] {
+    for (void* block : made) freeSmallBlock(block);
+  });
+  freeing.join();
+  std::vector<void*> again;
+  for (int i = 0; i < 2000; ++i) {
+    again.push_back(allocateSmallBlock(40));
+    fill(again.back(), 40, i);
+  }
+  for (int i = 0; i < 2000; ++i) {
+    EXPECT_TRUE(holds(again[i], 40, i));
+    freeSmallBlock(again[i]);
+  }
+}
+
+// A freed block is what the next request of its size class gets; a freed object too.
+TEST(SmallBlocks, AFreedBlockServesTheNextRequestOfItsSize) {
+  void* first = allocateSmallBlock(20);
+  freeSmallBlock(first);
+  void* second = allocateSmallBlock(24);
+  EXPECT_EQ(first, second);
+  freeSmallBlock(second);
+
+  const CSmallObject* object = make<CSmallObject>().get();
+  // The pointer is only compared: the object is gone.
+  P<CSmallObject> next = make<CSmallObject>();
+  EXPECT_EQ(object, next.get());
+  EXPECT_EQ(5, next->m_values[4]);
+}
+
+// The lists keep a bounded number of freed blocks: the rest goes back to the heap, so a
+// large tree dropped once does not stay with the lists.
+TEST(SmallBlocks, TheListsKeepOnlyABoundedShareOfWhatIsFreed) {
+  std::vector<void*> blocks;
+  for (int i = 0; i < 100000; ++i) blocks.push_back(allocateSmallBlock(16));
+  for (void* block : blocks) freeSmallBlock(block);
+  // Blocks of 16 bytes and their header: 64 KB of them at most.
+  EXPECT_LE(keptSmallBlocks(16), 64u * 1024 / 24);
+  EXPECT_GT(keptSmallBlocks(16), 1000u);
+  EXPECT_EQ(0u, keptSmallBlocks(257));
+}
+
+// Strings made in a block of their own and by new are freed alike.
+TEST(SmallBlocks, StringsOfEveryFormGoAndComeBack) {
+  for (int round = 0; round < 3; ++round) {
+    std::vector<String> texts;
+    for (int length = 0; length < 300; length += 7) {
+      std::wstring units(length, L'x');
+      texts.push_back(String::fromWChar(units.c_str(), length));
+      texts.push_back(String::toUTF8(texts.back()));
+      texts.push_back(String(std::string(length, 'y').c_str()));
+    }
+    for (std::size_t i = 0; i < texts.size(); i += 3) {
+      EXPECT_EQ(static_cast<int>(i / 3 * 7), texts[i].getLength());
+      EXPECT_EQ(texts[i].getLength(), texts[i + 1].getLength());
+      EXPECT_EQ(texts[i].getLength(), texts[i + 2].getLength());
+    }
+  }
+}

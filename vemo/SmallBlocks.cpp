@@ -1,0 +1,122 @@
+#include "vemo/SmallBlocks.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstdint>
+#include <new>
+
+namespace vemo {
+
+namespace {
+
+// The header holds the block's size class and keeps the caller's bytes aligned for any
+// 8-byte unit.
+constexpr std::size_t kHeader = 8;
+constexpr std::size_t kGranule = 8;
+constexpr std::size_t kLargestKept = 256;
+// Class 0 marks a block larger than any kept one.
+constexpr std::size_t kClasses = kLargestKept / kGranule + 1;
+constexpr std::size_t kKeptBytesPerClass = 64 * 1024;
+
+struct FreeBlock {
+  FreeBlock* next;
+};
+
+struct SizeClass {
+  std::atomic_flag busy = ATOMIC_FLAG_INIT;
+  FreeBlock* kept = nullptr;
+  std::size_t keptCount = 0;
+};
+
+// Plain static data, valid before any constructor and after every destructor: objects
+// come and go during the module's start and teardown too.
+SizeClass g_classes[kClasses];
+std::atomic<bool> g_closed{false};
+
+class ClassLock {
+ public:
+  explicit ClassLock(SizeClass& sizeClass) : m_class(sizeClass) {
+    while (m_class.busy.test_and_set(std::memory_order_acquire)) SwitchToThread();
+  }
+  ~ClassLock() { m_class.busy.clear(std::memory_order_release); }
+  ClassLock(const ClassLock&) = delete;
+  ClassLock& operator=(const ClassLock&) = delete;
+
+ private:
+  SizeClass& m_class;
+};
+
+std::size_t classOf(std::size_t size) {
+  const std::size_t index = (size + kGranule - 1) / kGranule;
+  if (index == 0) return 1;
+  return index < kClasses ? index : 0;
+}
+
+std::size_t blockBytesOf(std::size_t index) { return kHeader + index * kGranule; }
+
+std::size_t mostKept(std::size_t index) { return kKeptBytesPerClass / blockBytesOf(index); }
+
+FreeBlock* takeKept(SizeClass& sizeClass) {
+  ClassLock lock(sizeClass);
+  FreeBlock* block = sizeClass.kept;
+  if (block) {
+    sizeClass.kept = block->next;
+    --sizeClass.keptCount;
+  }
+  return block;
+}
+
+// False when the list is full or closed: the block then goes back to the heap.
+bool keep(SizeClass& sizeClass, std::size_t index, FreeBlock* block) {
+  if (g_closed.load(std::memory_order_relaxed)) return false;
+  ClassLock lock(sizeClass);
+  if (sizeClass.keptCount >= mostKept(index)) return false;
+  block->next = sizeClass.kept;
+  sizeClass.kept = block;
+  ++sizeClass.keptCount;
+  return true;
+}
+
+// Gives the kept blocks back to the heap when the module goes; blocks freed later go
+// straight back too.
+struct KeptBlocksReleaser {
+  ~KeptBlocksReleaser() {
+    g_closed.store(true);
+    for (SizeClass& sizeClass : g_classes) {
+      ClassLock lock(sizeClass);
+      while (FreeBlock* block = sizeClass.kept) {
+        sizeClass.kept = block->next;
+        ::operator delete(block);
+      }
+      sizeClass.keptCount = 0;
+    }
+  }
+} g_releaser;
+
+}  // namespace
+
+void* allocateSmallBlock(std::size_t size) {
+  const std::size_t index = classOf(size);
+  void* block = index ? takeKept(g_classes[index]) : nullptr;
+  if (!block) block = ::operator new(index ? blockBytesOf(index) : kHeader + size);
+  *static_cast<std::uint32_t*>(block) = static_cast<std::uint32_t>(index);
+  return static_cast<char*>(block) + kHeader;
+}
+
+void freeSmallBlock(void* pointer) noexcept {
+  if (!pointer) return;
+  void* block = static_cast<char*>(pointer) - kHeader;
+  const std::size_t index = *static_cast<std::uint32_t*>(block);
+  if (index && keep(g_classes[index], index, static_cast<FreeBlock*>(block))) return;
+  ::operator delete(block);
+}
+
+std::size_t keptSmallBlocks(std::size_t size) {
+  const std::size_t index = classOf(size);
+  if (!index) return 0;
+  ClassLock lock(g_classes[index]);
+  return g_classes[index].keptCount;
+}
+
+}  // namespace vemo
