@@ -4,7 +4,9 @@
 // JSON value store's whole roads at 1 KB, 100 KB and 5 MB, loading from a file and
 // committing to one, against nlohmann-json reading and parsing the same file, and
 // against a careful writer that dumps the tree to a temporary file beside the target,
-// flushes it to the disk and renames it over the target, as a commit does.
+// flushes it to the disk and renames it over the target, as a commit does. A control row
+// pits two stores doing the same commit against each other: its distance from 1 is the
+// noise of the commit rows in that run.
 #include <windows.h>
 
 #include <cstdio>
@@ -200,7 +202,11 @@ class StoreRoads {
         m_prettyCommit(std::string("JSON store commit, pretty, ") + label,
                        [this] { m_prettyStore->commit(); }),
         m_compactCommit(std::string("JSON store commit, compact, ") + label,
-                        [this] { m_compactStore->commit(); }) {
+                        [this] { m_compactStore->commit(); }),
+        m_controlCommit(std::string("control: store commit, compact, ") + label,
+                        [this] { m_controlStores[0]->commit(); }),
+        m_controlTwinCommit("the same on a second store",
+                            [this] { m_controlStores[1]->commit(); }) {
     const std::string pretty = std::string("pretty-") + label + ".json";
     const std::string compact = std::string("compact-") + label + ".json";
     writeFile(m_loadPath, m_document);
@@ -211,6 +217,12 @@ class StoreRoads {
     m_prettyStore = vemo::make<vemo::CJsonValueStore>(folder.uri(pretty.c_str()), readWrite);
     m_compactStore = vemo::make<vemo::CJsonValueStore>(folder.uri(compact.c_str()), readWrite);
     m_compactStore->setPretty(false);
+    for (int i = 0; i < 2; ++i) {
+      const std::string name = std::string("control-") + std::to_string(i) + "-" + label + ".json";
+      writeFile(folder.path(name.c_str()), m_document);
+      m_controlStores[i] = vemo::make<vemo::CJsonValueStore>(folder.uri(name.c_str()), readWrite);
+      m_controlStores[i]->setPretty(false);
+    }
 #ifdef ZEB2_JSON_PEERS
     m_peerTree = nlohmann::json::parse(m_document);
     m_peerLoad = std::make_unique<Road>("nlohmann read+parse", [this] {
@@ -237,6 +249,7 @@ class StoreRoads {
       runPair(m_load, *m_peerLoad, storeFirst);
       runPair(m_prettyCommit, *m_peerPretty, storeFirst);
       runPair(m_compactCommit, *m_peerCompact, storeFirst);
+      runPair(m_controlCommit, m_controlTwinCommit, storeFirst);
 #else
       for (Road* road : {&m_load, &m_prettyCommit, &m_compactCommit}) road->run();
 #endif
@@ -248,6 +261,7 @@ class StoreRoads {
     m_load.printAgainst(*m_peerLoad);
     m_prettyCommit.printAgainst(*m_peerPretty);
     m_compactCommit.printAgainst(*m_peerCompact);
+    m_controlCommit.printAgainst(m_controlTwinCommit);
 #else
     std::printf("store of %u bytes: load %.6f s, commit pretty %.6f s, compact %.6f s\n",
                 static_cast<unsigned>(bytes()), m_load.best(), m_prettyCommit.best(),
@@ -273,6 +287,11 @@ class StoreRoads {
   Road m_load;
   Road m_prettyCommit;
   Road m_compactCommit;
+  // Two stores of the same document doing the same commit: how far one run's ratio of
+  // equal work strays from 1.
+  vemo::P<vemo::CJsonValueStore> m_controlStores[2];
+  Road m_controlCommit;
+  Road m_controlTwinCommit;
 #ifdef ZEB2_JSON_PEERS
   nlohmann::json m_peerTree;
   std::unique_ptr<Road> m_peerLoad;
