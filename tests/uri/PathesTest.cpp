@@ -71,9 +71,10 @@ std::string repeated(char c, size_t n) { return std::string(n, c); }
 // the same path. Random names after "C:/" are compared with the same names after "C:/./",
 // which the dot segment sends down the general road.
 TEST(PathesTest, PlainDrivePathsConvertAsTheGeneralRoadDoes) {
-  const char* const kPieces[] = {"a",   "Bc", " ",      "%20",      "%25", "%5C", "%2F", "%2E",
-                                 ".",   "..", "/",      "//",       "~",   "$",   "x.y", "z.",
-                                 "%00", "+",  "%C3%A9", "\xC3\xA9", ";",   "=",   "%3A", ":"};
+  const char* const kPieces[] = {"a",   "Bc",  " ",   "%20", "%25",    "%5C",      "%2F",
+                                 "%2E", ".",   "..",  "/",   "//",     "~",        "$",
+                                 "x.y", "z.",  "%00", "+",   "%C3%A9", "\xC3\xA9", ";",
+                                 "=",   "%3A", ":",   "%FF", "%C3",    "%7e",      "%41"};
   std::mt19937 random(20261228);
   std::uniform_int_distribution<int> count(0, 8);
   std::uniform_int_distribution<size_t> pick(0, sizeof(kPieces) / sizeof(kPieces[0]) - 1);

@@ -81,25 +81,67 @@ std::wstring localPath(const IURI* uri) {
   return toWideText(uri->getPath());
 }
 
-// The Windows path of a plain local "file" URI, one without a host whose decoded path
-// is a drive path ("/C:/a b/c") without NUL or dot segment and short enough to need no
-// long-path prefix: its units with "/" turned into "\\". False for any other URI, which
-// takes the general conversion; both give the same path.
-bool plainLocalPath(const IURI* uri, std::wstring& path) {
-  if (isOnHost(uri)) return false;
-  path = separatedPath(uri);
-  const wchar_t drive = path.size() >= 4 ? path[1] : 0;
-  const bool isDriveLetter = (drive >= L'A' && drive <= L'Z') || (drive >= L'a' && drive <= L'z');
-  if (!isDriveLetter || path[0] != L'/' || path[2] != L':' || path[3] != L'/') {
-    return false;
+int hexDigitValue(wchar_t unit) {
+  if (unit >= L'0' && unit <= L'9') return unit - L'0';
+  if (unit >= L'A' && unit <= L'F') return unit - L'A' + 10;
+  if (unit >= L'a' && unit <= L'f') return unit - L'a' + 10;
+  return -1;
+}
+
+// The ASCII unit of the escape at the units, or 0 for a broken escape and for one of a
+// NUL or of a byte beyond ASCII, which only the general conversion decodes.
+wchar_t asciiEscapeAt(const wchar_t* units, int left) {
+  if (left < 3) return 0;
+  const int high = hexDigitValue(units[1]);
+  const int low = hexDigitValue(units[2]);
+  if (high < 0 || low < 0 || high >= 8) return 0;
+  return static_cast<wchar_t>(high * 16 + low);
+}
+
+bool isDriveLetter(wchar_t unit) {
+  return (unit >= L'A' && unit <= L'Z') || (unit >= L'a' && unit <= L'z');
+}
+
+// Walks the units of a drive path's raw form after its leading "/", the escapes decoded
+// and both separators as "\\", handing each unit to emit: the number of units, or -1
+// at a unit only the general conversion takes (a NUL, an escape beyond ASCII or broken,
+// a dot segment) and for a path long enough to need the long-path prefix.
+template <class Emit>
+int walkPlainPath(const wchar_t* in, int count, const Emit& emit) {
+  int length = 0;
+  wchar_t previous = 0;
+  for (int i = 1; i < count; ++i) {
+    wchar_t unit = in[i];
+    if (unit == L'%') {
+      unit = asciiEscapeAt(in + i, count - i);
+      i += 2;
+    }
+    if (unit == L'/') unit = L'\\';
+    if (unit == 0 || (unit == L'.' && previous == L'\\')) return -1;
+    emit(length++, unit);
+    previous = unit;
   }
-  if (path.find(L'\0') != std::wstring::npos || path.find(L"/.") != std::wstring::npos ||
-      path.size() - 1 >= static_cast<size_t>(CPathes::kLongPathLength)) {
-    return false;
+  return length < CPathes::kLongPathLength ? length : -1;
+}
+
+// The Windows path of a plain local "file" URI, one without a host whose path is a drive
+// path ("/C:/a b/c") that walkPlainPath takes whole: made straight from the raw path's
+// units. Null for any other URI, which takes the general conversion; both give the same
+// path.
+String plainLocalPath(const IURI* uri) {
+  if (!uri->getHost().isEmpty()) return String(null);
+  const String raw = String::toWChar(uri->getRawPath());
+  const wchar_t* in = static_cast<const wchar_t*>(raw.getData());
+  const int count = raw.isNull() ? 0 : raw.getByteLength() / 2;
+  if (count < 4 || in[0] != L'/' || !isDriveLetter(in[1]) || in[2] != L':' ||
+      (in[3] != L'/' && in[3] != L'\\')) {
+    return String(null);
   }
-  path.erase(0, 1);
-  replaceAll(path, L'/', L'\\');
-  return true;
+  const int length = walkPlainPath(in, count, [](int, wchar_t) {});
+  if (length < 0) return String(null);
+  return String::buildWChar(length, [in, count](wchar_t* units) {
+    walkPlainPath(in, count, [units](int index, wchar_t unit) { units[index] = unit; });
+  });
 }
 
 // The paths compared by isURIWithin: decoded, separated and without dot segments as
@@ -118,8 +160,8 @@ String CPathes::uriToWindowsPath(const IURI* uri, bool passOtherSchemes) {
   if (!uri) return String(null);
   if (uri->isEmpty()) return String();
   if (!isFileOrSchemelessURI(uri)) return passOtherSchemes ? uri->toString() : String();
-  std::wstring plain;
-  if (plainLocalPath(uri, plain)) return fromWideText(plain);
+  const String plain = plainLocalPath(uri);
+  if (!plain.isNull()) return plain;
   std::wstring path = localPath(uri);
   // A NUL would silently cut the path short in every Windows call.
   if (path.find(L'\0') != std::wstring::npos) throw CURIFormatError(uri);
