@@ -9,6 +9,7 @@
 // noise of the commit rows in that run.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -159,27 +160,41 @@ class BenchFolder {
 
 const int kRounds = 9;
 
-// One measured road: its best time over the rounds it ran.
+// One measured road: its best time in each round and over all of them. A pair of roads
+// gives the median of its rounds' ratios, so that a round that met a burst of load on one
+// side does not decide the figure.
 class Road {
  public:
   Road(std::string name, std::function<void()> work)
       : m_name(std::move(name)), m_work(std::move(work)) {}
+  void newRound() { m_roundBests.push_back(1e30); }
   void run() {
+    if (m_roundBests.empty()) newRound();
     const double seconds = bench::bestSeconds(m_work, 1);
-    if (seconds < m_best) m_best = seconds;
+    m_best = std::min(m_best, seconds);
+    m_roundBests.back() = std::min(m_roundBests.back(), seconds);
   }
   double best() const { return m_best; }
   // With microseconds: the small stores' roads take well under a millisecond.
   void printAgainst(const Road& baseline) const {
+    std::vector<double> ratios;
+    for (size_t i = 0; i < m_roundBests.size() && i < baseline.m_roundBests.size(); ++i) {
+      ratios.push_back(m_roundBests[i] / baseline.m_roundBests[i]);
+    }
+    std::sort(ratios.begin(), ratios.end());
+    if (ratios.empty()) return;
+    const size_t n = ratios.size();
+    const double median = n % 2 ? ratios[n / 2] : (ratios[n / 2 - 1] + ratios[n / 2]) / 2;
     const std::string what = m_name + " vs " + baseline.m_name;
-    std::printf("%-60s %11.6f s vs baseline %11.6f s  ratio %.3f\n", what.c_str(), m_best,
-                baseline.m_best, m_best / baseline.m_best);
+    std::printf("%-66s %11.6f s vs baseline %11.6f s  ratio %.3f (rounds %.3f-%.3f)\n",
+                what.c_str(), m_best, baseline.m_best, median, ratios.front(), ratios.back());
   }
 
  private:
   std::string m_name;
   std::function<void()> m_work;
   double m_best = 1e30;
+  std::vector<double> m_roundBests;
 };
 
 // The value store's roads over one document size: a load of a file holding the document,
@@ -243,6 +258,13 @@ class StoreRoads {
   // its peer's, the two taking turns at going first: the call right after a commit's
   // flush meets a disk still busy with it.
   void run() {
+    for (Road* road :
+         {&m_load, &m_prettyCommit, &m_compactCommit, &m_controlCommit, &m_controlTwinCommit}) {
+      road->newRound();
+    }
+#ifdef ZEB2_JSON_PEERS
+    for (Road* peer : {m_peerLoad.get(), m_peerPretty.get(), m_peerCompact.get()}) peer->newRound();
+#endif
     for (int i = 0; i < m_repeats; ++i) {
 #ifdef ZEB2_JSON_PEERS
       const bool storeFirst = i % 2 == 0;
@@ -346,6 +368,10 @@ int main() {
   });
   // Interleaved rounds: every road meets the same load of a shared machine.
   for (int round = 0; round < kRounds; ++round) {
+    for (Road* road :
+         {&ourParse, &nlohmannParse, &rapidParse, &ourPrint, &nlohmannPrint, &rapidPrint}) {
+      road->newRound();
+    }
     for (Road* road : {&ourParse, &nlohmannParse, &rapidParse}) road->run();
     for (Road* road : {&ourPrint, &nlohmannPrint, &rapidPrint}) road->run();
     for (const auto& store : stores) store->run();
