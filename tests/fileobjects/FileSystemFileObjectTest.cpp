@@ -7,9 +7,11 @@
 #include "tests/fileobjects/FileObjectsTestSupport.h"
 #include "tests/support/RegisteredFileTypes.h"
 #include "vemo/CFileNotFoundError.h"
+#include "vemo/CInvalidArgError.h"
 #include "vemo/IFileType.h"
 #include "vemo/IFileTypesManager.h"
 #include "vemo/IPathes.h"
+#include "vemo/ITimeManager.h"
 #include "vemo/win32/CFileSystemFileObject.h"
 #include "vemo/win32/WinHandle.h"
 
@@ -163,6 +165,24 @@ TEST_F(FileSystemFileObjectTest, ASetCreationTimeReadsBackExactly) {
       file->setCreationTime(time);
       EXPECT_EQ(time, file->getCreationTime());
     }
+  }
+}
+
+// A time before 1601 or beyond the last date of a file time, the no-time marker among
+// them, is refused, and the object keeps the time it had: the arithmetic would wrap it
+// round to another date. (Under Wine the disk keeps no creation time of its own.)
+TEST_F(FileSystemFileObjectTest, ACreationTimeNoFileCanHoldIsRefusedAndTheOldOneKept) {
+  const int64_t kBeyond[] = {kNoTime, INT64_MAX, kEarliestTime - 1, kLatestTime + 1};
+  P<CFileSystemFileObject> file = object(L"a.opus");
+  file->setCreationTime(kTimeA.microseconds);
+  for (int64_t time : kBeyond) {
+    SCOPED_TRACE(time);
+    EXPECT_THROW(file->setCreationTime(time), CInvalidArgError);
+    EXPECT_EQ(kTimeA.microseconds, file->getCreationTime());
+  }
+  for (int64_t time : {kEarliestTime, kLatestTime}) {
+    file->setCreationTime(time);
+    EXPECT_EQ(time, file->getCreationTime());
   }
 }
 

@@ -103,4 +103,22 @@ TEST(FileTimeConversionTest, MicrosecondsFillTheLowHalfFirst) {
   EXPECT_EQ(time.dwHighDateTime, 0u);
 }
 
+// The first and the last time a file time holds convert and come back; one beyond
+// either end, the smallest and the largest value among them, gives a file time with all
+// bits set instead of one wrapped round to another date.
+TEST(FileTimeConversionTest, TimesBeyondTheFileTimesAreRefused) {
+  const int64_t earliest = -kFileTimeAt1900 / 10;
+  const int64_t latest = (INT64_MAX - kFileTimeAt1900) / 10;
+  for (int64_t held : {earliest, latest}) {
+    FILETIME time;
+    EXPECT_TRUE(microsecondsToFileTime(held, &time)) << held;
+    EXPECT_EQ(held, fileTimeToMicroseconds(&time));
+  }
+  for (int64_t beyond : {earliest - 1, latest + 1, INT64_MIN, INT64_MAX}) {
+    FILETIME time = {};
+    EXPECT_FALSE(microsecondsToFileTime(beyond, &time)) << beyond;
+    EXPECT_EQ(~uint64_t(0), unitsOf(time)) << beyond;
+  }
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "vemo/CInvalidArgError.h"
 #include "vemo/ISystem.h"
 #include "vemo/WideText.h"
 #include "vemo/win32/CShellFolder.h"
@@ -13,6 +14,9 @@ namespace vemo {
 namespace win32 {
 
 namespace {
+
+// The argument of the error for a creation time no file can hold.
+const char kTimeNoFileHolds[] = "time (no date a file can hold)";
 
 String localPathOf(IFileObject& object) {
   P<IURI> uri = object.getURI();
@@ -90,14 +94,17 @@ DWORD CFindRecordFileObject::writeAttributes(const String& path, int flags) {
 }
 
 FILETIME CFindRecordFileObject::writeCreationTime(const String& path, int64_t time) {
+  // A time no file can hold would otherwise reach the file as some other date.
+  FILETIME creation;
+  if (!microsecondsToFileTime(time, &creation)) {
+    throw CInvalidArgError(String(kTimeNoFileHolds), String("setCreationTime"));
+  }
   std::wstring file = toWideText(path);
   // Folders open only with backup semantics; files are not affected by the flag.
   WinHandle handle(CreateFileW(
       file.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (!handle) throwWin32Error(GetLastError());
-  FILETIME creation;
-  microsecondsToFileTime(time, &creation);
   if (!SetFileTime(handle.get(), &creation, nullptr, nullptr)) throwWin32Error(GetLastError());
   return creation;
 }

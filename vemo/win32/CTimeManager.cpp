@@ -23,8 +23,7 @@ const int kLatestRecord[] = {30828, 9, 14, 2, 48, 5, 477};
 // False for times Windows cannot show (before 1601).
 bool toSystemTime(int64_t time, SYSTEMTIME& result) {
   FILETIME fileTime;
-  microsecondsToFileTime(time, &fileTime);
-  return FileTimeToSystemTime(&fileTime, &result) != FALSE;
+  return microsecondsToFileTime(time, &fileTime) && FileTimeToSystemTime(&fileTime, &result);
 }
 
 // False for a record that is no valid date.

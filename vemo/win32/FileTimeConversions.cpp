@@ -1,5 +1,7 @@
 #include "vemo/win32/FileTimeConversions.h"
 
+#include <cstdint>
+
 namespace vemo {
 namespace win32 {
 
@@ -23,11 +25,15 @@ int64_t fileTimeToMilliseconds(const FILETIME* time) {
   return unitsSince1900(time) / kUnitsPerMillisecond;
 }
 
-void microsecondsToFileTime(int64_t microseconds, FILETIME* time) {
-  uint64_t units =
-      uint64_t((microseconds + kFileTimeAt1900 / kUnitsPerMicrosecond) * kUnitsPerMicrosecond);
+bool microsecondsToFileTime(int64_t microseconds, FILETIME* time) {
+  const int64_t earliest = -kFileTimeAt1900 / kUnitsPerMicrosecond;
+  const int64_t latest = (INT64_MAX - kFileTimeAt1900) / kUnitsPerMicrosecond;
+  const bool held = microseconds >= earliest && microseconds <= latest;
+  const uint64_t units =
+      held ? uint64_t(microseconds * kUnitsPerMicrosecond + kFileTimeAt1900) : ~uint64_t(0);
   time->dwLowDateTime = DWORD(units & 0xFFFFFFFFu);
   time->dwHighDateTime = DWORD(units >> 32);
+  return held;
 }
 
 }  // namespace win32

@@ -14,7 +14,9 @@ const int64_t kFileTimeAt1900 = 94354848000000000LL;
 // Signed arithmetic, division truncating toward zero.
 int64_t fileTimeToMicroseconds(const FILETIME* time);
 int64_t fileTimeToMilliseconds(const FILETIME* time);
-void microsecondsToFileTime(int64_t microseconds, FILETIME* time);
+// False for a time before 1601 or beyond the last one a file time holds (kNoTime among
+// them), which leaves all bits of the file time set: no date to any system call.
+bool microsecondsToFileTime(int64_t microseconds, FILETIME* time);
 
 }  // namespace win32
 }  // namespace vemo
