@@ -97,6 +97,8 @@ struct KeptBlocksReleaser {
 }  // namespace
 
 void* allocateSmallBlock(std::size_t size) {
+  // A size the header would carry past the largest one has no block, as on the heap.
+  if (size > SIZE_MAX - kHeader) throw std::bad_alloc();
   const std::size_t index = classOf(size);
   void* block = index ? takeKept(g_classes[index]) : nullptr;
   if (!block) block = ::operator new(index ? blockBytesOf(index) : kHeader + size);
