@@ -45,7 +45,7 @@ class CString : public CObject, public IString {
   // no members to this one.
   static P<IString> makeInBlock(void* block, int byteLength, int charCount,
                                 const P<ICharEncoding>& encoding);
-    // A string of a WideStringGroup: its last release destroys it in place and lets the
+  // A string of a WideStringGroup: its last release destroys it in place and lets the
   // group's block know.
   void setGroupBlock(void* block) { m_groupBlock = block; }
   void deleteThis() const override;

@@ -67,10 +67,13 @@ FreeBlock* takeKept(SizeClass& sizeClass) {
   return block;
 }
 
-// False when the list is full or closed: the block then goes back to the heap.
+// False when the list is full or closed: the block then goes back to the heap. Closed is
+// asked again under the lock: a free that began before the lists were given back and
+// takes the lock after them must not keep its block in a list no one gives back again.
 bool keep(SizeClass& sizeClass, std::size_t index, FreeBlock* block) {
   if (g_closed.load(std::memory_order_relaxed)) return false;
   ClassLock lock(sizeClass);
+  if (g_closed.load(std::memory_order_relaxed)) return false;
   if (sizeClass.keptCount >= mostKept(index)) return false;
   block->next = sizeClass.kept;
   sizeClass.kept = block;
@@ -97,6 +100,8 @@ struct KeptBlocksReleaser {
 }  // namespace
 
 void* allocateSmallBlock(std::size_t size) {
+  // A size the header would carry past the largest one has no block, as on the heap.
+  if (size > SIZE_MAX - kHeader) throw std::bad_alloc();
   const std::size_t index = classOf(size);
   void* block = index ? takeKept(g_classes[index]) : nullptr;
   if (!block) block = ::operator new(index ? blockBytesOf(index) : kHeader + size);

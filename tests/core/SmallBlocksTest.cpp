@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <set>
 #include <thread>
 #include <vector>
@@ -119,6 +120,13 @@ TEST(SmallBlocks, TheListsKeepOnlyABoundedShareOfWhatIsFreed) {
   EXPECT_LE(keptSmallBlocks(16), 64u * 1024 / 24);
   EXPECT_GT(keptSmallBlocks(16), 1000u);
   EXPECT_EQ(0u, keptSmallBlocks(257));
+}
+
+// A request that the header would carry past the largest size fails as any other
+// allocation that cannot be met does, rather than wrapping round to a small block.
+TEST(SmallBlocks, ARequestTooLargeForItsHeaderRaises) {
+  for (std::size_t size : {SIZE_MAX, SIZE_MAX - 4, SIZE_MAX - 7, SIZE_MAX - 8})
+    EXPECT_THROW(allocateSmallBlock(size), std::bad_alloc) << size;
 }
 
 // Strings made in a block of their own and by new are freed alike.

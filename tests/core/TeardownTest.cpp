@@ -5,23 +5,51 @@
 
 #include "vemo/win32/WinHandle.h"
 
+namespace {
+
+const DWORD kNoExitCode = 99;
+
+// Runs a probe program of the test's folder to its end and gives its exit code, or
+// kNoExitCode (with a failure) when it could not be started or did not end in time.
+DWORD exitCodeOf(std::wstring command) {
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION process = {};
+  if (!CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                      &process)) {
+    ADD_FAILURE() << "the probe did not start";
+    return kNoExitCode;
+  }
+  vemo::win32::WinHandle child(process.hProcess);
+  vemo::win32::WinHandle childThread(process.hThread);
+  if (WaitForSingleObject(child.get(), 20000) != WAIT_OBJECT_0) {
+    ADD_FAILURE() << "the probe hung";
+    TerminateProcess(child.get(), kNoExitCode);
+    return kNoExitCode;
+  }
+  DWORD exitCode = kNoExitCode;
+  GetExitCodeProcess(child.get(), &exitCode);
+  return exitCode;
+}
+
+}  // namespace
+
 // A program that asks for the registry, or for an entry it looked up before, from a
 // static destructor that runs after the registry's teardown gets an error at once
 // instead of waiting for ever or being handed what the teardown destroyed.
 TEST(GlobalObjFactoryTeardown, UseAfterTeardownRaisesInsteadOfHanging) {
   for (const wchar_t* asked : {L"registry", L"entry"}) {
-    std::wstring command = std::wstring(L"core_teardown_probe.exe ") + asked;
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof(startup);
-    PROCESS_INFORMATION process = {};
-    ASSERT_TRUE(CreateProcessW(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                               &startup, &process));
-    vemo::win32::WinHandle child(process.hProcess);
-    vemo::win32::WinHandle childThread(process.hThread);
-    ASSERT_EQ(WaitForSingleObject(child.get(), 20000), WAIT_OBJECT_0) << "the probe hung";
-    DWORD exitCode = 99;
-    GetExitCodeProcess(child.get(), &exitCode);
-    EXPECT_EQ(exitCode, 0u) << "asked for the " << std::string(asked, asked + wcslen(asked))
-                            << "; 1: the registry answered after teardown, 2: another error";
+    EXPECT_EQ(exitCodeOf(std::wstring(L"core_teardown_probe.exe ") + asked), 0u)
+        << "asked for the " << std::string(asked, asked + wcslen(asked))
+        << "; 1: the registry answered after teardown, 2: another error";
   }
+}
+
+// Blocks that other threads free while the program's exit gives the kept blocks back
+// go to the heap too: none stays in a list that is not given back again. The frees that
+// race with the giving back are many but not certain to meet it, hence several runs.
+TEST(SmallBlocksTeardown, BlocksFreedWhileTheListsAreGivenBackAreNotKept) {
+  for (int run = 0; run < 5; ++run)
+    ASSERT_EQ(exitCodeOf(L"core_small_blocks_close_probe.exe"), 0u)
+        << "run " << run << "; 1: a list kept a block freed while it was given back";
 }
