@@ -81,18 +81,28 @@ bool keep(SizeClass& sizeClass, std::size_t index, FreeBlock* block) {
   return true;
 }
 
+// How often the releaser asks for a list's lock before it leaves the list as it is.
+const int kReleaseTries = 1000;
+
 // Gives the kept blocks back to the heap when the module goes; blocks freed later go
-// straight back too.
+// straight back too. A list whose lock stays taken keeps its blocks: at the process's
+// end a thread may have been stopped holding it, and waiting would hang the exit.
 struct KeptBlocksReleaser {
   ~KeptBlocksReleaser() {
     g_closed.store(true);
     for (SizeClass& sizeClass : g_classes) {
-      ClassLock lock(sizeClass);
+      int tries = 0;
+      while (sizeClass.busy.test_and_set(std::memory_order_acquire)) {
+        if (++tries == kReleaseTries) break;
+        SwitchToThread();
+      }
+      if (tries == kReleaseTries) continue;
       while (FreeBlock* block = sizeClass.kept) {
         sizeClass.kept = block->next;
         ::operator delete(block);
       }
       sizeClass.keptCount = 0;
+      sizeClass.busy.clear(std::memory_order_release);
     }
   }
 } g_releaser;
@@ -103,7 +113,9 @@ void* allocateSmallBlock(std::size_t size) {
   // A size the header would carry past the largest one has no block, as on the heap.
   if (size > SIZE_MAX - kHeader) throw std::bad_alloc();
   const std::size_t index = classOf(size);
-  void* block = index ? takeKept(g_classes[index]) : nullptr;
+  // Given back, the lists stay empty: their locks are not asked for again.
+  const bool listed = index && !g_closed.load(std::memory_order_relaxed);
+  void* block = listed ? takeKept(g_classes[index]) : nullptr;
   if (!block) block = ::operator new(index ? blockBytesOf(index) : kHeader + size);
   *static_cast<std::uint32_t*>(block) = static_cast<std::uint32_t>(index);
   return static_cast<char*>(block) + kHeader;
