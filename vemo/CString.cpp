@@ -1,5 +1,6 @@
 #include "vemo/CString.h"
 
+#include <cstdint>
 #include <cstring>
 #include <cwchar>
 #include <memory>
@@ -859,6 +860,8 @@ constexpr size_t kBlockHeader = (sizeof(CString) + 7) & ~static_cast<size_t>(7);
 }  // namespace
 
 void* CString::allocateBlock(size_t byteCapacity) {
+  // A capacity the header would carry past the largest size has no block.
+  if (byteCapacity > SIZE_MAX - kBlockHeader) throw std::bad_alloc();
   return allocateSmallBlock(kBlockHeader + byteCapacity);
 }
 

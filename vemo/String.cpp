@@ -1,6 +1,7 @@
 #include "vemo/String.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cwchar>
 #include <new>
 
@@ -206,6 +207,8 @@ void* blockOfUnits(wchar_t* units) {
 }  // namespace
 
 wchar_t* String::allocateWChar(int length) {
+  // The units and the terminator, counted in bytes, must not wrap round to a small size.
+  if (length < 0 || static_cast<size_t>(length) >= SIZE_MAX / 2) throw std::bad_alloc();
   void* block = CString::allocateBlock(2 * (static_cast<size_t>(length) + 1));
   return reinterpret_cast<wchar_t*>(CString::blockBytes(block));
 }

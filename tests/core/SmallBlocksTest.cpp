@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -145,4 +146,13 @@ TEST(SmallBlocks, StringsOfEveryFormGoAndComeBack) {
       EXPECT_EQ(texts[i].getLength(), texts[i + 2].getLength());
     }
   }
+}
+
+// A wide string too long for the bytes of a block to be counted is refused before its
+// units are written: the count would wrap round to a small block.
+TEST(SmallBlocks, AStringTooLongToCountIsRefusedBeforeItIsWritten) {
+  bool written = false;
+  EXPECT_THROW(String::buildWChar(INT_MAX, [&written](wchar_t*) { written = true; }),
+               std::bad_alloc);
+  EXPECT_FALSE(written);
 }
