@@ -91,11 +91,13 @@ inline bool isPlainAsciiWord(uint32_t word) {
 
 // A copy of well-formed UTF-8 bytes in one allocation with its string object.
 String keptUTF8(const uint8_t* bytes, int byteLength, int characters) {
+  // The encoding first: a look-up that raises then leaves no block behind.
+  const P<ICharEncoding> encoding = getUTF8CharEncoding();
   void* block = CString::allocateBlock(static_cast<size_t>(byteLength) + 1);
   unsigned char* copy = CString::blockBytes(block);
   std::memcpy(copy, bytes, byteLength);
   copy[byteLength] = 0;
-  return String(CString::makeInBlock(block, byteLength, characters, getUTF8CharEncoding()));
+  return String(CString::makeInBlock(block, byteLength, characters, encoding));
 }
 
 // Well-formed UTF-8 is kept as it is, up to its first zero byte: a UTF-8 string (the
