@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "../support/TempFolder.h"
+#include "../support/TestText.h"
 #include "ValueStoresTestSupport.h"
 #include "vemo/CError.h"
+#include "vemo/CStreamClosedError.h"
 #include "vemo/FileReplacement.h"
 #include "vemo/IValueStoreManager.h"
 
@@ -44,6 +46,46 @@ TEST(FileReplacement, FailedWriteKeepsTheOldFile) {
                CError);
   EXPECT_EQ(folder.read("a.txt"), "old content");
   EXPECT_EQ(filesIn(folder), 1);
+}
+
+// The writer's stream is the replacement file beside the target: its URI names that file,
+// and its position and size are what was written so far.
+TEST(FileReplacement, TheWritersStreamIsTheReplacementFile) {
+  TempFolder folder;
+  folder.write("a.txt", "old");
+  std::string name;
+  replaceFileContents(folder.uri("a.txt"), [&name](IOutStream* s) {
+    EXPECT_EQ(0, s->getPosition());
+    writeText(s, "new text");
+    EXPECT_EQ(8, s->getPosition());
+    EXPECT_EQ(8, s->getSize());
+    EXPECT_FALSE(s->isClosed());
+    P<IURI> uri = s->getURI();
+    ASSERT_FALSE(uri.isNull());
+    name = testsupport::text(uri->getFileName());
+    EXPECT_EQ(uri->getFileName(), s->getURI()->getFileName());
+  });
+  EXPECT_EQ("a.txt.", name.substr(0, 6));
+  EXPECT_EQ(".tmp", name.substr(name.size() - 4));
+  EXPECT_EQ("new text", folder.read("a.txt"));
+  EXPECT_EQ(1, filesIn(folder));
+}
+
+// A writer that closes the stream leaves a stream that refuses further writes, and the
+// rewrite fails with the old file kept.
+TEST(FileReplacement, AStreamTheWriterClosedRefusesWritesAndKeepsTheOldFile) {
+  TempFolder folder;
+  folder.write("a.txt", "old");
+  EXPECT_THROW(replaceFileContents(folder.uri("a.txt"),
+                                   [](IOutStream* s) {
+                                     writeText(s, "half");
+                                     s->close();
+                                     EXPECT_TRUE(s->isClosed());
+                                     EXPECT_THROW(writeText(s, "more"), CStreamClosedError);
+                                   }),
+               CStreamClosedError);
+  EXPECT_EQ("old", folder.read("a.txt"));
+  EXPECT_EQ(1, filesIn(folder));
 }
 
 TEST(FileReplacement, MissingFolderRaisesAndCreatesNothing) {

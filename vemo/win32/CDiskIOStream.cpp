@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-#include <utility>
 
 #include "vemo/CEndOfStreamError.h"
 #include "vemo/CFileAccessDeniedError.h"
@@ -64,13 +63,13 @@ DWORD accessFlags(int access) {
   throwWin32Error(code);
 }
 
-[[noreturn]] void throwShortWrite(int written, int length, const IURI* uri) {
+}  // namespace
+
+void throwShortWrite(int written, int length, const IURI* uri) {
   throw CStreamError(String("Error writing to '%URI%': only ") + CInt::toString(written) + " of " +
                          CInt::toString(length) + " bytes were written.",
                      uri);
 }
-
-}  // namespace
 
 CDiskIOStream::CDiskIOStream(const IURI* uri, int shareMode, int creationMode, int access,
                              bool deleteOnClose)
@@ -85,11 +84,6 @@ CDiskIOStream::CDiskIOStream(const IURI* uri, int shareMode, int creationMode, i
   m_handle.reset(CreateFileW(static_cast<const wchar_t*>(path.getData()), accessFlags(access),
                              share, nullptr, create, attributes, nullptr));
   if (!m_handle.isValid()) throwOpenError(GetLastError(), uri);
-  createMutex(m_mutex);
-}
-
-CDiskIOStream::CDiskIOStream(const IURI* uri, WinHandle file)
-    : m_uri(uri->clone()), m_handle(std::move(file)) {
   createMutex(m_mutex);
 }
 

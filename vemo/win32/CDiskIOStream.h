@@ -46,8 +46,6 @@ class CDiskIOStream : public CObject,
   // Opens (or creates) the file of a "file" or scheme-less URI. shareMode and
   // creationMode are those of IStreamFactory; access is a set of kRead and kWrite.
   CDiskIOStream(const IURI* uri, int shareMode, int creationMode, int access, bool deleteOnClose);
-  // Takes over a file that is open already, under the URI it was opened for.
-  CDiskIOStream(const IURI* uri, WinHandle file);
   ~CDiskIOStream() override;
   CDiskIOStream(const CDiskIOStream&) = delete;
   CDiskIOStream& operator=(const CDiskIOStream&) = delete;
@@ -88,6 +86,9 @@ class CDiskIOStream : public CObject,
   WinHandle m_handle;
   P<IMutex> m_mutex;
 };
+
+// The error of a write that wrote only part of its bytes to the file of the URI.
+[[noreturn]] void throwShortWrite(int written, int length, const IURI* uri);
 
 }  // namespace win32
 }  // namespace vemo

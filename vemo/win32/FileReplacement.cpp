@@ -7,7 +7,8 @@
 #include <utility>
 
 #include "vemo/CFileAccessDeniedError.h"
-#include "vemo/CStringFormat.h"
+#include "vemo/CObject.h"
+#include "vemo/CStreamClosedError.h"
 #include "vemo/CURI.h"
 #include "vemo/IPathes.h"
 #include "vemo/WideText.h"
@@ -34,13 +35,8 @@ const DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
 // longest pause between two tries.
 const DWORD kHeldTargetWaitMs = 2000;
 const DWORD kLongestPauseMs = 50;
-// What follows the target's name in a replacement file's name: the process id and a
-// number of its own.
-const char kReplacementSuffix[] = ".%d-%d.tmp";
 
-String widePathOf(IURI* uri) { return String::toWCharZ(uriToWindowsPath(uri, false)); }
-
-const wchar_t* unitsOf(const String& wide) { return static_cast<const wchar_t*>(wide.getData()); }
+std::wstring widePathOf(IURI* uri) { return toWideText(uriToWindowsPath(uri, false)); }
 
 // The process id in a replacement file's name, "NAME.<pid>-<n>.tmp" for the target's
 // file name; false for any other name.
@@ -92,32 +88,36 @@ bool processRuns(DWORD pid) {
   return WaitForSingleObject(process.get(), 0) == WAIT_TIMEOUT;
 }
 
+// The replacement file of a target: its path, and the suffix when it simply follows the
+// target's path (empty for a shortened name).
+struct Replacement {
+  std::wstring path;
+  std::wstring suffix;
+};
+
+// The suffix of a replacement file's name, ".<pid>-<n>.tmp".
+std::wstring replacementSuffix() {
+  static LONG counter = 0;
+  return L"." + std::to_wstring(GetCurrentProcessId()) + L"-" +
+         std::to_wstring(InterlockedIncrement(&counter)) + L".tmp";
+}
+
 // A new file beside the target, "NAME.<pid>-<n>.tmp" (or, for a name too long to grow,
 // with that suffix in place of the name's end), open for writing and shared with nobody.
-// Gives the new file's path, and the suffix when it simply follows the target's path
-// (empty for a shortened name).
-win32::WinHandle createReplacement(const String& targetPath, DWORD attributes, IURI* target,
-                                   String& path, String& suffix) {
-  static LONG counter = 0;
-  const std::wstring wideTarget = toWideText(targetPath);
+win32::WinHandle createReplacement(const std::wstring& targetPath, DWORD attributes, IURI* target,
+                                   Replacement& replacement) {
   bool shortened = false;
   for (;;) {
-    const String formatted = CStringFormat(String(kReplacementSuffix))
-                                 .doInt(GetCurrentProcessId(), false)
-                                 .doInt(InterlockedIncrement(&counter), true)
-                                 .getResult();
-    const std::wstring wideSuffix = toWideText(formatted);
-    path = shortened ? fromWideText(replacementPathOf(wideTarget, wideSuffix, true))
-                     : targetPath + formatted;
-    suffix = shortened ? String() : formatted;
-    const String wide = String::toWCharZ(path);
-    win32::WinHandle file(
-        CreateFileW(unitsOf(wide), GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes, nullptr));
+    const std::wstring suffix = replacementSuffix();
+    replacement.path = replacementPathOf(targetPath, suffix, shortened);
+    replacement.suffix = shortened ? std::wstring() : suffix;
+    win32::WinHandle file(CreateFileW(replacement.path.c_str(), GENERIC_WRITE, 0, nullptr,
+                                      CREATE_NEW, attributes, nullptr));
     if (file) return file;
     const DWORD error = GetLastError();
     if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
     // The target's name may be too long to take the suffix.
-    if (!shortened && nameOf(wideTarget).size() > wideSuffix.size()) {
+    if (!shortened && nameOf(targetPath).size() > suffix.size()) {
       shortened = true;
       continue;
     }
@@ -127,18 +127,67 @@ win32::WinHandle createReplacement(const String& targetPath, DWORD attributes, I
 
 // The URI of the replacement file: the target's sibling, whose name is the target's
 // with the suffix, made without a path conversion where the target's form allows.
-P<IURI> replacementURI(IURI* target, const String& path, const String& suffix) {
-  if (suffix.isEmpty()) return windowsPathToURI(path);
+P<IURI> replacementURI(IURI* target, const Replacement& replacement) {
+  const String path = fromWideText(replacement.path);
+  if (replacement.suffix.empty()) return windowsPathToURI(path);
   const P<IURI> sibling =
-      CURI::SiblingMaker(CURI(*target)).make(target->getFileName() + suffix, false);
+      CURI::SiblingMaker(CURI(*target))
+          .make(target->getFileName() + fromWideText(replacement.suffix), false);
   return sibling ? sibling : windowsPathToURI(path);
 }
+
+// The replacement file as the writer's stream. Only the one rewrite writes to it, so
+// the writes need no lock; the file holds just what was written, which gives its
+// position and size; its URI is made when someone asks for it.
+class CReplacementStream : public CObject, public virtual IOutStream {
+ public:
+  CReplacementStream(win32::WinHandle file, IURI* target, const Replacement& replacement)
+      : m_file(std::move(file)), m_target(target), m_replacement(replacement) {}
+
+  int64_t getPosition() override { return m_written; }
+  int64_t getSize() override { return m_written; }
+  bool isClosed() override { return !m_file; }
+  void close() override { m_file.reset(); }
+  P<IURI> getURI() override {
+    if (!m_uri) m_uri = replacementURI(m_target, m_replacement);
+    return m_uri;
+  }
+  void write(const void* data, int length) override {
+    throwIfClosed();
+    DWORD written = 0;
+    if (!WriteFile(m_file.get(), data, length, &written, nullptr)) {
+      throwWin32Error(GetLastError());
+    }
+    m_written += written;
+    // A short write would lose data silently.
+    if (static_cast<int>(written) != length) win32::throwShortWrite(written, length, getURI());
+  }
+  int writeSome(const void* data, int length) override {
+    write(data, length);
+    return length;
+  }
+  void flush() override {
+    throwIfClosed();
+    if (!FlushFileBuffers(m_file.get())) throwWin32Error(GetLastError());
+  }
+
+ private:
+  void throwIfClosed() const {
+    if (!m_file) throw CStreamClosedError();
+  }
+
+  win32::WinHandle m_file;
+  P<IURI> m_target;
+  Replacement m_replacement;
+  int64_t m_written = 0;
+  P<IURI> m_uri;
+};
 
 // The attributes of the target that its new content keeps, for a new file of them. A
 // read-only target is refused: Windows would not let it be replaced. So is a folder of
 // the target's name, which no file replaces, before a rename would wait for it in vain.
-DWORD attributesToKeep(const String& wideTarget, IURI* target) {
-  const DWORD attributes = GetFileAttributesW(unitsOf(wideTarget));
+DWORD attributesToKeep(const std::wstring& targetPath, IURI* target) {
+  const DWORD attributes = GetFileAttributesW(targetPath.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return FILE_ATTRIBUTE_NORMAL;
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
     throw CFileAccessDeniedError(String(kFolderTarget), target);
@@ -159,11 +208,10 @@ bool isHeldByAnother(DWORD error) {
 // Renames the replacement over the target. While another program has the target open
 // (a reader of the same store) Windows refuses the rename: it is tried again, with
 // growing pauses, for a bounded time before the error is raised.
-void renameOver(const String& replacement, const String& target, IURI* targetUri) {
+void renameOver(const wchar_t* replacement, const wchar_t* target, IURI* targetUri) {
   DWORD waited = 0;
   for (DWORD pause = 1;; pause = pause * 2 < kLongestPauseMs ? pause * 2 : kLongestPauseMs) {
-    if (MoveFileExW(unitsOf(replacement), unitsOf(target),
-                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (MoveFileExW(replacement, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
       return;
     }
     const DWORD error = GetLastError();
@@ -178,31 +226,27 @@ void renameOver(const String& replacement, const String& target, IURI* targetUri
 }  // namespace
 
 P<IURI> createReplacementFile(IURI* target) {
-  const String targetPath = uriToWindowsPath(target, false);
-  String path, suffix;
-  createReplacement(targetPath, FILE_ATTRIBUTE_NORMAL, target, path, suffix);
-  return windowsPathToURI(path);
+  Replacement replacement;
+  createReplacement(widePathOf(target), FILE_ATTRIBUTE_NORMAL, target, replacement);
+  return windowsPathToURI(fromWideText(replacement.path));
 }
 
 void replaceFileWith(IURI* target, IURI* replacement) {
-  const String replacementPath = widePathOf(replacement);
+  const std::wstring replacementPath = widePathOf(replacement);
   {
-    win32::WinHandle file(CreateFileW(unitsOf(replacementPath), GENERIC_WRITE, 0, nullptr,
+    win32::WinHandle file(CreateFileW(replacementPath.c_str(), GENERIC_WRITE, 0, nullptr,
                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file || !FlushFileBuffers(file.get())) {
       throwWin32Error(GetLastError(), String(kReplaceFailed), target);
     }
   }
-  renameOver(replacementPath, widePathOf(target), target);
+  renameOver(replacementPath.c_str(), widePathOf(target).c_str(), target);
 }
 
-void discardFile(IURI* uri) {
-  const String path = widePathOf(uri);
-  DeleteFileW(unitsOf(path));
-}
+void discardFile(IURI* uri) { DeleteFileW(widePathOf(uri).c_str()); }
 
 void removeStaleReplacementFiles(IURI* target) {
-  const std::wstring targetPath = toWideText(uriToWindowsPath(target, false));
+  const std::wstring targetPath = widePathOf(target);
   const size_t separator = targetPath.find_last_of(L"\\/");
   const std::wstring folder =
       separator == std::wstring::npos ? std::wstring() : targetPath.substr(0, separator + 1);
@@ -223,22 +267,19 @@ void removeStaleReplacementFiles(IURI* target) {
 }
 
 void replaceFileContents(IURI* target, const std::function<void(IOutStream* stream)>& write) {
-  const String targetPath = uriToWindowsPath(target, false);
-  const String wideTarget = String::toWCharZ(targetPath);
-  String path, suffix;
+  const std::wstring targetPath = widePathOf(target);
+  Replacement replacement;
   win32::WinHandle file =
-      createReplacement(targetPath, attributesToKeep(wideTarget, target), target, path, suffix);
-  const String widePath = String::toWCharZ(path);
+      createReplacement(targetPath, attributesToKeep(targetPath, target), target, replacement);
   try {
-    P<IOutStream> stream =
-        make<win32::CDiskIOStream>(replacementURI(target, path, suffix), std::move(file));
+    P<IOutStream> stream = make<CReplacementStream>(std::move(file), target, replacement);
     write(stream);
     stream->flush();
     stream->close();
     stream = nullptr;
-    renameOver(widePath, wideTarget, target);
+    renameOver(replacement.path.c_str(), targetPath.c_str(), target);
   } catch (...) {
-    DeleteFileW(unitsOf(widePath));
+    DeleteFileW(replacement.path.c_str());
     throw;
   }
 }
