@@ -10,6 +10,7 @@
 #include "ValueStoresTestSupport.h"
 #include "vemo/CError.h"
 #include "vemo/CStreamClosedError.h"
+#include "vemo/CURI.h"
 #include "vemo/FileReplacement.h"
 #include "vemo/IValueStoreManager.h"
 
@@ -85,6 +86,24 @@ TEST(FileReplacement, AStreamTheWriterClosedRefusesWritesAndKeepsTheOldFile) {
                                    }),
                CStreamClosedError);
   EXPECT_EQ("old", folder.read("a.txt"));
+  EXPECT_EQ(1, filesIn(folder));
+}
+
+// A writer may keep the stream after the rewrite: its URI still names the replacement
+// file of the target it was made for, whatever becomes of the caller's URI object then.
+TEST(FileReplacement, AStreamKeptAfterTheRewriteKeepsItsOwnURI) {
+  TempFolder folder;
+  CURI target(*folder.uri("a.txt"));
+  P<IOutStream> kept;
+  replaceFileContents(&target, [&kept](IOutStream* s) {
+    kept = s;
+    writeText(s, "new");
+  });
+  target = *folder.uri("other.bin");
+  EXPECT_TRUE(kept->isClosed());
+  EXPECT_THROW(writeText(kept, "late"), CStreamClosedError);
+  EXPECT_EQ("a.txt.", testsupport::text(kept->getURI()->getFileName()).substr(0, 6));
+  EXPECT_EQ("new", folder.read("a.txt"));
   EXPECT_EQ(1, filesIn(folder));
 }
 

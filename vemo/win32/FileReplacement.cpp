@@ -138,11 +138,12 @@ P<IURI> replacementURI(IURI* target, const Replacement& replacement) {
 
 // The replacement file as the writer's stream. Only the one rewrite writes to it, so
 // the writes need no lock; the file holds just what was written, which gives its
-// position and size; its URI is made when someone asks for it.
+// position and size; its URI is made when someone asks for it, from a copy of the
+// target's, since the writer may keep the stream past the caller's URI object.
 class CReplacementStream : public CObject, public virtual IOutStream {
  public:
   CReplacementStream(win32::WinHandle file, IURI* target, const Replacement& replacement)
-      : m_file(std::move(file)), m_target(target), m_replacement(replacement) {}
+      : m_file(std::move(file)), m_target(target->clone()), m_replacement(replacement) {}
 
   int64_t getPosition() override { return m_written; }
   int64_t getSize() override { return m_written; }
