@@ -97,7 +97,7 @@ FILETIME CFindRecordFileObject::writeCreationTime(const String& path, int64_t ti
   // A time no file can hold would otherwise reach the file as some other date.
   FILETIME creation;
   if (!microsecondsToFileTime(time, &creation)) {
-    throw CInvalidArgError(String(kTimeNoFileHolds), String("setCreationTime"));
+    throw CInvalidArgError(String(kTimeNoFileHolds), String("IFileObject::setCreationTime"));
   }
   std::wstring file = toWideText(path);
   // Folders open only with backup semantics; files are not affected by the flag.
