@@ -26,7 +26,9 @@ struct FreeBlock {
 struct SizeClass {
   std::atomic_flag busy = ATOMIC_FLAG_INIT;
   FreeBlock* kept = nullptr;
-  std::size_t keptCount = 0;
+  // Written under the lock; read without it only as a hint whether the lock is worth
+  // taking: an empty list serves no request, a full one keeps no block.
+  std::atomic<std::size_t> keptCount{0};
 };
 
 // Plain static data, valid before any constructor and after every destructor: objects
@@ -58,11 +60,13 @@ std::size_t blockBytesOf(std::size_t index) { return kHeader + index * kGranule;
 std::size_t mostKept(std::size_t index) { return kKeptBytesPerClass / blockBytesOf(index); }
 
 FreeBlock* takeKept(SizeClass& sizeClass) {
+  if (sizeClass.keptCount.load(std::memory_order_relaxed) == 0) return nullptr;
   ClassLock lock(sizeClass);
   FreeBlock* block = sizeClass.kept;
   if (block) {
     sizeClass.kept = block->next;
-    --sizeClass.keptCount;
+    sizeClass.keptCount.store(sizeClass.keptCount.load(std::memory_order_relaxed) - 1,
+                              std::memory_order_relaxed);
   }
   return block;
 }
@@ -72,12 +76,14 @@ FreeBlock* takeKept(SizeClass& sizeClass) {
 // takes the lock after them must not keep its block in a list no one gives back again.
 bool keep(SizeClass& sizeClass, std::size_t index, FreeBlock* block) {
   if (g_closed.load(std::memory_order_relaxed)) return false;
+  if (sizeClass.keptCount.load(std::memory_order_relaxed) >= mostKept(index)) return false;
   ClassLock lock(sizeClass);
   if (g_closed.load(std::memory_order_relaxed)) return false;
-  if (sizeClass.keptCount >= mostKept(index)) return false;
+  if (sizeClass.keptCount.load(std::memory_order_relaxed) >= mostKept(index)) return false;
   block->next = sizeClass.kept;
   sizeClass.kept = block;
-  ++sizeClass.keptCount;
+  sizeClass.keptCount.store(sizeClass.keptCount.load(std::memory_order_relaxed) + 1,
+                            std::memory_order_relaxed);
   return true;
 }
 
@@ -101,7 +107,7 @@ struct KeptBlocksReleaser {
         sizeClass.kept = block->next;
         ::operator delete(block);
       }
-      sizeClass.keptCount = 0;
+      sizeClass.keptCount.store(0, std::memory_order_relaxed);
       sizeClass.busy.clear(std::memory_order_release);
     }
   }
@@ -133,7 +139,7 @@ std::size_t keptSmallBlocks(std::size_t size) {
   const std::size_t index = classOf(size);
   if (!index) return 0;
   ClassLock lock(g_classes[index]);
-  return g_classes[index].keptCount;
+  return g_classes[index].keptCount.load();
 }
 
 }  // namespace vemo
