@@ -23,12 +23,14 @@ class CReferencable {
 
   int32_t getRefCount() const { return m_refCount; }
 
-  // Objects live in the library's small blocks (SmallBlocks.h), which delete gives
-  // back. An object made in place is freed by its own deleteThis, or lives in a small
-  // block too, as a string in its own block does.
-  static void* operator new(std::size_t size) { return allocateSmallBlock(size); }
+  // Objects live in the library's small blocks (SmallBlocks.h), without a header: the
+  // sized delete gives the size of the object's class back. An object made in place is
+  // freed by its own deleteThis, as a string in its own block is.
+  static void* operator new(std::size_t size) { return allocateSizedBlock(size); }
   static void* operator new(std::size_t, void* place) noexcept { return place; }
-  static void operator delete(void* object) noexcept { freeSmallBlock(object); }
+  static void operator delete(void* object, std::size_t size) noexcept {
+    freeSizedBlock(object, size);
+  }
   static void operator delete(void*, void*) noexcept {}
 
  protected:

@@ -836,6 +836,7 @@ void CString::initStorage(const void* data, int byteLength, int charCount, bool 
     mode = kCopy;
   }
   m_encoding = encoding;
+  m_inBlock = mode == kInBlock;
   if (byteLength < 0) byteLength = encoding->getTerminatedSize(data);
   if (mode == kCopy) {
     int size = terminatedBufferSize(byteLength, encoding->getEncodedSize(0));
@@ -883,12 +884,19 @@ P<IString> CString::makeInBlock(void* block, int byteLength, int charCount,
 
 void CString::deleteThis() const {
   void* group = m_groupBlock;
-  if (!group) {
-    CObject::deleteThis();
+  if (group) {
+    this->~CString();
+    WideStringGroup::releaseBlock(group);
     return;
   }
-  this->~CString();
-  WideStringGroup::releaseBlock(group);
+  if (m_inBlock) {
+    // Made in place in its own block, not by new: the block goes with it.
+    void* block = const_cast<CString*>(this);
+    this->~CString();
+    freeBlock(block);
+    return;
+  }
+  CObject::deleteThis();
 }
 
 // Adopted buffers of every unit type are freed as bytes: the units have no destructors.

@@ -357,6 +357,8 @@ class CString : public CObject, public IString {
   int m_byteLength;
   bool m_zeroTerminated;
   bool m_owns;
+  // Made in its own block (kInBlock), which it frees itself when it goes.
+  bool m_inBlock = false;
   P<ICharEncoding> m_encoding;
   int m_charCount;
   void* m_groupBlock = nullptr;

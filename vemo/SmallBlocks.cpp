@@ -10,11 +10,12 @@ namespace vemo {
 
 namespace {
 
-// The header holds the block's size class and keeps the caller's bytes aligned for any
-// 8-byte unit.
+// A block of the headed form starts with a header that holds its class and keeps the
+// caller's bytes aligned for any 8-byte unit; the sized form has none. The lists hold
+// whole blocks by their size, in steps of 8 bytes, so both forms share them.
 constexpr std::size_t kHeader = 8;
 constexpr std::size_t kGranule = 8;
-constexpr std::size_t kLargestKept = 256;
+constexpr std::size_t kLargestKept = 256 + kHeader;
 // Class 0 marks a block larger than any kept one.
 constexpr std::size_t kClasses = kLargestKept / kGranule + 1;
 constexpr std::size_t kKeptBytesPerClass = 64 * 1024;
@@ -49,13 +50,15 @@ class ClassLock {
   SizeClass& m_class;
 };
 
-std::size_t classOf(std::size_t size) {
-  const std::size_t index = (size + kGranule - 1) / kGranule;
-  if (index == 0) return 1;
-  return index < kClasses ? index : 0;
+// The class of a whole block of the size: its size in steps of 8 bytes, or 0 for a size
+// larger than any kept block.
+std::size_t classOf(std::size_t blockBytes) {
+  if (blockBytes > kLargestKept) return 0;
+  const std::size_t index = (blockBytes + kGranule - 1) / kGranule;
+  return index ? index : 1;
 }
 
-std::size_t blockBytesOf(std::size_t index) { return kHeader + index * kGranule; }
+std::size_t blockBytesOf(std::size_t index) { return index * kGranule; }
 
 std::size_t mostKept(std::size_t index) { return kKeptBytesPerClass / blockBytesOf(index); }
 
@@ -113,16 +116,26 @@ struct KeptBlocksReleaser {
   }
 } g_releaser;
 
+// A block of the class from its list, or a new one from the heap.
+void* takeBlock(std::size_t index) {
+  // Given back, the lists stay empty: their locks are not asked for again.
+  const bool listed = !g_closed.load(std::memory_order_relaxed);
+  void* block = listed ? takeKept(g_classes[index]) : nullptr;
+  return block ? block : ::operator new(blockBytesOf(index));
+}
+
+// The block into its class's list, or back to the heap.
+void giveBlock(std::size_t index, void* block) {
+  if (!keep(g_classes[index], index, static_cast<FreeBlock*>(block))) ::operator delete(block);
+}
+
 }  // namespace
 
 void* allocateSmallBlock(std::size_t size) {
   // A size the header would carry past the largest one has no block, as on the heap.
   if (size > SIZE_MAX - kHeader) throw std::bad_alloc();
-  const std::size_t index = classOf(size);
-  // Given back, the lists stay empty: their locks are not asked for again.
-  const bool listed = index && !g_closed.load(std::memory_order_relaxed);
-  void* block = listed ? takeKept(g_classes[index]) : nullptr;
-  if (!block) block = ::operator new(index ? blockBytesOf(index) : kHeader + size);
+  const std::size_t index = classOf(kHeader + size);
+  void* block = index ? takeBlock(index) : ::operator new(kHeader + size);
   *static_cast<std::uint32_t*>(block) = static_cast<std::uint32_t>(index);
   return static_cast<char*>(block) + kHeader;
 }
@@ -131,12 +144,30 @@ void freeSmallBlock(void* pointer) noexcept {
   if (!pointer) return;
   void* block = static_cast<char*>(pointer) - kHeader;
   const std::size_t index = *static_cast<std::uint32_t*>(block);
-  if (index && keep(g_classes[index], index, static_cast<FreeBlock*>(block))) return;
-  ::operator delete(block);
+  if (index) {
+    giveBlock(index, block);
+  } else {
+    ::operator delete(block);
+  }
+}
+
+void* allocateSizedBlock(std::size_t size) {
+  const std::size_t index = classOf(size);
+  return index ? takeBlock(index) : ::operator new(size);
+}
+
+void freeSizedBlock(void* block, std::size_t size) noexcept {
+  if (!block) return;
+  const std::size_t index = classOf(size);
+  if (index) {
+    giveBlock(index, block);
+  } else {
+    ::operator delete(block);
+  }
 }
 
 std::size_t keptSmallBlocks(std::size_t size) {
-  const std::size_t index = classOf(size);
+  const std::size_t index = size > kLargestKept ? 0 : classOf(kHeader + size);
   if (!index) return 0;
   ClassLock lock(g_classes[index]);
   return g_classes[index].keptCount.load();

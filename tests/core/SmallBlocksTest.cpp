@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "vemo/CObject.h"
+#include "vemo/CString.h"
 #include "vemo/P.h"
 #include "vemo/SmallBlocks.h"
 #include "vemo/String.h"
@@ -38,27 +39,44 @@ struct Block {
   void* data;
   std::size_t size;
   unsigned seed;
+  bool sized;
 };
 
-// Makes blocks of every size, frees every other one, makes them again and checks them
-// all: each block is aligned, holds its whole size and shares no byte with another.
+// A block of the headed form, or of the sized form, which is given back with its size.
+void* take(std::size_t size, bool sized) {
+  return sized ? allocateSizedBlock(size) : allocateSmallBlock(size);
+}
+
+void giveBack(void* block, std::size_t size, bool sized) {
+  if (sized) {
+    freeSizedBlock(block, size);
+  } else {
+    freeSmallBlock(block);
+  }
+}
+
+// Makes blocks of every size in both forms, frees every other one, makes them again and
+// checks them all: each block is aligned, holds its whole size and shares no byte with
+// another.
 void churn(unsigned seed, int rounds) {
   std::vector<Block> blocks;
   for (int round = 0; round < rounds; ++round) {
     for (std::size_t size : kSizes) {
-      blocks.push_back(Block{allocateSmallBlock(size), size, seed++});
-      fill(blocks.back().data, size, blocks.back().seed);
+      for (bool sized : {false, true}) {
+        blocks.push_back(Block{take(size, sized), size, seed++, sized});
+        fill(blocks.back().data, size, blocks.back().seed);
+      }
     }
     for (std::size_t i = round % 2; i < blocks.size(); i += 2) {
-      freeSmallBlock(blocks[i].data);
-      blocks[i].data = allocateSmallBlock(blocks[i].size);
+      giveBack(blocks[i].data, blocks[i].size, blocks[i].sized);
+      blocks[i].data = take(blocks[i].size, blocks[i].sized);
       fill(blocks[i].data, blocks[i].size, blocks[i].seed);
     }
   }
   for (const Block& block : blocks) {
     ASSERT_EQ(0u, reinterpret_cast<std::uintptr_t>(block.data) % 8) << block.size;
     ASSERT_TRUE(holds(block.data, block.size, block.seed)) << block.size;
-    freeSmallBlock(block.data);
+    giveBack(block.data, block.size, block.sized);
   }
 }
 
@@ -96,13 +114,21 @@ TEST(SmallBlocks, BlocksFreedOnAnotherThreadServeAgain) {
   }
 }
 
-// A freed block is what the next request of its size class gets; a freed object too.
+// A freed block is what the next request of its size class gets, in either form: a
+// headed block of 16 bytes is a whole block of 24; a freed object too.
 TEST(SmallBlocks, AFreedBlockServesTheNextRequestOfItsSize) {
   void* first = allocateSmallBlock(20);
   freeSmallBlock(first);
   void* second = allocateSmallBlock(24);
   EXPECT_EQ(first, second);
   freeSmallBlock(second);
+  void* sized = allocateSizedBlock(24);
+  freeSizedBlock(sized, 24);
+  void* headed = allocateSmallBlock(16);
+  EXPECT_EQ(static_cast<char*>(sized) + 8, headed);
+  freeSmallBlock(headed);
+  EXPECT_EQ(sized, allocateSizedBlock(23));
+  freeSizedBlock(sized, 23);
 
   const CSmallObject* object = make<CSmallObject>().get();
   // The pointer is only compared: the object is gone.
@@ -155,4 +181,20 @@ TEST(SmallBlocks, AStringTooLongToCountIsRefusedBeforeItIsWritten) {
   EXPECT_THROW(String::buildWChar(INT_MAX, [&written](wchar_t*) { written = true; }),
                std::bad_alloc);
   EXPECT_FALSE(written);
+}
+
+// A string made in its own block gives that block back whole when it goes: the next
+// request of the block's size gets it again.
+TEST(SmallBlocks, AStringInItsOwnBlockGivesTheBlockBack) {
+  const int length = 3;
+  String text = String::buildWChar(length, [](wchar_t* units) {
+    for (int i = 0; i < length; ++i) units[i] = L'a';
+  });
+  const unsigned char* units = static_cast<const unsigned char*>(text.getData());
+  void* block = CString::blockOfBytes(const_cast<unsigned char*>(units));
+  const std::size_t header = units - static_cast<unsigned char*>(block);
+  text = String();
+  void* again = allocateSmallBlock(header + 2 * (length + 1));
+  EXPECT_EQ(block, again);
+  freeSmallBlock(again);
 }
