@@ -116,17 +116,19 @@ struct KeptBlocksReleaser {
   }
 } g_releaser;
 
-// A block of the class from its list, or a new one from the heap.
-void* takeBlock(std::size_t index) {
+// A block of bytes bytes: of its class from the list when there is one, or from the heap.
+void* takeBlock(std::size_t index, std::size_t bytes) {
   // Given back, the lists stay empty: their locks are not asked for again.
-  const bool listed = !g_closed.load(std::memory_order_relaxed);
+  const bool listed = index && !g_closed.load(std::memory_order_relaxed);
   void* block = listed ? takeKept(g_classes[index]) : nullptr;
-  return block ? block : ::operator new(blockBytesOf(index));
+  return block ? block : ::operator new(index ? blockBytesOf(index) : bytes);
 }
 
 // The block into its class's list, or back to the heap.
 void giveBlock(std::size_t index, void* block) {
-  if (!keep(g_classes[index], index, static_cast<FreeBlock*>(block))) ::operator delete(block);
+  if (!index || !keep(g_classes[index], index, static_cast<FreeBlock*>(block))) {
+    ::operator delete(block);
+  }
 }
 
 }  // namespace
@@ -135,7 +137,7 @@ void* allocateSmallBlock(std::size_t size) {
   // A size the header would carry past the largest one has no block, as on the heap.
   if (size > SIZE_MAX - kHeader) throw std::bad_alloc();
   const std::size_t index = classOf(kHeader + size);
-  void* block = index ? takeBlock(index) : ::operator new(kHeader + size);
+  void* block = takeBlock(index, kHeader + size);
   *static_cast<std::uint32_t*>(block) = static_cast<std::uint32_t>(index);
   return static_cast<char*>(block) + kHeader;
 }
@@ -143,27 +145,13 @@ void* allocateSmallBlock(std::size_t size) {
 void freeSmallBlock(void* pointer) noexcept {
   if (!pointer) return;
   void* block = static_cast<char*>(pointer) - kHeader;
-  const std::size_t index = *static_cast<std::uint32_t*>(block);
-  if (index) {
-    giveBlock(index, block);
-  } else {
-    ::operator delete(block);
-  }
+  giveBlock(*static_cast<std::uint32_t*>(block), block);
 }
 
-void* allocateSizedBlock(std::size_t size) {
-  const std::size_t index = classOf(size);
-  return index ? takeBlock(index) : ::operator new(size);
-}
+void* allocateSizedBlock(std::size_t size) { return takeBlock(classOf(size), size); }
 
 void freeSizedBlock(void* block, std::size_t size) noexcept {
-  if (!block) return;
-  const std::size_t index = classOf(size);
-  if (index) {
-    giveBlock(index, block);
-  } else {
-    ::operator delete(block);
-  }
+  if (block) giveBlock(classOf(size), block);
 }
 
 std::size_t keptSmallBlocks(std::size_t size) {
