@@ -4,13 +4,16 @@
 // JSON value store's whole roads at 1 KB, 100 KB and 5 MB, loading from a file and
 // committing to one, against nlohmann-json reading and parsing the same file, and
 // against a careful writer that dumps the tree to a temporary file beside the target,
-// flushes it to the disk and renames it over the target, as a commit does. A control row
+// flushes it to the disk and renames it over the target by name, and against one that
+// renames through the new file's handle as a commit does. A control row
 // pits two stores doing the same commit against each other: its distance from 1 is the
 // noise of the commit rows in that run.
 #include <windows.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -120,19 +123,38 @@ void writeFile(const std::filesystem::path& path, const std::string& bytes) {
   std::fclose(file);
 }
 
+// Renames the open file over the target through its handle, as a store's commit does.
+void renameThroughHandle(HANDLE file, const std::filesystem::path& target) {
+  const std::wstring name = L"\\??\\" + target.wstring();
+  std::vector<char> request(offsetof(FILE_RENAME_INFO, FileName) + (name.size() + 1) * 2);
+  FILE_RENAME_INFO* const info = reinterpret_cast<FILE_RENAME_INFO*>(request.data());
+  info->ReplaceIfExists = TRUE;
+  info->RootDirectory = nullptr;
+  info->FileNameLength = static_cast<DWORD>(name.size() * 2);
+  std::memcpy(info->FileName, name.data(), name.size() * 2);
+  SetFileInformationByHandle(file, FileRenameInfo, info, static_cast<DWORD>(request.size()));
+}
+
+// How a careful writer puts its new file in the target's place.
+enum class Rename { kByName, kThroughHandle };
+
 // Writes the bytes as a commit writes a store: into a new file beside the target, which
-// is flushed to the disk and then renamed over the target.
-void writeCarefully(const std::filesystem::path& path, const std::string& bytes) {
+// is flushed to the disk and then renamed over the target, by name (MoveFileExW) or
+// through the new file's handle.
+void writeCarefully(const std::filesystem::path& path, const std::string& bytes,
+                    Rename rename = Rename::kByName) {
   static unsigned counter = 0;
   const std::wstring temporary = path.wstring() + L"." + std::to_wstring(GetCurrentProcessId()) +
                                  L"-" + std::to_wstring(++counter) + L".tmp";
   {
-    vemo::win32::WinHandle file(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr,
-                                            CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    const DWORD access = rename == Rename::kByName ? GENERIC_WRITE : GENERIC_WRITE | DELETE;
+    vemo::win32::WinHandle file(CreateFileW(temporary.c_str(), access, 0, nullptr, CREATE_NEW,
+                                            FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file) return;
     DWORD written = 0;
     WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
     FlushFileBuffers(file.get());
+    if (rename == Rename::kThroughHandle) return renameThroughHandle(file.get(), path);
   }
   MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
 }
@@ -212,12 +234,16 @@ class StoreRoads {
         m_loadPath(folder.path((std::string("load-") + label + ".json").c_str())),
         m_peerPrettyPath(folder.path((std::string("peer-pretty-") + label + ".json").c_str())),
         m_peerCompactPath(folder.path((std::string("peer-compact-") + label + ".json").c_str())),
+        m_peerCompactByHandlePath(
+            folder.path((std::string("peer-compact-by-handle-") + label + ".json").c_str())),
         m_repeats(repeats),
         m_load(std::string("JSON store load, ") + label, [this] { loadStore(); }),
         m_prettyCommit(std::string("JSON store commit, pretty, ") + label,
                        [this] { m_prettyStore->commit(); }),
         m_compactCommit(std::string("JSON store commit, compact, ") + label,
                         [this] { m_compactStore->commit(); }),
+        m_handlePeerCommit(std::string("JSON store commit, compact, ") + label,
+                           [this] { m_handlePeerStore->commit(); }),
         m_controlCommit(std::string("control: store commit, compact, ") + label,
                         [this] { m_controlStores[0]->commit(); }),
         m_controlTwinCommit("the same on a second store",
@@ -232,6 +258,11 @@ class StoreRoads {
     m_prettyStore = vemo::make<vemo::CJsonValueStore>(folder.uri(pretty.c_str()), readWrite);
     m_compactStore = vemo::make<vemo::CJsonValueStore>(folder.uri(compact.c_str()), readWrite);
     m_compactStore->setPretty(false);
+    const std::string handlePeer = std::string("handle-peer-") + label + ".json";
+    writeFile(folder.path(handlePeer.c_str()), m_document);
+    m_handlePeerStore =
+        vemo::make<vemo::CJsonValueStore>(folder.uri(handlePeer.c_str()), readWrite);
+    m_handlePeerStore->setPretty(false);
     for (int i = 0; i < 2; ++i) {
       const std::string name = std::string("control-") + std::to_string(i) + "-" + label + ".json";
       writeFile(folder.path(name.c_str()), m_document);
@@ -249,6 +280,9 @@ class StoreRoads {
     });
     m_peerCompact = std::make_unique<Road>(
         "careful dump+write", [this] { writeCarefully(m_peerCompactPath, m_peerTree.dump()); });
+    m_peerCompactByHandle = std::make_unique<Road>("careful dump+write, rename by handle", [this] {
+      writeCarefully(m_peerCompactByHandlePath, m_peerTree.dump(), Rename::kThroughHandle);
+    });
 #endif
   }
 
@@ -258,12 +292,15 @@ class StoreRoads {
   // its peer's, the two taking turns at going first: the call right after a commit's
   // flush meets a disk still busy with it.
   void run() {
-    for (Road* road :
-         {&m_load, &m_prettyCommit, &m_compactCommit, &m_controlCommit, &m_controlTwinCommit}) {
+    for (Road* road : {&m_load, &m_prettyCommit, &m_compactCommit, &m_handlePeerCommit,
+                       &m_controlCommit, &m_controlTwinCommit}) {
       road->newRound();
     }
 #ifdef ZEB2_JSON_PEERS
-    for (Road* peer : {m_peerLoad.get(), m_peerPretty.get(), m_peerCompact.get()}) peer->newRound();
+    for (Road* peer :
+         {m_peerLoad.get(), m_peerPretty.get(), m_peerCompact.get(), m_peerCompactByHandle.get()}) {
+      peer->newRound();
+    }
 #endif
     for (int i = 0; i < m_repeats; ++i) {
 #ifdef ZEB2_JSON_PEERS
@@ -271,6 +308,7 @@ class StoreRoads {
       runPair(m_load, *m_peerLoad, storeFirst);
       runPair(m_prettyCommit, *m_peerPretty, storeFirst);
       runPair(m_compactCommit, *m_peerCompact, storeFirst);
+      runPair(m_handlePeerCommit, *m_peerCompactByHandle, storeFirst);
       runPair(m_controlCommit, m_controlTwinCommit, storeFirst);
 #else
       for (Road* road : {&m_load, &m_prettyCommit, &m_compactCommit}) road->run();
@@ -283,6 +321,7 @@ class StoreRoads {
     m_load.printAgainst(*m_peerLoad);
     m_prettyCommit.printAgainst(*m_peerPretty);
     m_compactCommit.printAgainst(*m_peerCompact);
+    m_handlePeerCommit.printAgainst(*m_peerCompactByHandle);
     m_controlCommit.printAgainst(m_controlTwinCommit);
 #else
     std::printf("store of %u bytes: load %.6f s, commit pretty %.6f s, compact %.6f s\n",
@@ -302,6 +341,7 @@ class StoreRoads {
   std::filesystem::path m_loadPath;
   std::filesystem::path m_peerPrettyPath;
   std::filesystem::path m_peerCompactPath;
+  std::filesystem::path m_peerCompactByHandlePath;
   int m_repeats;
   vemo::P<vemo::IURI> m_loadUri;
   vemo::P<vemo::CJsonValueStore> m_prettyStore;
@@ -309,6 +349,9 @@ class StoreRoads {
   Road m_load;
   Road m_prettyCommit;
   Road m_compactCommit;
+  // A store of its own against a peer that renames through its handle as a commit does.
+  vemo::P<vemo::CJsonValueStore> m_handlePeerStore;
+  Road m_handlePeerCommit;
   // Two stores of the same document doing the same commit: how far one run's ratio of
   // equal work strays from 1.
   vemo::P<vemo::CJsonValueStore> m_controlStores[2];
@@ -319,6 +362,7 @@ class StoreRoads {
   std::unique_ptr<Road> m_peerLoad;
   std::unique_ptr<Road> m_peerPretty;
   std::unique_ptr<Road> m_peerCompact;
+  std::unique_ptr<Road> m_peerCompactByHandle;
 #endif
 };
 

@@ -107,6 +107,40 @@ TEST(FileReplacement, AStreamKeptAfterTheRewriteKeepsItsOwnURI) {
   EXPECT_EQ(1, filesIn(folder));
 }
 
+// A writer that keeps the stream and then fails leaves no replacement file open, nor
+// on the disk.
+TEST(FileReplacement, AFailedWriterThatKeptTheStreamLeavesNoReplacementFile) {
+  TempFolder folder;
+  folder.write("a.txt", "old");
+  P<IOutStream> kept;
+  EXPECT_THROW(replaceFileContents(folder.uri("a.txt"),
+                                   [&kept](IOutStream* s) {
+                                     kept = s;
+                                     writeText(s, "half");
+                                     throw CError(String("disk trouble"));
+                                   }),
+               CError);
+  EXPECT_TRUE(kept->isClosed());
+  EXPECT_EQ("old", folder.read("a.txt"));
+  EXPECT_EQ(1, filesIn(folder));
+}
+
+// Windows looks names up without case and without trailing dots and spaces: a target
+// named so is the file that is there, whose content is replaced in its place, with no
+// second file beside it and the neighbour untouched.
+TEST(FileReplacement, ATargetNamedAsTheSystemFoldsItReplacesTheFileThere) {
+  for (const char* name : {"A.TXT", "a.txt.", "a.txt ", "a.txt. .", "sub/../a.txt"}) {
+    TempFolder folder;
+    folder.write("a.txt", "old");
+    folder.write("b.txt", "neighbour");
+    std::filesystem::create_directory(folder.path("sub"));
+    replaceFileContents(folder.uri(name), [](IOutStream* s) { writeText(s, "new"); });
+    EXPECT_EQ("new", folder.read("a.txt")) << name;
+    EXPECT_EQ("neighbour", folder.read("b.txt")) << name;
+    EXPECT_EQ(3, filesIn(folder)) << name;
+  }
+}
+
 TEST(FileReplacement, MissingFolderRaisesAndCreatesNothing) {
   TempFolder folder;
   EXPECT_ANY_THROW(

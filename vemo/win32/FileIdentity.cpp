@@ -7,6 +7,7 @@
 #include "vemo/CException.h"
 #include "vemo/IPathes.h"
 #include "vemo/WideText.h"
+#include "vemo/win32/FullPath.h"
 #include "vemo/win32/ShellIdURI.h"
 #include "vemo/win32/WinHandle.h"
 
@@ -77,15 +78,7 @@ String windowsPathOf(const IURI* uri) {
 // the names meets the folders Windows would; the "\\?\" form is taken as it stands.
 std::wstring diskPathOf(const IURI* uri) {
   if (!uri || uri->isEmpty()) return std::wstring();
-  std::wstring path = toWideText(windowsPathOf(uri));
-  if (path.empty() || path.compare(0, 4, kLongPathPrefix) == 0) return path;
-  const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-  if (size == 0) return path;
-  std::wstring full(size, L'\0');
-  const DWORD length = GetFullPathNameW(path.c_str(), size, &full[0], nullptr);
-  if (length == 0 || length >= size) return path;
-  full.resize(length);
-  return full;
+  return win32::fullPathOf(toWideText(windowsPathOf(uri)));
 }
 
 bool isSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }

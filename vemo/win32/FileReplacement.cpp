@@ -2,9 +2,12 @@
 
 #include <windows.h>
 
+#include <cstddef>
+#include <cstring>
 #include <cwchar>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "vemo/CFileAccessDeniedError.h"
 #include "vemo/CObject.h"
@@ -14,6 +17,7 @@
 #include "vemo/WideText.h"
 #include "vemo/win32/AsideRename.h"
 #include "vemo/win32/CDiskIOStream.h"
+#include "vemo/win32/FullPath.h"
 #include "vemo/win32/Win32Error.h"
 #include "vemo/win32/WinHandle.h"
 
@@ -35,6 +39,10 @@ const DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
 // longest pause between two tries.
 const DWORD kHeldTargetWaitMs = 2000;
 const DWORD kLongestPauseMs = 50;
+// A replacement file is written, and renamed through its own handle. Once renamed it
+// is the target, which a reader may open before the handle is closed.
+const DWORD kReplacementAccess = GENERIC_WRITE | DELETE;
+const DWORD kReplacementSharing = FILE_SHARE_READ;
 
 std::wstring widePathOf(IURI* uri) { return toWideText(uriToWindowsPath(uri, false)); }
 
@@ -103,7 +111,7 @@ std::wstring replacementSuffix() {
 }
 
 // A new file beside the target, "NAME.<pid>-<n>.tmp" (or, for a name too long to grow,
-// with that suffix in place of the name's end), open for writing and shared with nobody.
+// with that suffix in place of the name's end), open for writing and shared with readers only.
 win32::WinHandle createReplacement(const std::wstring& targetPath, DWORD attributes, IURI* target,
                                    Replacement& replacement) {
   bool shortened = false;
@@ -111,8 +119,9 @@ win32::WinHandle createReplacement(const std::wstring& targetPath, DWORD attribu
     const std::wstring suffix = replacementSuffix();
     replacement.path = replacementPathOf(targetPath, suffix, shortened);
     replacement.suffix = shortened ? std::wstring() : suffix;
-    win32::WinHandle file(CreateFileW(replacement.path.c_str(), GENERIC_WRITE, 0, nullptr,
-                                      CREATE_NEW, attributes, nullptr));
+    win32::WinHandle file(CreateFileW(replacement.path.c_str(), kReplacementAccess,
+                                      kReplacementSharing, nullptr, CREATE_NEW, attributes,
+                                      nullptr));
     if (file) return file;
     const DWORD error = GetLastError();
     if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
@@ -171,6 +180,8 @@ class CReplacementStream : public CObject, public virtual IOutStream {
     throwIfClosed();
     if (!FlushFileBuffers(m_file.get())) throwWin32Error(GetLastError());
   }
+  // Renames the file over the target, and closes the stream.
+  void takePlaceOf(const std::wstring& targetPath, IURI* target);
 
  private:
   void throwIfClosed() const {
@@ -206,22 +217,79 @@ bool isHeldByAnother(DWORD error) {
          error == ERROR_LOCK_VIOLATION;
 }
 
-// Renames the replacement over the target. While another program has the target open
-// (a reader of the same store) Windows refuses the rename: it is tried again, with
-// growing pauses, for a bounded time before the error is raised.
-void renameOver(const wchar_t* replacement, const wchar_t* target, IURI* targetUri) {
+bool startsWith(const std::wstring& text, const wchar_t* prefix) {
+  return text.compare(0, std::wcslen(prefix), prefix) == 0;
+}
+
+// The system's own name of a Windows path, which a rename through a handle takes: the
+// path made whole as a call by name makes it, under the object folder of drives and
+// shares; empty when the path has no such form.
+std::wstring ntPathOf(const std::wstring& path) {
+  const std::wstring full = win32::fullPathOf(path);
+  if (startsWith(full, L"\\\\?\\") || startsWith(full, L"\\\\.\\")) {
+    return L"\\??\\" + full.substr(4);
+  }
+  if (startsWith(full, L"\\\\")) return L"\\??\\UNC\\" + full.substr(2);
+  if (full.size() < 3 || full[1] != L':' || full[2] != L'\\') return std::wstring();
+  return L"\\??\\" + full;
+}
+
+// What a rename through a handle hands the system: the target's name, and that an
+// existing target is replaced. Empty when the target has no such name.
+std::vector<char> renameRequestFor(const std::wstring& targetPath) {
+  const std::wstring name = ntPathOf(targetPath);
+  if (name.empty()) return std::vector<char>();
+  const size_t nameBytes = name.size() * sizeof(wchar_t);
+  std::vector<char> request(offsetof(FILE_RENAME_INFO, FileName) + nameBytes + sizeof(wchar_t));
+  FILE_RENAME_INFO* const info = reinterpret_cast<FILE_RENAME_INFO*>(request.data());
+  info->ReplaceIfExists = TRUE;
+  info->RootDirectory = nullptr;
+  info->FileNameLength = static_cast<DWORD>(nameBytes);
+  std::memcpy(info->FileName, name.data(), nameBytes);
+  return request;
+}
+
+// One try at the rename: through the open replacement file, which spares the system a
+// second open of it by name, or by the names once the handle's road is not taken.
+DWORD tryRename(HANDLE file, const std::vector<char>& request, const std::wstring& replacement,
+                const std::wstring& target) {
+  const BOOL renamed =
+      file ? SetFileInformationByHandle(file, FileRenameInfo, const_cast<char*>(request.data()),
+                                        static_cast<DWORD>(request.size()))
+           : MoveFileExW(replacement.c_str(), target.c_str(),
+                         MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+  return renamed ? ERROR_SUCCESS : GetLastError();
+}
+
+// Renames the replacement, open as file, over the target. While another program has the
+// target open (a reader of the same store) Windows refuses the rename: it is tried
+// again, with growing pauses, for a bounded time before the error is raised. A file
+// system that refuses a rename through a handle for any other reason gets one by name;
+// the handle is closed for it.
+void renameOver(win32::WinHandle& file, const std::wstring& replacement, const std::wstring& target,
+                IURI* targetUri) {
+  const std::vector<char> request = renameRequestFor(target);
+  if (request.empty()) file.reset();
   DWORD waited = 0;
   for (DWORD pause = 1;; pause = pause * 2 < kLongestPauseMs ? pause * 2 : kLongestPauseMs) {
-    if (MoveFileExW(replacement, target, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-      return;
+    const DWORD error = tryRename(file.get(), request, replacement, target);
+    if (error == ERROR_SUCCESS) return;
+    if (file && !isHeldByAnother(error)) {
+      file.reset();
+      continue;
     }
-    const DWORD error = GetLastError();
     if (!isHeldByAnother(error) || waited >= kHeldTargetWaitMs) {
       throwWin32Error(error, String(kReplaceFailed), targetUri);
     }
     Sleep(pause);
     waited += pause;
   }
+}
+
+void CReplacementStream::takePlaceOf(const std::wstring& targetPath, IURI* target) {
+  throwIfClosed();
+  renameOver(m_file, m_replacement.path, targetPath, target);
+  m_file.reset();
 }
 
 }  // namespace
@@ -234,14 +302,13 @@ P<IURI> createReplacementFile(IURI* target) {
 
 void replaceFileWith(IURI* target, IURI* replacement) {
   const std::wstring replacementPath = widePathOf(replacement);
-  {
-    win32::WinHandle file(CreateFileW(replacementPath.c_str(), GENERIC_WRITE, 0, nullptr,
-                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file || !FlushFileBuffers(file.get())) {
-      throwWin32Error(GetLastError(), String(kReplaceFailed), target);
-    }
+  win32::WinHandle file(CreateFileW(replacementPath.c_str(), kReplacementAccess,
+                                    kReplacementSharing, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file || !FlushFileBuffers(file.get())) {
+    throwWin32Error(GetLastError(), String(kReplaceFailed), target);
   }
-  renameOver(replacementPath.c_str(), widePathOf(target).c_str(), target);
+  renameOver(file, replacementPath, widePathOf(target), target);
 }
 
 void discardFile(IURI* uri) { DeleteFileW(widePathOf(uri).c_str()); }
@@ -272,14 +339,17 @@ void replaceFileContents(IURI* target, const std::function<void(IOutStream* stre
   Replacement replacement;
   win32::WinHandle file =
       createReplacement(targetPath, attributesToKeep(targetPath, target), target, replacement);
+  P<CReplacementStream> stream;
   try {
-    P<IOutStream> stream = make<CReplacementStream>(std::move(file), target, replacement);
+    stream = make<CReplacementStream>(std::move(file), target, replacement);
     write(stream);
     stream->flush();
-    stream->close();
-    stream = nullptr;
-    renameOver(replacement.path.c_str(), targetPath.c_str(), target);
+    stream->takePlaceOf(targetPath, target);
   } catch (...) {
+    // The file is closed first, also where the writer kept the stream, or it could not
+    // be deleted.
+    file.reset();
+    if (stream) stream->close();
     DeleteFileW(replacement.path.c_str());
     throw;
   }

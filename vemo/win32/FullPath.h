@@ -1,0 +1,14 @@
+#pragma once
+#include <string>
+
+namespace vemo {
+namespace win32 {
+
+// The path made whole as Windows makes it for a call by name: relative to the current
+// folder, dot segments resolved, trailing dots and spaces of names dropped, "/" read as
+// "\". A path with the "\\?\" prefix stands as it is, since Windows takes it so; a path
+// Windows cannot make whole is given back as it came.
+std::wstring fullPathOf(const std::wstring& path);
+
+}  // namespace win32
+}  // namespace vemo
