@@ -4,7 +4,7 @@
 #include <typeinfo>
 
 #include "vemo/CString.h"
-#include "vemo/CUTF8String.h"
+#include "vemo/CUTF8CharEncoding.h"
 #include "vemo/CVariantBoolean.h"
 #include "vemo/CVariantDouble.h"
 #include "vemo/CVariantInt64.h"
@@ -116,16 +116,6 @@ String wideOf(const char* bytes, size_t size) {
   return String::fromWChar(units.data(), static_cast<int>(units.size()));
 }
 
-// A UTF-8 string of well-formed bytes, its characters counted here rather than by
-// decoding them one at a time.
-String utf8StringOf(const char* bytes, size_t size) {
-  int characters = 0;
-  for (size_t i = 0; i < size; ++i)
-    characters += (static_cast<unsigned char>(bytes[i]) & 0xC0) != 0x80;
-  return String(make<CUTF8String>(reinterpret_cast<const unsigned char*>(bytes),
-                                  static_cast<int>(size), characters, CString::kCopy));
-}
-
 }  // namespace
 
 void CJsonPrinter::Bytes::put(const char* text, size_t count) {
@@ -134,19 +124,29 @@ void CJsonPrinter::Bytes::put(const char* text, size_t count) {
 }
 
 void CJsonPrinter::Bytes::grow(size_t count) {
-  // At least doubling, so that the filling of the new room costs little in all.
+  // At least doubling, so that the copying into the new room costs little in all.
   const size_t kSmallest = 4096;
-  size_t room = m_buffer.size() < kSmallest ? kSmallest : 2 * m_buffer.size();
+  size_t room = m_capacity < kSmallest ? kSmallest : 2 * m_capacity;
   if (room - m_size < count) room = m_size + count;
-  m_buffer.resize(room);
+  std::unique_ptr<unsigned char[]> buffer(new unsigned char[room]);
+  if (m_size) std::memcpy(buffer.get(), m_buffer.get(), m_size);
+  m_buffer = std::move(buffer);
+  m_capacity = room;
 }
 
 std::string CJsonPrinter::Bytes::take() {
-  m_buffer.resize(m_size);
-  std::string bytes;
-  bytes.swap(m_buffer);
+  std::string bytes(data(), m_size);
+  m_buffer.reset();
+  m_capacity = 0;
   m_size = 0;
   return bytes;
+}
+
+unsigned char* CJsonPrinter::Bytes::releaseTerminated() {
+  put('\0');
+  m_capacity = 0;
+  m_size = 0;
+  return m_buffer.release();
 }
 
 CJsonPrinter::CJsonPrinter(bool pretty) : m_pretty(pretty) {}
@@ -156,6 +156,7 @@ void CJsonPrinter::printRoot(IVariant* value, LoneSurrogates loneSurrogates, IOu
   m_indent.clear();
   m_loneSurrogates = loneSurrogates;
   m_sawLoneSurrogate = false;
+  m_continuationBytes = 0;
   m_stream = stream;
   printValue(value);
   m_stream = nullptr;
@@ -163,10 +164,15 @@ void CJsonPrinter::printRoot(IVariant* value, LoneSurrogates loneSurrogates, IOu
 
 String CJsonPrinter::print(const P<IVariant>& value) {
   printRoot(value, LoneSurrogates::kThreeBytes, nullptr);
-  String text = m_sawLoneSurrogate ? wideOf(m_out.data(), m_out.size())
-                                   : utf8StringOf(m_out.data(), m_out.size());
-  m_out.take();
-  return text;
+  if (m_sawLoneSurrogate) {
+    const String text = wideOf(m_out.data(), m_out.size());
+    m_out.take();
+    return text;
+  }
+  const int size = static_cast<int>(m_out.size());
+  const int characters = static_cast<int>(m_out.size() - m_continuationBytes);
+  return String(make<CString>(m_out.releaseTerminated(), size, characters, true,
+                              getUTF8CharEncoding(), CString::kAdopt));
 }
 
 std::string CJsonPrinter::printUTF8(const P<IVariant>& value) {
@@ -208,6 +214,11 @@ void CJsonPrinter::appendEscaped(IString* wide) {
   const size_t count = wide->getByteLength() / 2;
   const size_t kLongestForm = 6;  // a u escape
   char* out = m_out.room(count * kLongestForm);
+  // A character of several bytes counts the bytes that continue it.
+  const auto counted = [this](char* from, char* to) {
+    m_continuationBytes += to - from - 1;
+    return to;
+  };
   for (size_t i = 0; i < count; ++i) {
     const unsigned unit = units[i];
     if (unit < 0x80) {
@@ -217,14 +228,14 @@ void CJsonPrinter::appendEscaped(IString* wide) {
         out = writeAscii(out, unit);
       }
     } else if (unit < 0xD800 || unit >= 0xE000) {
-      out = writeMultiByte(out, unit);
+      out = counted(out, writeMultiByte(out, unit));
     } else if (isHighSurrogate(unit) && i + 1 < count && isLowSurrogate(units[i + 1])) {
-      out = writeSurrogatePair(out, unit, units[i + 1]);
+      out = counted(out, writeSurrogatePair(out, unit, units[i + 1]));
       ++i;
     } else {
       m_sawLoneSurrogate = true;
       out = m_loneSurrogates == LoneSurrogates::kEscaped ? writeUnicodeEscape(out, unit)
-                                                         : writeMultiByte(out, unit);
+                                                         : counted(out, writeMultiByte(out, unit));
     }
   }
   m_out.used(out);

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "vemo/CObject.h"
@@ -70,22 +71,29 @@ class CJsonPrinter : public CObject {
    public:
     // Room for count more bytes; what is written there counts once passed to used.
     char* room(size_t count) {
-      if (m_buffer.size() - m_size < count) grow(count);
-      return &m_buffer[m_size];
+      if (m_capacity - m_size < count) grow(count);
+      return data() + m_size;
     }
-    void used(const char* end) { m_size = end - m_buffer.data(); }
+    void used(const char* end) { m_size = end - data(); }
     void put(char c) { *room(1) = c, ++m_size; }
     void put(const char* text, size_t count);
-    const char* data() const { return m_buffer.data(); }
+    char* data() { return reinterpret_cast<char*>(m_buffer.get()); }
+    const char* data() const { return reinterpret_cast<const char*>(m_buffer.get()); }
     size_t size() const { return m_size; }
     void clear() { m_size = 0; }
     // The bytes as a string of their own; the buffer is left empty.
     std::string take();
+    // The buffer, the bytes followed by a zero byte, for a string to adopt (it was made
+    // by new[]); the printer is left without one.
+    unsigned char* releaseTerminated();
 
    private:
     void grow(size_t count);
 
-    std::string m_buffer;  // its size is the room there is
+    // Made by new[] and never filled beforehand: every byte of it is written before
+    // it is read.
+    std::unique_ptr<unsigned char[]> m_buffer;
+    size_t m_capacity = 0;
     size_t m_size = 0;
   };
 
@@ -103,6 +111,9 @@ class CJsonPrinter : public CObject {
   bool m_pretty;
   LoneSurrogates m_loneSurrogates = LoneSurrogates::kEscaped;
   bool m_sawLoneSurrogate = false;
+  // The bytes that continue a character of several bytes: the bytes less these are the
+  // characters of the text.
+  size_t m_continuationBytes = 0;
   IOutStream* m_stream = nullptr;
   std::string m_indent;
   Bytes m_out;

@@ -205,12 +205,21 @@ TEST(JsonPrinterTest, PrintToAStreamWritesTheSameBytes) {
 // as the bytes.
 TEST(JsonPrinterTest, PrintGivesUTF8UnlessALoneSurrogateStands) {
   P<CVariantArray> array = make<CVariantArray>();
-  array->add(make<CVariantString>(fromWide(L"\u00e9\U0001F600")));
-  const String text = printJson(array, false);
-  EXPECT_TRUE(text->isEncoding(kUTF8EncodingId));
-  EXPECT_EQ(make<CJsonPrinter>(false)->printUTF8(array),
-            std::string(static_cast<const char*>(text.getData()), text.getByteLength()));
-  EXPECT_EQ(6, text.getLength());
+  array->add(make<CVariantString>(fromWide(L"\u00e9\u20ac\U0001F600")));
+  P<CVariantMap> map = make<CVariantMap>();
+  map->setInt64(fromWide(L"\u00e9"), 1);
+  array->add(map);
+  P<CJsonPrinter> printer = make<CJsonPrinter>(false);
+  // A printer used again counts its characters afresh.
+  for (int use = 0; use < 2; ++use) {
+    const String text = printer->print(array);
+    EXPECT_TRUE(text->isEncoding(kUTF8EncodingId));
+    EXPECT_EQ(make<CJsonPrinter>(false)->printUTF8(array),
+              std::string(static_cast<const char*>(text.getData()), text.getByteLength()));
+    EXPECT_EQ(15, text.getLength());  // 11 ASCII, 4 of several bytes
+    EXPECT_TRUE(text->isZeroTerminated());
+    EXPECT_EQ(0, static_cast<const char*>(text.getData())[text.getByteLength()]);
+  }
   array->add(make<CVariantString>(fromWide(L"\xD800")));
   EXPECT_TRUE(printJson(array, false)->isEncoding(kUTF16EncodingId));
 }
