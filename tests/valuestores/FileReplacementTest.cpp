@@ -141,6 +141,42 @@ TEST(FileReplacement, ATargetNamedAsTheSystemFoldsItReplacesTheFileThere) {
   }
 }
 
+namespace {
+
+// The names in a folder whose path may be too long for the plain form.
+std::vector<std::wstring> namesInLongFolder(const std::filesystem::path& folder) {
+  std::vector<std::wstring> names;
+  WIN32_FIND_DATAW found;
+  const std::wstring pattern =
+      L"\\\\?\\" + std::filesystem::path(folder).make_preferred().wstring() + L"*";
+  HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return names;
+  do {
+    const std::wstring name = found.cFileName;
+    if (name != L"." && name != L"..") names.push_back(name);
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
+  return names;
+}
+
+}  // namespace
+
+// A target whose path is too long for the plain form is replaced too.
+TEST(FileReplacement, ATargetOfALongPathIsReplaced) {
+  TempFolder folder;
+  std::string relative;
+  for (int level = 0; level < 3; ++level) {
+    relative += std::string(90, static_cast<char>('a' + level)) + "/";
+    std::filesystem::create_directory(folder.path(relative));
+  }
+  const std::string target = relative + "a.txt";
+  ASSERT_GT(folder.path(target).wstring().size(), 260u);
+  folder.write(target, "old");
+  replaceFileContents(folder.uri(target), [](IOutStream* s) { writeText(s, "new"); });
+  EXPECT_EQ("new", folder.read(target));
+  EXPECT_EQ(std::vector<std::wstring>{L"a.txt"}, namesInLongFolder(folder.path(relative)));
+}
+
 TEST(FileReplacement, MissingFolderRaisesAndCreatesNothing) {
   TempFolder folder;
   EXPECT_ANY_THROW(

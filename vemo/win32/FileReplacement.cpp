@@ -217,27 +217,10 @@ bool isHeldByAnother(DWORD error) {
          error == ERROR_LOCK_VIOLATION;
 }
 
-bool startsWith(const std::wstring& text, const wchar_t* prefix) {
-  return text.compare(0, std::wcslen(prefix), prefix) == 0;
-}
-
-// The system's own name of a Windows path, which a rename through a handle takes: the
-// path made whole as a call by name makes it, under the object folder of drives and
-// shares; empty when the path has no such form.
-std::wstring ntPathOf(const std::wstring& path) {
-  const std::wstring full = win32::fullPathOf(path);
-  if (startsWith(full, L"\\\\?\\") || startsWith(full, L"\\\\.\\")) {
-    return L"\\??\\" + full.substr(4);
-  }
-  if (startsWith(full, L"\\\\")) return L"\\??\\UNC\\" + full.substr(2);
-  if (full.size() < 3 || full[1] != L':' || full[2] != L'\\') return std::wstring();
-  return L"\\??\\" + full;
-}
-
 // What a rename through a handle hands the system: the target's name, and that an
 // existing target is replaced. Empty when the target has no such name.
 std::vector<char> renameRequestFor(const std::wstring& targetPath) {
-  const std::wstring name = ntPathOf(targetPath);
+  const std::wstring name = win32::ntPathOf(targetPath);
   if (name.empty()) return std::vector<char>();
   const size_t nameBytes = name.size() * sizeof(wchar_t);
   std::vector<char> request(offsetof(FILE_RENAME_INFO, FileName) + nameBytes + sizeof(wchar_t));

@@ -10,5 +10,10 @@ namespace win32 {
 // Windows cannot make whole is given back as it came.
 std::wstring fullPathOf(const std::wstring& path);
 
+// The system's own name of a Windows path, as calls through handles take it: the path
+// made whole as above, under the object folder of drives ("\??\C:\...") or of shares
+// ("\??\UNC\server\share\..."); empty for a path that names neither.
+std::wstring ntPathOf(const std::wstring& path);
+
 }  // namespace win32
 }  // namespace vemo
