@@ -171,8 +171,12 @@ String CJsonPrinter::print(const P<IVariant>& value) {
   }
   const int size = static_cast<int>(m_out.size());
   const int characters = static_cast<int>(m_out.size() - m_continuationBytes);
-  return String(make<CString>(m_out.releaseTerminated(), size, characters, true,
-                              getUTF8CharEncoding(), CString::kAdopt));
+  // Held here until the string has adopted it: making the string may fail.
+  std::unique_ptr<unsigned char[]> bytes(m_out.releaseTerminated());
+  String text(
+      make<CString>(bytes.get(), size, characters, true, getUTF8CharEncoding(), CString::kAdopt));
+  bytes.release();
+  return text;
 }
 
 std::string CJsonPrinter::printUTF8(const P<IVariant>& value) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ValuesTestSupport.h"
+#include "vemo/CError.h"
 #include "vemo/CJsonPrinter.h"
 #include "vemo/CMemoryIOStream.h"
 #include "vemo/CVariantArray.h"
@@ -236,6 +237,150 @@ TEST(JsonPrinterTest, NoValueAndUnknownKindsPrintNothing) {
   P<CJsonPrinter> printer = make<CJsonPrinter>(false);
   EXPECT_EQ(L"{}", wide(printer->print(make<CVariantMap>())));
   EXPECT_EQ(L"[]", wide(printer->print(make<CVariantArray>())));  // reusable
+}
+
+}  // namespace
+
+namespace {
+
+// Trees with texts of every kind, as keys and as values, and the other kinds beside them.
+std::vector<P<IVariant>> countedTrees() {
+  const std::wstring kTexts[] = {L"",
+                                 L"abc",
+                                 L"\u00e9\u07ff",
+                                 L"\u0800\u20ac\uffff",
+                                 L"\U0001F600\U0010FFFF",
+                                 L"a\u00e9\u20ac\U0001F600z",
+                                 std::wstring(L"q\"\\\b\f\n\r\t\0/\x01\x1f", 12),
+                                 std::wstring(L"\0\u00e9\0", 3)};
+  std::vector<P<IVariant>> trees;
+  trees.push_back(nullptr);
+  trees.push_back(make<CVariantMap>());
+  trees.push_back(make<CVariantArray>());
+  trees.push_back(make<CVariantString>(String("")));
+  trees.push_back(make<CVariantDouble>(-0.0));
+  trees.push_back(make<CVariantInt64>(INT64_MIN));
+  P<CVariantMap> all = make<CVariantMap>();
+  for (const std::wstring& text : kTexts) {
+    trees.push_back(make<CVariantString>(fromWide(text)));
+    P<CVariantMap> map = make<CVariantMap>();
+    map->setString(fromWide(text), fromWide(text));
+    trees.push_back(map);
+    P<CVariantArray> entry = make<CVariantArray>();
+    entry->add(make<CVariantString>(fromWide(text)));
+    entry->add(make<CVariantDouble>(0.1));
+    entry->add(make<CVariantInt64>(-12));
+    entry->add(make<CVariantBoolean>(true));
+    entry->add(make<CVariantNull>());
+    entry->add(make<CVariantMap>());
+    all->set(fromWide(L"k" + text), entry);
+  }
+  trees.push_back(all);
+  return trees;
+}
+
+// The string print gives reads as the string made from its bytes does.
+void expectReadsAsItsBytes(const String& text, const std::string& bytes) {
+  const String same = String::fromUTF8Bytes(bytes.data(), static_cast<int>(bytes.size()));
+  ASSERT_TRUE(text->isEncoding(kUTF8EncodingId));
+  ASSERT_EQ(static_cast<int>(bytes.size()), text.getByteLength());
+  EXPECT_EQ(bytes, std::string(static_cast<const char*>(text.getData()), bytes.size()));
+  EXPECT_EQ(same.getLength(), text.getLength());
+  EXPECT_EQ(bytes.empty(), text->isEmpty());
+  EXPECT_TRUE(text->isZeroTerminated());
+  EXPECT_EQ(0, static_cast<const char*>(text.getData())[bytes.size()]);
+  EXPECT_TRUE(text->equals(same.get(), 0, -1));
+  EXPECT_EQ(0, text->compare(same.get(), 0, -1));
+  EXPECT_EQ(same->hashCode(), text->hashCode());
+  EXPECT_EQ(wide(same), wide(text));
+  EXPECT_EQ(wide(same), wide(String::toWCharZ(text)));
+  for (int i = 0; i < same.getLength(); ++i) ASSERT_EQ(same.charAt(i), text.charAt(i)) << i;
+  const int half = same.getLength() / 2;
+  EXPECT_EQ(wide(same.substring(half, -1)), wide(text.substring(half, -1)));
+  EXPECT_EQ(wide(same) + L"\u00e9", wide(text.append(String::fromWChar(L"\u00e9"))));
+  EXPECT_EQ(wide(same), wide(String::toUTF8Z(text)));
+}
+
+// A stream that takes the first bytes and then fails, as a full disk would.
+class CFailingStream : public CObject, public virtual IOutStream {
+ public:
+  explicit CFailingStream(int allowed) : m_left(allowed) {}
+  int64_t getPosition() override { return 0; }
+  int64_t getSize() override { return 0; }
+  bool isClosed() override { return false; }
+  void close() override {}
+  P<IURI> getURI() override { return nullptr; }
+  void write(const void*, int length) override {
+    if (length > m_left) throw CError(String("disk full"), String(null));
+    m_left -= length;
+  }
+  int writeSome(const void* data, int length) override {
+    write(data, length);
+    return length;
+  }
+  void flush() override {}
+
+ private:
+  int m_left;
+};
+
+// The records of a tree far larger than a piece a stream gets.
+P<CVariantArray> largeTree() {
+  P<CVariantArray> records = make<CVariantArray>();
+  for (int i = 0; i < 5000; ++i) {
+    P<CVariantMap> record = make<CVariantMap>();
+    record->setString(fromWide(L"n\u00e9"), fromWide(L"\U0001F600 " + std::to_wstring(i)));
+    records->add(record);
+  }
+  return records;
+}
+
+// One printer used again, after each of its ways of printing and after a stream failed
+// part way, gives each text with the characters of its own bytes.
+TEST(JsonPrinterTest, PrintCountsTheCharactersOfItsBytesWhateverCameBefore) {
+  const std::vector<P<IVariant>> trees = countedTrees();
+  for (const bool pretty : {false, true}) {
+    P<CJsonPrinter> printer = make<CJsonPrinter>(pretty);
+    for (size_t i = 0; i < trees.size(); ++i) {
+      SCOPED_TRACE(testing::Message() << "tree " << i << (pretty ? " pretty" : " compact"));
+      const std::string bytes = make<CJsonPrinter>(pretty)->printUTF8(trees[i]);
+      switch (i % 4) {
+        case 1:
+          printer->printUTF8(largeTree());
+          break;
+        case 2:
+          printer->printTo(largeTree(), make<CMemoryIOStream>());
+          break;
+        case 3:
+          EXPECT_THROW(printer->printTo(largeTree(), make<CFailingStream>(70000)), CError);
+          break;
+      }
+      const String text = printer->print(trees[i]);
+      // The text stays as it was once the printer has printed again.
+      printer->print(largeTree());
+      expectReadsAsItsBytes(text, bytes);
+      expectReadsAsItsBytes(printJson(trees[i], pretty), bytes);
+    }
+  }
+}
+
+// With a lone surrogate the text is the UTF-16 units, whatever came before.
+TEST(JsonPrinterTest, LoneSurrogatesGiveTheirUnitsWhateverCameBefore) {
+  P<CVariantMap> map = make<CVariantMap>();
+  map->setString(fromWide(L"\xDC00\u00e9"), fromWide(L"\U0001F600\xD800"));
+  const std::wstring expected = L"{\"\xDC00\u00e9\":\"\U0001F600\xD800\"}";
+  P<CJsonPrinter> printer = make<CJsonPrinter>(false);
+  EXPECT_THROW(printer->printTo(largeTree(), make<CFailingStream>(70000)), CError);
+  for (int use = 0; use < 3; ++use) {
+    const String text = printer->print(map);
+    ASSERT_TRUE(text->isEncoding(kUTF16EncodingId));
+    EXPECT_EQ(expected, wide(text));
+    EXPECT_EQ(fromWide(expected).getLength(), text.getLength());
+    EXPECT_TRUE(text->isZeroTerminated());
+    EXPECT_EQ("{\"\\udc00\xc3\xa9\":\"\xf0\x9f\x98\x80\\ud800\"}", printer->printUTF8(map));
+    const String after = printer->print(make<CVariantString>(fromWide(L"\u00e9")));
+    expectReadsAsItsBytes(after, "\"\xc3\xa9\"");
+  }
 }
 
 }  // namespace

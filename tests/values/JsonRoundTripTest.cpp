@@ -132,6 +132,25 @@ TEST(JsonRoundTripTest, RandomTreesReadBackAsPrinted) {
   }
 }
 
+// One printer used for tree after tree gives each text with the characters of its own
+// bytes, and the text reads back as the tree.
+TEST(JsonRoundTripTest, AReusedPrinterCountsEachTextAfresh) {
+  TreeMaker maker(20261228);
+  for (bool pretty : {false, true}) {
+    P<CJsonPrinter> printer = make<CJsonPrinter>(pretty);
+    for (int round = 0; round < 100; ++round) {
+      P<IVariant> tree = maker.container(3);
+      const std::string bytes = printer->printUTF8(tree);
+      const String text = printer->print(tree);
+      const String same = String::fromUTF8Bytes(bytes.data(), static_cast<int>(bytes.size()));
+      ASSERT_EQ(same.getLength(), text.getLength()) << "round " << round;
+      EXPECT_TRUE(text->equals(same.get(), 0, -1)) << "round " << round;
+      P<CJsonParser> parser = make<CJsonParser>();
+      EXPECT_TRUE(sameTree(tree, parser->parse(text))) << "round " << round;
+    }
+  }
+}
+
 TEST(JsonRoundTripTest, ScalarKindsSurviveExactly) {
   P<CVariantArray> array = make<CVariantArray>();
   array->add(make<CVariantInt64>(INT64_MIN));
