@@ -136,10 +136,14 @@ void CJsonPrinter::Bytes::grow(size_t count) {
 
 std::string CJsonPrinter::Bytes::take() {
   std::string bytes(data(), m_size);
+  discard();
+  return bytes;
+}
+
+void CJsonPrinter::Bytes::discard() {
   m_buffer.reset();
   m_capacity = 0;
   m_size = 0;
-  return bytes;
 }
 
 unsigned char* CJsonPrinter::Bytes::releaseTerminated() {
@@ -166,11 +170,20 @@ String CJsonPrinter::print(const P<IVariant>& value) {
   printRoot(value, LoneSurrogates::kThreeBytes, nullptr);
   if (m_sawLoneSurrogate) {
     const String text = wideOf(m_out.data(), m_out.size());
-    m_out.take();
+    m_out.discard();
     return text;
   }
   const int size = static_cast<int>(m_out.size());
   const int characters = static_cast<int>(m_out.size() - m_continuationBytes);
+  // The text takes the buffer only where that holds at most as much again as the text
+  // (the room made for a long text's escapes may be far more): a text never keeps more
+  // than twice its bytes.
+  if (m_out.capacity() - m_out.size() > m_out.size()) {
+    const String text(
+        make<CString>(m_out.data(), size, characters, true, getUTF8CharEncoding(), CString::kCopy));
+    m_out.discard();
+    return text;
+  }
   // Held here until the string has adopted it: making the string may fail.
   std::unique_ptr<unsigned char[]> bytes(m_out.releaseTerminated());
   String text(

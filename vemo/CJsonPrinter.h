@@ -80,9 +80,11 @@ class CJsonPrinter : public CObject {
     char* data() { return reinterpret_cast<char*>(m_buffer.get()); }
     const char* data() const { return reinterpret_cast<const char*>(m_buffer.get()); }
     size_t size() const { return m_size; }
+    size_t capacity() const { return m_capacity; }
     void clear() { m_size = 0; }
-    // The bytes as a string of their own; the buffer is left empty.
+    // The bytes as a string of their own; the buffer is freed.
     std::string take();
+    void discard();
     // The buffer, the bytes followed by a zero byte, for a string to adopt (it was made
     // by new[]); the printer is left without one.
     unsigned char* releaseTerminated();

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <cmath>
 #include <limits>
@@ -384,3 +385,20 @@ TEST(JsonPrinterTest, LoneSurrogatesGiveTheirUnitsWhateverCameBefore) {
 }
 
 }  // namespace
+
+// A printed text keeps at most twice its bytes, however much room its printing made:
+// a long text makes room for the escapes it might need, six bytes a unit.
+TEST(JsonPrinterTest, APrintedTextKeepsAtMostTwiceItsBytes) {
+  P<CVariantArray> longText = make<CVariantArray>();
+  const std::string letters(100000, 'a');
+  longText->add(make<CVariantString>(String::fromUTF8Bytes(letters.data(), 100000)));
+  P<CVariantArray> manyEntries = make<CVariantArray>();
+  for (int i = 0; i < 20000; ++i) manyEntries->add(make<CVariantInt64>(i));
+  P<CVariantArray> small = make<CVariantArray>();
+  small->add(make<CVariantInt64>(1));
+  for (const P<CVariantArray>& tree : {longText, manyEntries, small}) {
+    const String text = printJson(tree, false);
+    const size_t kept = _msize(const_cast<void*>(text.getData()));
+    EXPECT_LE(kept, 2 * static_cast<size_t>(text.getByteLength() + 1)) << text.getByteLength();
+  }
+}
