@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../support/TempFolder.h"
@@ -13,6 +14,7 @@
 #include "vemo/CURI.h"
 #include "vemo/FileReplacement.h"
 #include "vemo/IValueStoreManager.h"
+#include "vemo/win32/WinHandle.h"
 
 using namespace vemo;
 using testsupport::TempFolder;
@@ -175,6 +177,64 @@ TEST(FileReplacement, ATargetOfALongPathIsReplaced) {
   replaceFileContents(folder.uri(target), [](IOutStream* s) { writeText(s, "new"); });
   EXPECT_EQ("new", folder.read(target));
   EXPECT_EQ(std::vector<std::wstring>{L"a.txt"}, namesInLongFolder(folder.path(relative)));
+}
+
+namespace {
+
+// The sharing a reader of the target may open it with: readers only, also writers, and
+// also deleters.
+const DWORD kReaderSharings[] = {FILE_SHARE_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE};
+
+win32::WinHandle openReader(const std::filesystem::path& file, DWORD sharing) {
+  return win32::WinHandle(CreateFileW(file.wstring().c_str(), GENERIC_READ, sharing, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+}  // namespace
+
+// A reader that has the target open holds the rewrite back only until it lets go.
+TEST(FileReplacement, ATargetAReaderHoldsIsReplacedOnceTheReaderLetsGo) {
+  for (const DWORD sharing : kReaderSharings) {
+    TempFolder folder;
+    folder.write("a.txt", "old");
+    folder.write("b.txt", "neighbour");
+    win32::WinHandle reader = openReader(folder.path("a.txt"), sharing);
+    ASSERT_TRUE(reader) << sharing;
+    std::thread letGo([&reader] {
+      Sleep(200);
+      reader.reset();
+    });
+    EXPECT_NO_THROW(replaceFileContents(folder.uri("a.txt"), [](IOutStream* s) {
+      writeText(s, "new");
+    })) << sharing;
+    letGo.join();
+    EXPECT_EQ("new", folder.read("a.txt")) << sharing;
+    EXPECT_EQ("neighbour", folder.read("b.txt")) << sharing;
+    EXPECT_EQ(2, filesIn(folder)) << sharing;
+  }
+}
+
+// A reader that keeps the target open fails the rewrite, which leaves the old content
+// and no replacement file.
+TEST(FileReplacement, ATargetAReaderKeepsOpenKeepsItsContent) {
+  for (const DWORD sharing : kReaderSharings) {
+    TempFolder folder;
+    folder.write("a.txt", "old");
+    folder.write("b.txt", "neighbour");
+    const win32::WinHandle reader = openReader(folder.path("a.txt"), sharing);
+    ASSERT_TRUE(reader) << sharing;
+    try {
+      replaceFileContents(folder.uri("a.txt"), [](IOutStream* s) { writeText(s, "new"); });
+      ADD_FAILURE() << "replaced a held file " << sharing;
+    } catch (const CError& error) {
+      EXPECT_EQ(0u, testsupport::text(error.getDescription()).find("Error replacing the file: "))
+          << testsupport::text(error.getDescription());
+    }
+    EXPECT_EQ("old", folder.read("a.txt")) << sharing;
+    EXPECT_EQ("neighbour", folder.read("b.txt")) << sharing;
+    EXPECT_EQ(2, filesIn(folder)) << sharing;
+  }
 }
 
 TEST(FileReplacement, MissingFolderRaisesAndCreatesNothing) {
