@@ -64,10 +64,11 @@ std::vector<P<IString>> takeKeptStringBlocks() {
 }
 
 // A print whose string object cannot be made gives back the buffer that string was to
-// adopt, and the printer prints again.
+// adopt, and the printer prints again. The text fills most of its buffer, which the
+// string then takes rather than a copy.
 TEST(JsonPrinterAllocationTest, APrintWhoseStringCannotBeMadeLeavesNoBufferBehind) {
   P<CVariantArray> numbers = make<CVariantArray>();
-  for (int i = 0; i < 100; ++i) numbers->add(make<CVariantInt64>(i));
+  for (int i = 0; i < 1000; ++i) numbers->add(make<CVariantInt64>(i));
   P<CJsonPrinter> printer = make<CJsonPrinter>(false);
   const std::vector<P<IString>> held = takeKeptStringBlocks();
   const long arraysBefore = g_liveArrays.load();
@@ -81,7 +82,7 @@ TEST(JsonPrinterAllocationTest, APrintWhoseStringCannotBeMadeLeavesNoBufferBehin
   g_objectsFail = false;
   ASSERT_TRUE(failed);
   EXPECT_EQ(arraysBefore, g_liveArrays.load());
-  EXPECT_EQ(291, String(printer->print(numbers)).getLength());
+  EXPECT_EQ(3891, String(printer->print(numbers)).getLength());
 }
 
 }  // namespace
