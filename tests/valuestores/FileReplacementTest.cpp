@@ -37,18 +37,24 @@ TEST(FileReplacement, NewContentTakesThePlaceOfTheOld) {
   EXPECT_EQ(filesIn(folder), 1);
 }
 
-// A writer that fails half-way leaves the old file whole and no temporary file.
+// A writer that fails half-way leaves the old file whole and no temporary file, also
+// where it kept the stream: the file is closed before it is deleted.
 TEST(FileReplacement, FailedWriteKeepsTheOldFile) {
-  TempFolder folder;
-  folder.write("a.txt", "old content");
-  EXPECT_THROW(replaceFileContents(folder.uri("a.txt"),
-                                   [](IOutStream* s) {
-                                     writeText(s, "new beginning");
-                                     throw CError(String("disk trouble"));
-                                   }),
-               CError);
-  EXPECT_EQ(folder.read("a.txt"), "old content");
-  EXPECT_EQ(filesIn(folder), 1);
+  for (const bool keepsStream : {false, true}) {
+    TempFolder folder;
+    folder.write("a.txt", "old content");
+    P<IOutStream> kept;
+    EXPECT_THROW(replaceFileContents(folder.uri("a.txt"),
+                                     [&](IOutStream* s) {
+                                       if (keepsStream) kept = s;
+                                       writeText(s, "new beginning");
+                                       throw CError(String("disk trouble"));
+                                     }),
+                 CError);
+    if (keepsStream) EXPECT_TRUE(kept->isClosed());
+    EXPECT_EQ(folder.read("a.txt"), "old content") << keepsStream;
+    EXPECT_EQ(1, filesIn(folder)) << keepsStream;
+  }
 }
 
 // The writer's stream is the replacement file beside the target: its URI names that file,
@@ -106,24 +112,6 @@ TEST(FileReplacement, AStreamKeptAfterTheRewriteKeepsItsOwnURI) {
   EXPECT_THROW(writeText(kept, "late"), CStreamClosedError);
   EXPECT_EQ("a.txt.", testsupport::text(kept->getURI()->getFileName()).substr(0, 6));
   EXPECT_EQ("new", folder.read("a.txt"));
-  EXPECT_EQ(1, filesIn(folder));
-}
-
-// A writer that keeps the stream and then fails leaves no replacement file open, nor
-// on the disk.
-TEST(FileReplacement, AFailedWriterThatKeptTheStreamLeavesNoReplacementFile) {
-  TempFolder folder;
-  folder.write("a.txt", "old");
-  P<IOutStream> kept;
-  EXPECT_THROW(replaceFileContents(folder.uri("a.txt"),
-                                   [&kept](IOutStream* s) {
-                                     kept = s;
-                                     writeText(s, "half");
-                                     throw CError(String("disk trouble"));
-                                   }),
-               CError);
-  EXPECT_TRUE(kept->isClosed());
-  EXPECT_EQ("old", folder.read("a.txt"));
   EXPECT_EQ(1, filesIn(folder));
 }
 
