@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <string>
 #include <system_error>
 
@@ -244,10 +245,17 @@ P<CVariantArray> CJsonParser::parseArray() {
 }
 
 // One scratch list per nesting level, kept between documents for its capacity.
+namespace {
+// A level's first list has room for the members of a usual object at once, rather
+// than growing through a series of ever larger blocks.
+const size_t kScratchRoom = 16;
+}  // namespace
+
 std::vector<CVariantMap::Member>& CJsonParser::scratchMembers() {
   if (m_scratchMembers.size() < static_cast<size_t>(m_depth)) m_scratchMembers.resize(m_depth);
   std::vector<CVariantMap::Member>& members = m_scratchMembers[m_depth - 1];
   members.clear();
+  if (members.capacity() == 0) members.reserve(kScratchRoom);
   return members;
 }
 
@@ -255,6 +263,7 @@ std::vector<P<IVariant>>& CJsonParser::scratchItems() {
   if (m_scratchItems.size() < static_cast<size_t>(m_depth)) m_scratchItems.resize(m_depth);
   std::vector<P<IVariant>>& items = m_scratchItems[m_depth - 1];
   items.clear();
+  if (items.capacity() == 0) items.reserve(kScratchRoom);
   return items;
 }
 
@@ -388,21 +397,27 @@ int64_t leadingExponent(const NumberDigits& n) {
 // shortest form reads back as the very same double. Too large a number raises; one too
 // small for a double becomes a zero of its sign.
 double nearestDouble(const NumberDigits& n) {
-  std::string text;
-  text.reserve((n.integerEnd - n.integer) + (n.fractionEnd - n.fraction) + 16);
-  if (n.negative) text += '-';
-  if (n.integer == n.integerEnd) text += '0';
-  for (const wchar_t* d = n.integer; d != n.integerEnd; ++d) text += static_cast<char>(*d);
+  // The number as an ASCII text for from_chars, on the stack when it is of a usual
+  // length: one from the heap for each double would cost more than its reading. Beyond
+  // the digits: the sign, a zero, the point, the 'e', its sign and the exponent's digits.
+  const size_t room = (n.integerEnd - n.integer) + (n.fractionEnd - n.fraction) + 32;
+  char onStack[128];
+  std::unique_ptr<char[]> onHeap;
+  char* const text =
+      room <= sizeof onStack ? onStack : (onHeap.reset(new char[room]), onHeap.get());
+  char* end = text;
+  if (n.negative) *end++ = '-';
+  if (n.integer == n.integerEnd) *end++ = '0';
+  for (const wchar_t* d = n.integer; d != n.integerEnd; ++d) *end++ = static_cast<char>(*d);
   if (n.fraction != n.fractionEnd) {
-    text += '.';
-    for (const wchar_t* d = n.fraction; d != n.fractionEnd; ++d) text += static_cast<char>(*d);
+    *end++ = '.';
+    for (const wchar_t* d = n.fraction; d != n.fractionEnd; ++d) *end++ = static_cast<char>(*d);
   }
-  text += 'e';
-  if (n.exponentNegative) text += '-';
-  text += std::to_string(n.exponent);
+  *end++ = 'e';
+  if (n.exponentNegative) *end++ = '-';
+  end = std::to_chars(end, text + room, n.exponent).ptr;
   double value = 0.0;
-  const std::from_chars_result result =
-      std::from_chars(text.data(), text.data() + text.size(), value);
+  const std::from_chars_result result = std::from_chars(text, end, value);
   if (result.ec == std::errc::result_out_of_range) {
     if (leadingExponent(n) > 0) throw CJsonParserError(String(CJsonParser::kOutOfRange));
     return n.negative ? -0.0 : 0.0;

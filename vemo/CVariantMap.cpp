@@ -20,6 +20,26 @@ inline unsigned codePointOrder(wchar_t unit) {
   return unit >= 0xE000 ? unit - 0x800u : unit + 0x2000u;
 }
 
+// Up to this many entries a map is sorted by insertion, which needs no buffer; the
+// library's stable sort takes one from the heap.
+const std::ptrdiff_t kMostSortedByInsertion = 16;
+
+// A stable sort: entries of equal keys keep their order.
+template <class Iterator, class Before>
+void sortStably(Iterator first, Iterator last, Before before) {
+  if (last - first > kMostSortedByInsertion) return std::stable_sort(first, last, before);
+  for (Iterator next = first; next != last; ++next) {
+    if (next == first || !before(*next, *(next - 1))) continue;
+    auto moving = std::move(*next);
+    Iterator hole = next;
+    do {
+      *hole = std::move(*(hole - 1));
+      --hole;
+    } while (hole != first && before(moving, *(hole - 1)));
+    *hole = std::move(moving);
+  }
+}
+
 }  // namespace
 
 CVariantMap::Units CVariantMap::unitsOf(const String& wideKey) {
@@ -117,7 +137,7 @@ void CVariantMap::setAll(std::vector<Member>& members) {
   }
   auto before = [](const Entry& a, const Entry& b) { return compareKeys(a.units, b.units) < 0; };
   if (!std::is_sorted(m_entries.begin(), m_entries.end(), before)) {
-    std::stable_sort(m_entries.begin(), m_entries.end(), before);
+    sortStably(m_entries.begin(), m_entries.end(), before);
   }
   // Of each run of equal keys keep the last entry.
   size_t kept = 0;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cwchar>
+#include <map>
 #include <string>
 
 #include "ValuesTestSupport.h"
@@ -174,6 +176,10 @@ const NumberCase kNumbers[] = {
     {"largest double", L"1.7976931348623157e308", false, 0, 1.7976931348623157e308},
     {"smallest normal", L"2.2250738585072014e-308", false, 0, 2.2250738585072014e-308},
     {"long fraction", L"0.1234567890123456789012345678901234567890", false, 0, 0.12345678901234568},
+    // The most digits read without a block from the heap, and one more.
+    {"ninety-six digits, signed, with a negative exponent",
+     L"-1." + std::wstring(95, L'2') + L"e-5", false, 0, -1.2222222222222222e-05},
+    {"ninety-seven digits", L"3" + std::wstring(96, L'4') + L"e-90", false, 0, 3444444.4444444445},
     // Each the nearest double, to the last bit.
     {"seventeen digits", L"0.30000000000000004", false, 0, 0.30000000000000004},
     {"pi to fifteen digits", L"3.14159265358979", false, 0, 3.14159265358979},
@@ -282,6 +288,31 @@ TEST(JsonParserTest, ReusedParserGivesEachDocumentItsOwnSharedValues) {
       if (other == document) continue;
       EXPECT_EQ(std::wstring::npos, printed.find(L"\"w" + std::to_wstring(other) + L"\""));
     }
+  }
+}
+
+// Objects of few and of many members, their keys given in falling order and some given
+// again further on: each comes back in key order with the last value of every key.
+TEST(JsonParserTest, ObjectsOfAnySizeComeBackInKeyOrderWithTheLastValueOfEachKey) {
+  for (const int members : {2, 3, 15, 16, 17, 40}) {
+    const int keys = members * 2 / 3;
+    std::map<std::wstring, int> last;
+    std::wstring text = L"{";
+    for (int i = 0; i < members; ++i) {
+      wchar_t key[8];
+      swprintf(key, 8, L"k%02d", keys - 1 - i % keys);
+      last[key] = i;
+      text += (i ? L",\"" : L"\"") + std::wstring(key) + L"\":" + std::to_wstring(i);
+    }
+    text += L"}";
+    std::wstring expected = L"{";
+    for (const auto& entry : last) {
+      expected += (expected.size() > 1 ? L",\"" : L"\"") + entry.first + L"\":" +
+                  std::to_wstring(entry.second);
+    }
+    expected += L"}";
+    P<CJsonParser> parser = make<CJsonParser>();
+    EXPECT_EQ(expected, wide(printJson(parser->parse(fromWide(text)), false))) << members;
   }
 }
 

@@ -51,7 +51,9 @@ TEST(FileReplacement, FailedWriteKeepsTheOldFile) {
                                        throw CError(String("disk trouble"));
                                      }),
                  CError);
-    if (keepsStream) EXPECT_TRUE(kept->isClosed());
+    if (keepsStream) {
+      EXPECT_TRUE(kept->isClosed());
+    }
     EXPECT_EQ(folder.read("a.txt"), "old content") << keepsStream;
     EXPECT_EQ(1, filesIn(folder)) << keepsStream;
   }
