@@ -165,11 +165,13 @@ String decode(uint8_t* data, int size, Decoding decoding, int encoding) {
 }
 
 // The bytes from the stream's position to its end when it knows its size, else 0. A
-// stream just opened is at its start, which spares asking the system for the position.
-int bytesLeftIn(IInStream* stream, bool atStart) {
+// stream opened here stood at its start, so its position is what was read since, which
+// spares asking the system for it.
+int bytesLeftIn(IInStream* stream, bool openedHere, int64_t readSinceOpened) {
   ISeekableStream* seekable = cast<ISeekableStream>(stream);
   if (!seekable) return 0;
-  const int64_t left = seekable->getSize() - (atStart ? 0 : seekable->getPosition());
+  const int64_t position = openedHere ? readSinceOpened : seekable->getPosition();
+  const int64_t left = seekable->getSize() - position;
   return left > 0 && left < INT_MAX ? static_cast<int>(left) : 0;
 }
 
@@ -238,19 +240,22 @@ int CTextFileReader::getLineCount() {
 String CTextFileReader::getText() { return m_text; }
 
 void CTextFileReader::readAll(int encoding, bool atStart) {
-  // Room for all of a file at once, and one byte more: a write that fills the room
-  // exactly makes a memory stream grow.
-  const int expected = bytesLeftIn(m_input, atStart);
+  // A file that fits the first read is read whole without asking its size, which costs
+  // a call to the system of its own: the read that finds no more bytes tells its end.
   P<IMemoryBlock> block = make<CMemoryBlock>();
-  block->reserve(expected + 1);
-  // A stream that tells its size is read in one piece, and one byte more is asked for:
-  // what it holds beyond the size (a file that grew meanwhile), and a stream of unknown
-  // size, is copied on to its end.
-  if (expected == 0 || (readInto(m_input, block, expected) && readInto(m_input, block, 1))) {
-    P<CMemoryIOStream> bytes = make<CMemoryIOStream>(block.get());
-    bytes->seekFromEnd(0);
-    bytes->copyFrom(m_input, nullptr, kCopyBufferSize, nullptr);
-    block = bytes->getBlock();
+  block->reserve(kFirstReadBytes);
+  if (readInto(m_input, block, kFirstReadBytes)) {
+    // The rest of a larger one, of a size the stream tells, in one piece, with room for
+    // one byte more: what it holds beyond the size (a file that grew meanwhile), and a
+    // stream of unknown size, is copied on to its end.
+    const int expected = bytesLeftIn(m_input, atStart, block->getSize());
+    block->reserve(block->getSize() + expected + 1);
+    if (expected == 0 || (readInto(m_input, block, expected) && readInto(m_input, block, 1))) {
+      P<CMemoryIOStream> bytes = make<CMemoryIOStream>(block.get());
+      bytes->seekFromEnd(0);
+      bytes->copyFrom(m_input, nullptr, kCopyBufferSize, nullptr);
+      block = bytes->getBlock();
+    }
   }
   const int size = block->getSize();
   // An empty block may have no buffer at all; the decoders want a pointer.

@@ -21,6 +21,9 @@ class CTextFileReader : public CObject, public ITextFileReader {
 
   // The description of the error of readLine past the last line.
   static const char kNoMoreLinesText[];
+  // The bytes the first read asks for, which take most settings files whole; only a
+  // stream that fills them is asked for its size.
+  static const int kFirstReadBytes = 16 * 1024;
 
   // Opens the URI for reading, letting others read and write the file meanwhile.
   CTextFileReader(IURI* uri, int encoding = kCodePage);
