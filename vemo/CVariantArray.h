@@ -3,7 +3,6 @@
 
 #include "vemo/CObject.h"
 #include "vemo/IVariant.h"
-#include "vemo/SmallBlocks.h"
 
 namespace vemo {
 
@@ -24,7 +23,7 @@ class CVariantArray : public CObject, public virtual IVariant {
   const P<IVariant>& get(int index) const;
 
  private:
-  std::vector<P<IVariant>, SmallBlockAllocator<P<IVariant>>> m_items;
+  std::vector<P<IVariant>> m_items;
 };
 
 }  // namespace vemo

@@ -5,7 +5,6 @@
 #include "vemo/CObject.h"
 #include "vemo/IArray.h"
 #include "vemo/IVariant.h"
-#include "vemo/SmallBlocks.h"
 
 namespace vemo {
 
@@ -80,7 +79,7 @@ class CVariantMap : public CObject, public virtual IVariant {
   template <class T>
   const T* valueOf(const String& key) const;
 
-  std::vector<Entry, SmallBlockAllocator<Entry>> m_entries;
+  std::vector<Entry> m_entries;
 };
 
 }  // namespace vemo

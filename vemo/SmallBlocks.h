@@ -1,7 +1,5 @@
 #pragma once
 #include <cstddef>
-#include <cstdint>
-#include <new>
 
 namespace vemo {
 
@@ -21,31 +19,5 @@ void freeSizedBlock(void* block, std::size_t size) noexcept;
 // How many freed blocks the list for requests of the size keeps (0 for a size too large
 // for any list): for the tests.
 std::size_t keptSmallBlocks(std::size_t size);
-
-// A standard allocator over the sized blocks, for the containers inside the library's
-// objects: a small container's buffer comes from a list without a heap call, as the
-// object holding it does.
-template <class T>
-struct SmallBlockAllocator {
-  using value_type = T;
-  SmallBlockAllocator() = default;
-  template <class U>
-  SmallBlockAllocator(const SmallBlockAllocator<U>&) noexcept {}
-  T* allocate(std::size_t count) {
-    if (count > SIZE_MAX / sizeof(T)) throw std::bad_array_new_length();
-    return static_cast<T*>(allocateSizedBlock(count * sizeof(T)));
-  }
-  void deallocate(T* block, std::size_t count) noexcept {
-    freeSizedBlock(block, count * sizeof(T));
-  }
-  template <class U>
-  bool operator==(const SmallBlockAllocator<U>&) const noexcept {
-    return true;
-  }
-  template <class U>
-  bool operator!=(const SmallBlockAllocator<U>&) const noexcept {
-    return false;
-  }
-};
 
 }  // namespace vemo

@@ -137,24 +137,6 @@ TEST(SmallBlocks, AFreedBlockServesTheNextRequestOfItsSize) {
   EXPECT_EQ(5, next->m_values[4]);
 }
 
-// A container over the allocator gives its buffer back to the list of the buffer's size,
-// which serves it for the next request of that size; a count whose bytes cannot be
-// counted raises.
-TEST(SmallBlocks, AContainersBufferGoesBackToTheListOfItsSize) {
-  const void* buffer = nullptr;
-  {
-    std::vector<std::uint32_t, SmallBlockAllocator<std::uint32_t>> items;
-    items.reserve(10);
-    items.assign(10, 7u);
-    buffer = items.data();
-  }
-  void* next = allocateSizedBlock(40);
-  EXPECT_EQ(buffer, next);
-  freeSizedBlock(next, 40);
-  SmallBlockAllocator<std::uint32_t> allocator;
-  EXPECT_THROW(allocator.allocate(SIZE_MAX / 4 + 1), std::bad_array_new_length);
-}
-
 // The lists keep a bounded number of freed blocks: the rest goes back to the heap, so a
 // large tree dropped once does not stay with the lists.
 TEST(SmallBlocks, TheListsKeepOnlyABoundedShareOfWhatIsFreed) {
