@@ -21,7 +21,7 @@ inline unsigned codePointOrder(wchar_t unit) {
 }
 
 // Up to this many entries a map is sorted by insertion, which needs no buffer; the
-// library's stable sort takes one from the heap.
+// standard stable sort takes one from the heap.
 const std::ptrdiff_t kMostSortedByInsertion = 16;
 
 // A stable sort: entries of equal keys keep their order.
