@@ -1,5 +1,6 @@
 #include "vemo/CGlobalObjFactory.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 
@@ -66,7 +67,66 @@ GlobalObjFactoryHolder& holder() {
 // Used during teardown: a raw pointer stays readable after the static was destroyed.
 GlobalObjFactoryHolder* g_holderAfterInit = nullptr;
 
+thread_local bool t_raisingRegistryError = false;
+
+// The entries made outside the registry: the string classes need a few for the texts of
+// one error. Plain data, so that it is still there after every destructor has run.
+struct LateEntry {
+  const void* key;
+  void* box;
+};
+const int kMostLateEntries = 32;
+LateEntry g_lateEntries[kMostLateEntries];
+int g_lateEntryCount = 0;
+std::atomic_flag g_lateEntriesLock = ATOMIC_FLAG_INIT;
+
+class LateEntriesLock {
+ public:
+  LateEntriesLock() {
+    while (g_lateEntriesLock.test_and_set(std::memory_order_acquire)) yieldProcessor();
+  }
+  ~LateEntriesLock() { g_lateEntriesLock.clear(std::memory_order_release); }
+  LateEntriesLock(const LateEntriesLock&) = delete;
+  LateEntriesLock& operator=(const LateEntriesLock&) = delete;
+};
+
+void* findLateEntryLocked(const void* key) {
+  for (int i = 0; i < g_lateEntryCount; ++i) {
+    if (g_lateEntries[i].key == key) return g_lateEntries[i].box;
+  }
+  return nullptr;
+}
+
+// Raises the registry's error. While its texts are made, the entries they need are made
+// outside the registry (lateRegistryEntry), so that making them does not raise again.
+[[noreturn]] void throwRegistryError(const char* description) {
+  struct RaisingMark {
+    bool outer = !t_raisingRegistryError;
+    RaisingMark() { t_raisingRegistryError = true; }
+    ~RaisingMark() {
+      if (outer) t_raisingRegistryError = false;
+    }
+  } mark;
+  throw CError(String(description), String(null));
+}
+
 }  // namespace
+
+bool isRaisingRegistryError() { return t_raisingRegistryError; }
+
+void* findLateEntry(const void* key) {
+  LateEntriesLock lock;
+  return findLateEntryLocked(key);
+}
+
+void* keepLateEntry(const void* key, void* box) {
+  LateEntriesLock lock;
+  if (void* found = findLateEntryLocked(key)) return found;
+  // The string classes have far fewer accessors than the table has room for.
+  if (g_lateEntryCount == kMostLateEntries) std::abort();
+  g_lateEntries[g_lateEntryCount++] = LateEntry{key, box};
+  return box;
+}
 
 CGlobalObjFactory::CGlobalObjFactory() {
   m_mutexFactory = createMutexFactory();
@@ -104,13 +164,12 @@ bool isGlobalObjFactoryDestroyed() { return g_holderAfterInit && g_holderAfterIn
 
 P<CGlobalObjFactory>& getGlobalObjFactory() {
   if (isGlobalObjFactoryDestroyed())
-    throw CError(String("The singleton registry was used after its teardown had begun."),
-                 String(null));
+    throwRegistryError("The singleton registry was used after its teardown had begun.");
   GlobalObjFactoryHolder& instance = holder();
   g_holderAfterInit = &instance;
   for (int waited = 0; !instance.isAlive(); ++waited) {
     if (g_creationFailed || instance.isDestroyed() || waited >= kMaxWaitMilliseconds)
-      throw CError(String("The singleton registry is not available."), String(null));
+      throwRegistryError("The singleton registry is not available.");
     yieldProcessor();
   }
   return instance.factory;

@@ -86,6 +86,29 @@ P<CGlobalObjFactory>& getGlobalObjFactory();
 // True once the registry's teardown has begun (for code that runs during unload).
 bool isGlobalObjFactoryDestroyed();
 
+// True while this thread makes the error the registry raises when it is gone or cannot
+// be made. The texts of that error need the string classes' encodings and shared
+// strings, whose look-ups would land in the registry again, without end.
+bool isRaisingRegistryError();
+
+// The place of an entry made outside the registry, under the key, or null; and the place
+// kept for a new one (the one kept first wins, the other is handed back as it was).
+void* findLateEntry(const void* key);
+void* keepLateEntry(const void* key, void* box);
+
+// The entry under the cache's address for the registry's own error, made by creator
+// outside the registry once per key and never destroyed: nothing is left to destroy it.
+// Only a program that uses the library after its teardown makes one.
+template <class T>
+P<T>& lateRegistryEntry(std::atomic<P<T>*>& cache, P<T>* (*creator)(P<T>*)) {
+  if (void* found = findLateEntry(&cache)) return *static_cast<P<T>*>(found);
+  P<T>* made = new P<T>();
+  creator(made);
+  void* kept = keepLateEntry(&cache, made);
+  if (kept != made) delete made;
+  return *static_cast<P<T>*>(kept);
+}
+
 // The registry's entry under the cache's address, made by creator on first use. The
 // cache keeps the entry's place, which stays put until the registry's teardown, so that
 // later calls skip the locked look-up; from the teardown on they take the registry's
@@ -94,6 +117,7 @@ template <class T>
 P<T>& cachedRegistryEntry(std::atomic<P<T>*>& cache, P<T>* (*creator)(P<T>*)) {
   P<T>* box = cache.load(std::memory_order_acquire);
   if (!box || isGlobalObjFactoryDestroyed()) {
+    if (isRaisingRegistryError()) return lateRegistryEntry(cache, creator);
     box = getGlobalObjFactory()->getOrCreate<T>(&cache, creator);
     cache.store(box, std::memory_order_release);
   }

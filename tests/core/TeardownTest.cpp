@@ -34,14 +34,16 @@ DWORD exitCodeOf(std::wstring command) {
 
 }  // namespace
 
-// A program that asks for the registry, or for an entry it looked up before, from a
-// static destructor that runs after the registry's teardown gets an error at once
-// instead of waiting for ever or being handed what the teardown destroyed.
+// A program that asks for the registry, for an entry it looked up before, or for a new
+// string, from a static destructor that runs after the registry's teardown gets an
+// error at once, instead of waiting for ever, being handed what the teardown destroyed,
+// or recursing without end while the error's own texts are made.
 TEST(GlobalObjFactoryTeardown, UseAfterTeardownRaisesInsteadOfHanging) {
-  for (const wchar_t* asked : {L"registry", L"entry"}) {
-    EXPECT_EQ(exitCodeOf(std::wstring(L"core_teardown_probe.exe ") + asked), 0u)
+  const DWORD kRaised = 20;
+  for (const wchar_t* asked : {L"registry", L"entry", L"string"}) {
+    EXPECT_EQ(exitCodeOf(std::wstring(L"core_teardown_probe.exe ") + asked), kRaised)
         << "asked for the " << std::string(asked, asked + wcslen(asked))
-        << "; 1: the registry answered after teardown, 2: another error";
+        << "; 21: the registry answered after teardown, 22: another error, else a crash";
   }
 }
 
@@ -50,6 +52,6 @@ TEST(GlobalObjFactoryTeardown, UseAfterTeardownRaisesInsteadOfHanging) {
 // race with the giving back are many but not certain to meet it, hence several runs.
 TEST(SmallBlocksTeardown, BlocksFreedWhileTheListsAreGivenBackAreNotKept) {
   for (int run = 0; run < 5; ++run)
-    ASSERT_EQ(exitCodeOf(L"core_small_blocks_close_probe.exe"), 0u)
-        << "run " << run << "; 1: a list kept a block freed while it was given back";
+    ASSERT_EQ(exitCodeOf(L"core_small_blocks_close_probe.exe"), 20u)
+        << "run " << run << "; 21: a list kept a block freed while it was given back, else a crash";
 }

@@ -22,6 +22,8 @@ using win32::WinHandle;
 namespace {
 
 const DWORD kPeerWaitMs = 60000;
+// The peer's exit code for a run with no failed pass.
+const DWORD kPeerCleanRun = 100;
 
 // valuestores_store_peer in a process of its own, reading or committing the file until
 // it is stopped.
@@ -58,7 +60,7 @@ class StorePeer {
     HANDLE either[] = {m_started.get(), m_process.get()};
     return WaitForMultipleObjects(2, either, FALSE, kPeerWaitMs) == WAIT_OBJECT_0;
   }
-  // Stops it: the number of its passes that failed.
+  // Stops it: 100 plus the number of its passes that failed.
   DWORD stop() {
     SetEvent(m_stop.get());
     if (WaitForSingleObject(m_process.get(), kPeerWaitMs) != WAIT_OBJECT_0) return 999;
@@ -117,7 +119,7 @@ P<IValueStore> commitBesidePeer(const std::wstring& role, const TempFolder& fold
   EXPECT_TRUE(peer.started()) << name;
   Failures failures;
   for (int round = 1; round <= kPasses; ++round) failures.add(commitRound(store, round));
-  EXPECT_EQ(peer.stop(), 0u) << name;
+  EXPECT_EQ(peer.stop(), kPeerCleanRun) << name;
   EXPECT_EQ(failures.count, 0) << name << ": " << text(fromWideText(failures.first));
   EXPECT_EQ(readWhole(folder, name), L"") << name;
   return store;
@@ -140,7 +142,7 @@ TEST(StoreSharing, ACommitInAnotherProcessNeverFailsAnOpen) {
     ASSERT_TRUE(writer.started()) << name;
     Failures failures;
     for (int pass = 0; pass < kPasses; ++pass) failures.add(readWhole(folder, name));
-    EXPECT_EQ(writer.stop(), 0u) << name;
+    EXPECT_EQ(writer.stop(), kPeerCleanRun) << name;
     EXPECT_EQ(failures.count, 0) << name << ": " << text(fromWideText(failures.first));
   }
 }
