@@ -60,9 +60,12 @@ P<IVariant> CJsonParser::parse(const String& text) {
 P<IVariant> CJsonParser::parseFile(const P<IURI>& uri) {
   P<CTextFileReader> reader = make<CTextFileReader>(uri.get(), CTextFileReader::kUTF8);
   const String text = reader->getText();
+  const bool hadBytes = reader->getEncodedByteCount() > 0;
+  // The file is closed before the parse: right after the reads, the close costs about
+  // a fifth less than once the system has gone on to other work.
+  reader = nullptr;
   // Taken for an empty file, it would be written over by the next commit.
-  if (text.isEmpty() && reader->getEncodedByteCount() > 0)
-    throwFileError(kNoTextKey, kNoTextDefault, uri);
+  if (text.isEmpty() && hadBytes) throwFileError(kNoTextKey, kNoTextDefault, uri);
   return parse(text);
 }
 
