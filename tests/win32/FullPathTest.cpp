@@ -34,6 +34,13 @@ TEST(FullPath, NtPathsNameWhatTheWindowsPathNames) {
       {L"\\\\?\\C:\\a\\b.txt.", L"\\??\\C:\\a\\b.txt."},
       {L"\\\\?\\UNC\\server\\share\\b.txt", L"\\??\\UNC\\server\\share\\b.txt"},
       {L"b.txt", L"\\??\\" + currentFolder() + L"\\b.txt"},
+      // Full paths of 259, 260 and 261 units, either side of the room of the first try, and
+      // one far longer.
+      {L"C:\\" + std::wstring(254, L'd') + L"\\.\\b", L"\\??\\C:\\" + std::wstring(254, L'd') + L"\\b"},
+      {L"C:\\" + std::wstring(255, L'd') + L"\\.\\b", L"\\??\\C:\\" + std::wstring(255, L'd') + L"\\b"},
+      {L"C:\\" + std::wstring(256, L'd') + L"\\.\\b", L"\\??\\C:\\" + std::wstring(256, L'd') + L"\\b"},
+      {L"C:\\" + std::wstring(200, L'd') + L"\\" + std::wstring(200, L'e') + L"\\.\\b.txt.",
+       L"\\??\\C:\\" + std::wstring(200, L'd') + L"\\" + std::wstring(200, L'e') + L"\\b.txt"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(c.expected, ntPathOf(c.path)) << std::string(c.path.begin(), c.path.end());

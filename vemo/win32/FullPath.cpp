@@ -17,11 +17,16 @@ bool startsWith(const std::wstring& text, const wchar_t* prefix) {
 
 std::wstring fullPathOf(const std::wstring& path) {
   if (path.empty() || startsWith(path, L"\\\\?\\")) return path;
-  const DWORD size = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
-  if (size == 0) return path;
-  std::wstring full(size, L'\0');
-  const DWORD length = GetFullPathNameW(path.c_str(), size, &full[0], nullptr);
-  if (length == 0 || length >= size) return path;
+  // Most paths fit the first try, which spares the call that asks for the size.
+  std::wstring full(MAX_PATH, L'\0');
+  DWORD length = GetFullPathNameW(path.c_str(), MAX_PATH, &full[0], nullptr);
+  if (length >= MAX_PATH) {
+    full.assign(length, L'\0');
+    const DWORD room = length;
+    length = GetFullPathNameW(path.c_str(), room, &full[0], nullptr);
+    if (length >= room) return path;
+  }
+  if (length == 0) return path;
   full.resize(length);
   return full;
 }
