@@ -135,8 +135,24 @@ void renameThroughHandle(HANDLE file, const std::filesystem::path& target) {
   SetFileInformationByHandle(file, FileRenameInfo, info, static_cast<DWORD>(request.size()));
 }
 
-// How a careful writer puts its new file in the target's place.
-enum class Rename { kByName, kThroughHandle };
+// How a careful writer puts its new file in the target's place: by name, or through the
+// new file's handle after reading the target's attributes, as a commit does.
+enum class Rename { kByName, kThroughHandleKeepingAttributes };
+
+// The attributes a careful writer gives the target's new file, as a commit gives them:
+// the target's hidden, system and indexing marks; false for a target it must not
+// replace, a read-only file or a folder.
+bool attributesToKeep(const std::filesystem::path& path, DWORD& kept) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  kept = FILE_ATTRIBUTE_NORMAL;
+  if (attributes == INVALID_FILE_ATTRIBUTES) return true;
+  if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) return false;
+  const DWORD marks = attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                    FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_ATTRIBUTE_OFFLINE |
+                                    FILE_ATTRIBUTE_TEMPORARY);
+  if (marks) kept = marks;
+  return true;
+}
 
 // Writes the bytes as a commit writes a store: into a new file beside the target, which
 // is flushed to the disk and then renamed over the target, by name (MoveFileExW) or
@@ -144,17 +160,21 @@ enum class Rename { kByName, kThroughHandle };
 void writeCarefully(const std::filesystem::path& path, const std::string& bytes,
                     Rename rename = Rename::kByName) {
   static unsigned counter = 0;
+  DWORD attributes = FILE_ATTRIBUTE_NORMAL;
+  if (rename == Rename::kThroughHandleKeepingAttributes && !attributesToKeep(path, attributes))
+    return;
   const std::wstring temporary = path.wstring() + L"." + std::to_wstring(GetCurrentProcessId()) +
                                  L"-" + std::to_wstring(++counter) + L".tmp";
   {
     const DWORD access = rename == Rename::kByName ? GENERIC_WRITE : GENERIC_WRITE | DELETE;
-    vemo::win32::WinHandle file(CreateFileW(temporary.c_str(), access, 0, nullptr, CREATE_NEW,
-                                            FILE_ATTRIBUTE_NORMAL, nullptr));
+    vemo::win32::WinHandle file(
+        CreateFileW(temporary.c_str(), access, 0, nullptr, CREATE_NEW, attributes, nullptr));
     if (!file) return;
     DWORD written = 0;
     WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
     FlushFileBuffers(file.get());
-    if (rename == Rename::kThroughHandle) return renameThroughHandle(file.get(), path);
+    if (rename == Rename::kThroughHandleKeepingAttributes)
+      return renameThroughHandle(file.get(), path);
   }
   MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
 }
@@ -280,9 +300,11 @@ class StoreRoads {
     });
     m_peerCompact = std::make_unique<Road>(
         "careful dump+write", [this] { writeCarefully(m_peerCompactPath, m_peerTree.dump()); });
-    m_peerCompactByHandle = std::make_unique<Road>("careful dump+write, rename by handle", [this] {
-      writeCarefully(m_peerCompactByHandlePath, m_peerTree.dump(), Rename::kThroughHandle);
-    });
+    m_peerCompactByHandle =
+        std::make_unique<Road>("careful dump+write, attributes kept, rename by handle", [this] {
+          writeCarefully(m_peerCompactByHandlePath, m_peerTree.dump(),
+                         Rename::kThroughHandleKeepingAttributes);
+        });
 #endif
   }
 
@@ -349,7 +371,8 @@ class StoreRoads {
   Road m_load;
   Road m_prettyCommit;
   Road m_compactCommit;
-  // A store of its own against a peer that renames through its handle as a commit does.
+  // A store of its own against a peer that keeps the target's attributes and renames
+  // through its handle, as a commit does.
   vemo::P<vemo::CJsonValueStore> m_handlePeerStore;
   Road m_handlePeerCommit;
   // Two stores of the same document doing the same commit: how far one run's ratio of
