@@ -10,6 +10,7 @@
 
 #include "host/zebhost/CZebHostError.h"
 #include "host/zebhost/ShownNames.h"
+#include "vemo/win32/FullPath.h"
 #include "vemo/win32/WinHandle.h"
 
 namespace zeb2 {
@@ -51,8 +52,6 @@ bool isSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
 
 // A path of this form is handed to the file system as it is.
 const wchar_t kLongPathPrefix[] = L"\\\\?\\";
-// Windows makes a device's name into a path of this form.
-const wchar_t kDevicePrefix[] = L"\\\\.\\";
 
 // The names between the separators, without a long-path prefix, the drive ("Z:") and
 // empty ones.
@@ -111,17 +110,6 @@ std::wstring fullPathOf(const std::wstring& path) {
   }
   full.resize(length);
   return full;
-}
-
-// The device Windows opens for the path's last name (NUL, CON, AUX, COM1, LPT1, ... with
-// any extension, wherever the name stands); empty for a file. Such a name would read or
-// write the device, and not the file of that name. The long form of a path ("\\?\")
-// names the file.
-std::wstring deviceNamedBy(const std::wstring& path) {
-  if (path.rfind(kDevicePrefix, 0) == 0 || path.rfind(kLongPathPrefix, 0) == 0) return L"";
-  std::wstring full = fullPathOf(path);
-  if (full.rfind(kDevicePrefix, 0) != 0) return L"";
-  return full.substr(std::wcslen(kDevicePrefix));
 }
 
 // The spelling of the path's first entry that Wine found under another one, with the
@@ -185,7 +173,7 @@ void checkSpelling(const std::wstring& path, FileUse use) {
       throw CZebHostError(action + shownName(path) + ": " + kNotValidHere + " (" + fault + ")");
     }
   }
-  const std::wstring device = deviceNamedBy(path);
+  const std::wstring device = vemo::win32::deviceNamedBy(path);
   if (!device.empty()) {
     throw CZebHostError(action + shownName(path) + ": " + kNotValidHere +
                         " (Windows takes it for its device " + narrow(device) + ")");

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -10,9 +11,12 @@
 #include "../support/TestText.h"
 #include "ValueStoresTestSupport.h"
 #include "vemo/CError.h"
+#include "vemo/CFileAccessDeniedError.h"
+#include "vemo/CJsonValueStore.h"
 #include "vemo/CStreamClosedError.h"
 #include "vemo/CURI.h"
 #include "vemo/FileReplacement.h"
+#include "vemo/IStreamManager.h"
 #include "vemo/IValueStoreManager.h"
 #include "vemo/win32/WinHandle.h"
 
@@ -130,6 +134,49 @@ TEST(FileReplacement, ATargetNamedAsTheSystemFoldsItReplacesTheFileThere) {
     EXPECT_EQ("new", folder.read("a.txt")) << name;
     EXPECT_EQ("neighbour", folder.read("b.txt")) << name;
     EXPECT_EQ(3, filesIn(folder)) << name;
+  }
+}
+
+// A name Windows takes for a device (NUL, CON, AUX, COM1, LPT1, with any extension or
+// trailing spaces) is refused at once, with an error that names the device: opened by
+// that name, the device would be read or written, or waited for without end, in place
+// of a file. The folder is left as it was. A name that only begins as a device's names
+// a file like any other.
+TEST(FileReplacement, NamesWindowsTakesForDevicesAreRefusedAndLeaveTheFolderAsItWas) {
+  const struct {
+    const char* name;
+    const char* device;  // empty: a file's name
+  } cases[] = {
+      {"nul.json", "nul"}, {"CON.txt", "CON"}, {"aux .json", "aux"}, {"com1.x.json", "com1"},
+      {"lpt1", "lpt1"},    {"nulx.json", ""},  {"com0.json", ""},
+  };
+  for (const auto& c : cases) {
+    TempFolder folder;
+    folder.write("b.txt", "neighbour");
+    const P<IURI> uri = folder.uri(c.name);
+    const bool isDevice = *c.device != '\0';
+    const auto expectRefusedIfDevice = [&](const char* what, const std::function<void()>& call) {
+      try {
+        call();
+        EXPECT_FALSE(isDevice) << c.name << ", " << what << ": not refused";
+      } catch (const CFileAccessDeniedError& error) {
+        const std::string description = testsupport::text(error.getDescription());
+        EXPECT_TRUE(isDevice) << c.name << ", " << what << ": " << description;
+        EXPECT_NE(description.find(std::string("its device ") + c.device + "."), std::string::npos)
+            << c.name << ", " << what << ": " << description;
+      }
+    };
+    expectRefusedIfDevice("writing", [&] { openOutStream(uri, 2, 2, false)->write("x", 1); });
+    expectRefusedIfDevice("reading", [&] { openInStream(uri, 2); });
+    expectRefusedIfDevice(
+        "replacing", [&] { replaceFileContents(uri, [](IOutStream* s) { writeText(s, "{}"); }); });
+    expectRefusedIfDevice("a store's commit", [&] {
+      P<CJsonValueStore> store = make<CJsonValueStore>(uri, IValueStore::kModeReadWrite);
+      store->storeString(String("key"), String("value"));
+      store->commit();
+    });
+    EXPECT_EQ("neighbour", folder.read("b.txt")) << c.name;
+    EXPECT_EQ(isDevice ? 1 : 2, filesIn(folder)) << c.name;
   }
 }
 

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "vemo/win32/FullPath.h"
 
@@ -15,34 +16,64 @@ std::wstring currentFolder() {
   return std::wstring(folder, length);
 }
 
+// A path and what the function under test makes of it.
+struct PathCase {
+  std::wstring path;
+  std::wstring expected;
+};
+
+void expectEach(const std::vector<PathCase>& cases, std::wstring (*made)(const std::wstring&)) {
+  for (const PathCase& c : cases) {
+    EXPECT_EQ(c.expected, made(c.path)) << std::string(c.path.begin(), c.path.end());
+  }
+}
+
 }  // namespace
 
 // The name a call through a handle takes is the one a call by name would reach: the
 // path made whole as Windows makes it, under the object folders of drives and shares.
 TEST(FullPath, NtPathsNameWhatTheWindowsPathNames) {
-  struct Case {
-    std::wstring path;
-    std::wstring expected;
-  };
-  const Case cases[] = {
-      {L"C:\\a\\b.txt", L"\\??\\C:\\a\\b.txt"},
-      {L"C:\\a\\b.txt. .", L"\\??\\C:\\a\\b.txt"},
-      {L"C:\\a\\sub\\..\\.\\b.txt", L"\\??\\C:\\a\\b.txt"},
-      {L"C:/a/b.txt", L"\\??\\C:\\a\\b.txt"},
-      {L"\\\\server\\share\\b.txt", L"\\??\\UNC\\server\\share\\b.txt"},
-      // The extended form is taken as it stands, as Windows takes it.
-      {L"\\\\?\\C:\\a\\b.txt.", L"\\??\\C:\\a\\b.txt."},
-      {L"\\\\?\\UNC\\server\\share\\b.txt", L"\\??\\UNC\\server\\share\\b.txt"},
-      {L"b.txt", L"\\??\\" + currentFolder() + L"\\b.txt"},
-      // Full paths of 259, 260 and 261 units, either side of the room of the first try, and
-      // one far longer.
-      {L"C:\\" + std::wstring(254, L'd') + L"\\.\\b", L"\\??\\C:\\" + std::wstring(254, L'd') + L"\\b"},
-      {L"C:\\" + std::wstring(255, L'd') + L"\\.\\b", L"\\??\\C:\\" + std::wstring(255, L'd') + L"\\b"},
-      {L"C:\\" + std::wstring(256, L'd') + L"\\.\\b", L"\\??\\C:\\" + std::wstring(256, L'd') + L"\\b"},
-      {L"C:\\" + std::wstring(200, L'd') + L"\\" + std::wstring(200, L'e') + L"\\.\\b.txt.",
-       L"\\??\\C:\\" + std::wstring(200, L'd') + L"\\" + std::wstring(200, L'e') + L"\\b.txt"},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(c.expected, ntPathOf(c.path)) << std::string(c.path.begin(), c.path.end());
-  }
+  expectEach(
+      {
+          {L"C:\\a\\b.txt", L"\\??\\C:\\a\\b.txt"},
+          {L"C:\\a\\b.txt. .", L"\\??\\C:\\a\\b.txt"},
+          {L"C:\\a\\sub\\..\\.\\b.txt", L"\\??\\C:\\a\\b.txt"},
+          {L"C:/a/b.txt", L"\\??\\C:\\a\\b.txt"},
+          {L"\\\\server\\share\\b.txt", L"\\??\\UNC\\server\\share\\b.txt"},
+          // The extended form is taken as it stands, as Windows takes it.
+          {L"\\\\?\\C:\\a\\b.txt.", L"\\??\\C:\\a\\b.txt."},
+          {L"\\\\?\\UNC\\server\\share\\b.txt", L"\\??\\UNC\\server\\share\\b.txt"},
+          {L"b.txt", L"\\??\\" + currentFolder() + L"\\b.txt"},
+          // Full paths of 259, 260 and 261 units, either side of the room of the first try, and
+          // one far longer.
+          {L"C:\\" + std::wstring(254, L'd') + L"\\.\\b",
+           L"\\??\\C:\\" + std::wstring(254, L'd') + L"\\b"},
+          {L"C:\\" + std::wstring(255, L'd') + L"\\.\\b",
+           L"\\??\\C:\\" + std::wstring(255, L'd') + L"\\b"},
+          {L"C:\\" + std::wstring(256, L'd') + L"\\.\\b",
+           L"\\??\\C:\\" + std::wstring(256, L'd') + L"\\b"},
+          {L"C:\\" + std::wstring(200, L'd') + L"\\" + std::wstring(200, L'e') + L"\\.\\b.txt.",
+           L"\\??\\C:\\" + std::wstring(200, L'd') + L"\\" + std::wstring(200, L'e') + L"\\b.txt"},
+      },
+      ntPathOf);
+}
+
+// The device Windows opens for a name is found by the name before its first dot, with
+// trailing spaces dropped, in any case, wherever the name stands; a path in the long or
+// the device form names no device of its own.
+TEST(FullPath, DevicesAreFoundAsWindowsTakesTheirNames) {
+  expectEach(
+      {
+          {L"C:\\a\\nul.json", L"nul"},
+          {L"C:\\a\\COM1.x.txt", L"COM1"},
+          {L"C:\\a\\aux .json", L"aux"},
+          {L"C:\\a\\CONIN$", L"CONIN$"},
+          {L"C:\\" + std::wstring(300, L'd') + L"\\lpt1.txt", L"lpt1"},
+          {L"C:\\a\\nulx.json", L""},
+          {L"C:\\a\\com0.txt", L""},
+          {L"C:\\a\\nul\\b.txt", L""},
+          {L"\\\\?\\C:\\a\\nul.json", L""},
+          {L"\\\\.\\nul", L""},
+      },
+      vemo::win32::deviceNamedBy);
 }

@@ -2,7 +2,6 @@
 
 #include <windows.h>
 
-
 #include "vemo/CEndOfStreamError.h"
 #include "vemo/CFileAccessDeniedError.h"
 #include "vemo/CFileNotFoundError.h"
@@ -15,6 +14,8 @@
 #include "vemo/IPathes.h"
 #include "vemo/Mutex.h"
 #include "vemo/SystemFunctions.h"
+#include "vemo/WideText.h"
+#include "vemo/win32/FullPath.h"
 #include "vemo/win32/Win32Error.h"
 
 namespace vemo {
@@ -63,7 +64,17 @@ DWORD accessFlags(int access) {
   throwWin32Error(code);
 }
 
+const char kOpenAction[] = "Error opening the file '%URI%'";
+
 }  // namespace
+
+void refuseDeviceName(const std::wstring& path, const char* action, const IURI* uri) {
+  const std::wstring device = deviceNamedBy(path);
+  if (device.empty()) return;
+  throw CFileAccessDeniedError(
+      String(action) + ": Windows takes the name for its device " + fromWideText(device) + ".",
+      uri);
+}
 
 void throwShortWrite(int written, int length, const IURI* uri) {
   throw CStreamError(String("Error writing to '%URI%': only ") + CInt::toString(written) + " of " +
@@ -80,6 +91,7 @@ CDiskIOStream::CDiskIOStream(const IURI* uri, int shareMode, int creationMode, i
   DWORD share = shareFlags(shareMode);
   DWORD create = disposition(creationMode);
   String path = String::toWCharZ(uriToWindowsPath(uri, true));
+  refuseDeviceName(static_cast<const wchar_t*>(path.getData()), kOpenAction, uri);
   DWORD attributes = FILE_ATTRIBUTE_NORMAL | (deleteOnClose ? FILE_FLAG_DELETE_ON_CLOSE : 0);
   m_handle.reset(CreateFileW(static_cast<const wchar_t*>(path.getData()), accessFlags(access),
                              share, nullptr, create, attributes, nullptr));

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "vemo/CObject.h"
 #include "vemo/IMutex.h"
@@ -89,6 +90,11 @@ class CDiskIOStream : public CObject,
 
 // The error of a write that wrote only part of its bytes to the file of the URI.
 [[noreturn]] void throwShortWrite(int written, int length, const IURI* uri);
+
+// Refuses the path of the URI when Windows takes it for a device (NUL, CON, COM1, ...):
+// a call by that name would read or write the device, or wait for it, and not the file.
+// action begins the error's description, as "Error opening the file '%URI%'".
+void refuseDeviceName(const std::wstring& path, const char* action, const IURI* uri);
 
 }  // namespace win32
 }  // namespace vemo

@@ -29,6 +29,7 @@ const char kCreateFailed[] = "Error creating a replacement file: %ERRORDESC%";
 const char kReplaceFailed[] = "Error replacing the file: %ERRORDESC%";
 const char kReadOnlyTarget[] = "Error replacing the file '%URI%': the file is read-only.";
 const char kFolderTarget[] = "Error replacing the file '%URI%': a folder has its name.";
+const char kReplaceAction[] = "Error replacing the file '%URI%'";
 // What a file's new content keeps of its attributes; the others (compression,
 // encryption, sparse data) belong to how the old content was kept. New content is
 // marked for the archive as every new file is.
@@ -278,12 +279,16 @@ void CReplacementStream::takePlaceOf(const std::wstring& targetPath, IURI* targe
 }  // namespace
 
 P<IURI> createReplacementFile(IURI* target) {
+  const std::wstring targetPath = widePathOf(target);
+  win32::refuseDeviceName(targetPath, kReplaceAction, target);
   Replacement replacement;
-  createReplacement(widePathOf(target), FILE_ATTRIBUTE_NORMAL, target, replacement);
+  createReplacement(targetPath, FILE_ATTRIBUTE_NORMAL, target, replacement);
   return windowsPathToURI(fromWideText(replacement.path));
 }
 
 void replaceFileWith(IURI* target, IURI* replacement) {
+  const std::wstring targetPath = widePathOf(target);
+  win32::refuseDeviceName(targetPath, kReplaceAction, target);
   const std::wstring replacementPath = widePathOf(replacement);
   win32::WinHandle file(CreateFileW(replacementPath.c_str(), kReplacementAccess,
                                     kReplacementSharing, nullptr, OPEN_EXISTING,
@@ -291,7 +296,7 @@ void replaceFileWith(IURI* target, IURI* replacement) {
   if (!file || !FlushFileBuffers(file.get())) {
     throwWin32Error(GetLastError(), String(kReplaceFailed), target);
   }
-  renameOver(file, replacementPath, widePathOf(target), target);
+  renameOver(file, replacementPath, targetPath, target);
 }
 
 void discardFile(IURI* uri) { DeleteFileW(widePathOf(uri).c_str()); }
@@ -319,6 +324,7 @@ void removeStaleReplacementFiles(IURI* target) {
 
 void replaceFileContents(IURI* target, const std::function<void(IOutStream* stream)>& write) {
   const std::wstring targetPath = widePathOf(target);
+  win32::refuseDeviceName(targetPath, kReplaceAction, target);
   Replacement replacement;
   win32::WinHandle file =
       createReplacement(targetPath, attributesToKeep(targetPath, target), target, replacement);

@@ -41,5 +41,19 @@ std::wstring ntPathOf(const std::wstring& path) {
   return L"\\??\\" + full;
 }
 
+std::wstring deviceNamedBy(const std::wstring& path) {
+  if (path.empty() || startsWith(path, L"\\\\?\\") || startsWith(path, L"\\\\.\\")) {
+    return std::wstring();
+  }
+  wchar_t full[MAX_PATH];
+  const DWORD length = GetFullPathNameW(path.c_str(), MAX_PATH, full, nullptr);
+  // Windows makes a device's name into a short path of the device form; a path that does
+  // not fit names a file.
+  if (length <= 4 || length >= MAX_PATH || std::wcsncmp(full, L"\\\\.\\", 4) != 0) {
+    return std::wstring();
+  }
+  return std::wstring(full + 4, length - 4);
+}
+
 }  // namespace win32
 }  // namespace vemo

@@ -15,5 +15,11 @@ std::wstring fullPathOf(const std::wstring& path);
 // ("\??\UNC\server\share\..."); empty for a path that names neither.
 std::wstring ntPathOf(const std::wstring& path);
 
+// The device Windows opens for the path's last name (NUL, CON, AUX, COM1, LPT1, CONIN$,
+// ... with any extension, wherever the name stands), or empty for a path that names a
+// file: such a name reads or writes the device and not a file of that name. A path in
+// the long or the device form ("\\?\", "\\.\") is taken as it stands.
+std::wstring deviceNamedBy(const std::wstring& path);
+
 }  // namespace win32
 }  // namespace vemo
