@@ -6,6 +6,7 @@
 
 #include "tests/fileobjects/FileObjectsTestSupport.h"
 #include "tests/support/RegisteredFileTypes.h"
+#include "vemo/CFileAccessDeniedError.h"
 #include "vemo/CFileNotFoundError.h"
 #include "vemo/CInvalidArgError.h"
 #include "vemo/IFileType.h"
@@ -100,6 +101,27 @@ TEST_F(FileSystemFileObjectTest, MissingPathsAndPathsWithWildcardsDoNotExist) {
     } catch (const CFileNotFoundError& error) {
       ASSERT_TRUE(error.getURI());
       EXPECT_EQ(text(uri), text(error.getURI()));
+    }
+  }
+}
+
+// A name Windows takes for a device is refused with an error that names the device: the
+// directory search would answer with the device, a file of size 0 under the device's
+// name, and the changes would go to the device and report success.
+TEST_F(FileSystemFileObjectTest, NamesWindowsTakesForDevicesAreRefused) {
+  const struct {
+    const wchar_t* path;
+    const char* device;
+  } cases[] = {{L"nul.opus", "nul"}, {L"COM1.x.opus", "COM1"}, {L"sub\\aux .opus", "aux"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(utf8(c.path));
+    try {
+      make<CFileSystemFileObject>(tree.uri(c.path).get());
+      ADD_FAILURE() << "an object was made";
+    } catch (const CFileAccessDeniedError& error) {
+      const std::string description = text(error.getDescription());
+      EXPECT_NE(description.find(std::string("its device ") + c.device + "."), std::string::npos)
+          << description;
     }
   }
 }

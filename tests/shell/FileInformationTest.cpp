@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "../support/TempFolder.h"
+#include "vemo/CFileAccessDeniedError.h"
 #include "vemo/CFileNotFoundError.h"
 #include "vemo/CVersion.h"
 #include "vemo/IFileTimes.h"
@@ -101,4 +103,34 @@ TEST(FileInformationTest, SizeAndTimesComeFromTheSystemFacade) {
 
   P<IURI> missing = windowsPathToURI(fixturePath("no_such_fixture.dll"));
   EXPECT_THROW(make<CFileInformation>(missing.get()), CFileNotFoundError);
+}
+
+// A name Windows takes for a device is refused with an error that names the device: the
+// version look-up would open the device in place of a file, and a serial port (COM1)
+// waits for ever. A name that only begins as a device's is a missing file like any other.
+TEST(FileInformationTest, NamesWindowsTakesForDevicesAreRefused) {
+  testsupport::TempFolder folder;
+  const struct {
+    const char* name;
+    const char* device;  // empty: a file's name
+  } cases[] = {
+      {"nul.dll", "nul"},
+      {"NUL .txt", "NUL"},
+      {"com1.x.dll", "com1"},
+      {"nulx.dll", ""},
+  };
+  for (const auto& c : cases) {
+    const bool isDevice = *c.device != '\0';
+    try {
+      make<CFileInformation>(folder.uri(c.name).get());
+      ADD_FAILURE() << c.name << ": information of no file";
+    } catch (const CFileAccessDeniedError& error) {
+      const std::string description = utf8(error.getDescription());
+      EXPECT_TRUE(isDevice) << c.name << ": " << description;
+      EXPECT_NE(description.find(std::string("its device ") + c.device + "."), std::string::npos)
+          << c.name << ": " << description;
+    } catch (const CFileNotFoundError&) {
+      EXPECT_FALSE(isDevice) << c.name << ": not refused";
+    }
+  }
 }

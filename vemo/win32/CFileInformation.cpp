@@ -6,6 +6,8 @@
 #include "vemo/IFileTimes.h"
 #include "vemo/IPathes.h"
 #include "vemo/ISystem.h"
+#include "vemo/WideText.h"
+#include "vemo/win32/CDiskIOStream.h"
 
 namespace vemo {
 namespace win32 {
@@ -20,6 +22,8 @@ struct Translation {
   WORD language;
   WORD codePage;
 };
+
+const char kReadAction[] = "Error reading the information of the file '%URI%'";
 
 struct FreeBlock {
   void operator()(void* block) const { std::free(block); }
@@ -65,7 +69,11 @@ CFileInformation::VersionResource CFileInformation::readVersionResource(const St
 }
 
 CFileInformation::CFileInformation(const IURI* uri) {
-  VersionResource resource = readVersionResource(uriToWindowsPath(uri, false));
+  const String path = uriToWindowsPath(uri, false);
+  // The version look-up opens the file by its name: a device's name would open the
+  // device, and a serial port would be waited for without end.
+  refuseDeviceName(toWideText(path), kReadAction, uri);
+  VersionResource resource = readVersionResource(path);
   for (int i = 0; i < 8; ++i) m_texts[i] = resource.texts[i];
   m_fileVersion = resource.fileVersion;
   P<ISystem>& system = getSystem();

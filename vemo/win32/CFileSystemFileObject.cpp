@@ -6,6 +6,7 @@
 #include "vemo/IFileTypesManager.h"
 #include "vemo/UriToPath.h"
 #include "vemo/WideText.h"
+#include "vemo/win32/CDiskIOStream.h"
 #include "vemo/win32/CPathes.h"
 #include "vemo/win32/Win32Error.h"
 #include "vemo/win32/WinHandle.h"
@@ -17,6 +18,7 @@ namespace {
 
 const int kLabelLength = 260;
 const wchar_t kDevicePrefix[] = L"\\\\.\\";
+const char kReadAction[] = "Error reading the file '%URI%'";
 
 // A drive letter, a colon and a backslash.
 bool isDriveRoot(const std::wstring& path) { return path.size() == 3 && path[1] == L':'; }
@@ -43,6 +45,8 @@ CFileSystemFileObject::CFileSystemFileObject(const IURI* uri) {
   String path = uriToPath(uri, false);
   // A wildcard would make the directory search report another file under this URI.
   if (CPathes::holdsWildcard(path)) throwWin32Error(ERROR_FILE_NOT_FOUND, String(null), uri);
+  // The search would answer with the device, and changes would go to it.
+  refuseDeviceName(toWideText(path), kReadAction, uri);
   if (isDriveRoot(toWideText(path))) {
     readDriveRoot(uri, path);
   } else {
