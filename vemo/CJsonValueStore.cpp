@@ -18,6 +18,7 @@
 #include "vemo/CVariantString.h"
 #include "vemo/Cast.h"
 #include "vemo/FileReplacement.h"
+#include "vemo/IPathes.h"
 #include "vemo/IStreamManager.h"
 #include "vemo/ISystem.h"
 #include "vemo/StoredText.h"
@@ -139,6 +140,7 @@ void CJsonValueStore::takeContent(const P<IVariant>& document) {
 
 void CJsonValueStore::load(IInStream* stream) {
   m_uri = nullptr;
+  m_windowsPath = String(null);
   P<CTextFileReader> reader = make<CTextFileReader>(stream, CTextFileReader::kUTF8);
   P<CJsonParser> parser = make<CJsonParser>();
   takeContent(parser->parse(reader->getText()));
@@ -282,7 +284,8 @@ P<IOutStream> CJsonValueStore::wrapReplacementStream(IOutStream* file) { return 
 void CJsonValueStore::commit() {
   requireWrite();
   if (!m_uri) return;
-  replaceFileContents(m_uri, [this](IOutStream* file) {
+  if (m_windowsPath.isNull()) m_windowsPath = uriToWindowsPath(m_uri, false);
+  replaceFileContents(m_uri, m_windowsPath, [this](IOutStream* file) {
     make<CJsonPrinter>(m_pretty)->printTo(m_map, wrapReplacementStream(file));
   });
   // What commits killed midway left behind goes with the first one that succeeds.

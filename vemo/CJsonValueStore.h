@@ -88,6 +88,9 @@ class CJsonValueStore : public CObject, public virtual IValueStore {
   P<CVariantMap> m_map;
   // Whether a commit of this store has looked for replacement files left behind.
   bool m_staleFilesRemoved = false;
+  // The file's Windows path, made by the first commit: the URI does not change, and
+  // making the path again costs each commit several microseconds.
+  String m_windowsPath = String(null);
 };
 
 }  // namespace vemo

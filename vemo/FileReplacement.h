@@ -4,6 +4,7 @@
 #include "vemo/IOutStream.h"
 #include "vemo/IURI.h"
 #include "vemo/P.h"
+#include "vemo/String.h"
 
 namespace vemo {
 
@@ -30,6 +31,10 @@ void removeStaleReplacementFiles(IURI* target);
 // folder of the target's name, are refused with CFileAccessDeniedError. When writing or replacing
 // fails, the target stays as it was, the replacement file is discarded and the error is raised.
 void replaceFileContents(IURI* target, const std::function<void(IOutStream* stream)>& write);
+// The same for a target whose Windows path, uriToWindowsPath(target, false), the caller
+// made beforehand: a store that commits to one file again and again makes it once.
+void replaceFileContents(IURI* target, const String& windowsPath,
+                         const std::function<void(IOutStream* stream)>& write);
 
 // Renames the file or folder of a "file" URI to a free name beside it, so that another
 // can take its place while it can still come back: the URI of its new name (a folder

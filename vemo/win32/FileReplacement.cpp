@@ -323,7 +323,12 @@ void removeStaleReplacementFiles(IURI* target) {
 }
 
 void replaceFileContents(IURI* target, const std::function<void(IOutStream* stream)>& write) {
-  const std::wstring targetPath = widePathOf(target);
+  replaceFileContents(target, uriToWindowsPath(target, false), write);
+}
+
+void replaceFileContents(IURI* target, const String& windowsPath,
+                         const std::function<void(IOutStream* stream)>& write) {
+  const std::wstring targetPath = toWideText(windowsPath);
   win32::refuseDeviceName(targetPath, kReplaceAction, target);
   Replacement replacement;
   win32::WinHandle file =
