@@ -23,6 +23,7 @@
 #include "vemo/ISystem.h"
 #include "vemo/StoredText.h"
 #include "vemo/ValueStoreCopying.h"
+#include "vemo/WideText.h"
 
 namespace vemo {
 
@@ -140,7 +141,7 @@ void CJsonValueStore::takeContent(const P<IVariant>& document) {
 
 void CJsonValueStore::load(IInStream* stream) {
   m_uri = nullptr;
-  m_windowsPath = String(null);
+  m_windowsPath.clear();
   P<CTextFileReader> reader = make<CTextFileReader>(stream, CTextFileReader::kUTF8);
   P<CJsonParser> parser = make<CJsonParser>();
   takeContent(parser->parse(reader->getText()));
@@ -284,7 +285,7 @@ P<IOutStream> CJsonValueStore::wrapReplacementStream(IOutStream* file) { return 
 void CJsonValueStore::commit() {
   requireWrite();
   if (!m_uri) return;
-  if (m_windowsPath.isNull()) m_windowsPath = uriToWindowsPath(m_uri, false);
+  if (m_windowsPath.empty()) m_windowsPath = toWideText(uriToWindowsPath(m_uri, false));
   replaceFileContents(m_uri, m_windowsPath, [this](IOutStream* file) {
     make<CJsonPrinter>(m_pretty)->printTo(m_map, wrapReplacementStream(file));
   });

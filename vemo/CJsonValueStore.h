@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "vemo/CObject.h"
 #include "vemo/CVariantMap.h"
 #include "vemo/IOutStream.h"
@@ -89,8 +91,8 @@ class CJsonValueStore : public CObject, public virtual IValueStore {
   // Whether a commit of this store has looked for replacement files left behind.
   bool m_staleFilesRemoved = false;
   // The file's Windows path, made by the first commit: the URI does not change, and
-  // making the path again costs each commit several microseconds.
-  String m_windowsPath = String(null);
+  // making the path again costs each commit several microseconds. Empty until then.
+  std::wstring m_windowsPath;
 };
 
 }  // namespace vemo

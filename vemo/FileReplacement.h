@@ -1,10 +1,10 @@
 #pragma once
 #include <functional>
+#include <string>
 
 #include "vemo/IOutStream.h"
 #include "vemo/IURI.h"
 #include "vemo/P.h"
-#include "vemo/String.h"
 
 namespace vemo {
 
@@ -33,7 +33,7 @@ void removeStaleReplacementFiles(IURI* target);
 void replaceFileContents(IURI* target, const std::function<void(IOutStream* stream)>& write);
 // The same for a target whose Windows path, uriToWindowsPath(target, false), the caller
 // made beforehand: a store that commits to one file again and again makes it once.
-void replaceFileContents(IURI* target, const String& windowsPath,
+void replaceFileContents(IURI* target, const std::wstring& windowsPath,
                          const std::function<void(IOutStream* stream)>& write);
 
 // Renames the file or folder of a "file" URI to a free name beside it, so that another

@@ -323,12 +323,11 @@ void removeStaleReplacementFiles(IURI* target) {
 }
 
 void replaceFileContents(IURI* target, const std::function<void(IOutStream* stream)>& write) {
-  replaceFileContents(target, uriToWindowsPath(target, false), write);
+  replaceFileContents(target, widePathOf(target), write);
 }
 
-void replaceFileContents(IURI* target, const String& windowsPath,
+void replaceFileContents(IURI* target, const std::wstring& targetPath,
                          const std::function<void(IOutStream* stream)>& write) {
-  const std::wstring targetPath = toWideText(windowsPath);
   win32::refuseDeviceName(targetPath, kReplaceAction, target);
   Replacement replacement;
   win32::WinHandle file =
