@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <clocale>
 #include <string>
@@ -50,6 +51,18 @@ TEST_F(CodePageTest, EncodingFollowsTheCurrentLocale) {
   EXPECT_EQ(cp->encodeChar(0x2603, buffer, 4, 2), 2);
   EXPECT_EQ(cp->encodeChar('a', buffer, 4, 4), 4);  // no room left
   EXPECT_EQ(buffer[2], 0xEE);
+}
+
+// Bytes are decoded without asking the system where the answer is known; every byte,
+// also with bits above the low byte set, must still read as the system reads it.
+TEST(CodePageBytesTest, EveryByteDecodesAsTheSystemDecodesIt) {
+  for (int byte = 0; byte < 256; ++byte) {
+    const char in = static_cast<char>(byte);
+    wchar_t expected = 0;
+    if (MultiByteToWideChar(CP_ACP, MB_PRECOMPOSED, &in, 1, &expected, 1) != 1) expected = 0;
+    EXPECT_EQ(cpCharToWChar(byte), expected) << "byte " << byte;
+    EXPECT_EQ(cpCharToWChar(byte | 0x7F00), expected) << "byte " << byte << " with high bits";
+  }
 }
 
 TEST_F(CodePageTest, ConversionLeavesOutWhatTheCodePageCannotHold) {

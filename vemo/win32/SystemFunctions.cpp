@@ -14,16 +14,21 @@ const int kNTPlatformId = VER_PLATFORM_WIN32_NT;
 
 void yieldProcessor() { Sleep(1); }
 
+// The version does not change while a process runs; asked once, as a disk open asks it.
 OSVersionFacts queryOSVersionFacts() {
-  OSVERSIONINFOW info = {};
-  info.dwOSVersionInfoSize = sizeof(info);
+  static const OSVersionFacts facts = [] {
+    OSVERSIONINFOW info = {};
+    info.dwOSVersionInfoSize = sizeof(info);
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
-  // A failed call leaves the zeroed record, which answers "not NT, version 0.0".
-  GetVersionExW(&info);
+    // A failed call leaves the zeroed record, which answers "not NT, version 0.0".
+    GetVersionExW(&info);
 #pragma GCC diagnostic pop
-  return OSVersionFacts{static_cast<int>(info.dwPlatformId), static_cast<int>(info.dwMajorVersion),
-                        static_cast<int>(info.dwMinorVersion)};
+    return OSVersionFacts{static_cast<int>(info.dwPlatformId),
+                          static_cast<int>(info.dwMajorVersion),
+                          static_cast<int>(info.dwMinorVersion)};
+  }();
+  return facts;
 }
 
 bool isOSVersionAtLeast(const OSVersionFacts& facts, int ntMajor, int ntMinor, int win9xMajor,
