@@ -62,18 +62,21 @@ TEST(FullPath, NtPathsNameWhatTheWindowsPathNames) {
 // trailing spaces dropped, in any case, wherever the name stands; a path in the long or
 // the device form names no device of its own.
 TEST(FullPath, DevicesAreFoundAsWindowsTakesTheirNames) {
-  expectEach(
-      {
-          {L"C:\\a\\nul.json", L"nul"},
-          {L"C:\\a\\COM1.x.txt", L"COM1"},
-          {L"C:\\a\\aux .json", L"aux"},
-          {L"C:\\a\\CONIN$", L"CONIN$"},
-          {L"C:\\" + std::wstring(300, L'd') + L"\\lpt1.txt", L"lpt1"},
-          {L"C:\\a\\nulx.json", L""},
-          {L"C:\\a\\com0.txt", L""},
-          {L"C:\\a\\nul\\b.txt", L""},
-          {L"\\\\?\\C:\\a\\nul.json", L""},
-          {L"\\\\.\\nul", L""},
-      },
-      vemo::win32::deviceNamedBy);
+  const std::vector<PathCase> cases = {
+      {L"C:\\a\\nul.json", L"nul"},
+      {L"C:\\a\\COM1.x.txt", L"COM1"},
+      {L"C:\\a\\aux .json", L"aux"},
+      {L"C:\\a\\CONIN$", L"CONIN$"},
+      {L"C:\\" + std::wstring(300, L'd') + L"\\lpt1.txt", L"lpt1"},
+      {L"C:\\a\\nulx.json", L""},
+      {L"C:\\a\\com0.txt", L""},
+      {L"C:\\a\\nul\\b.txt", L""},
+      {L"\\\\?\\C:\\a\\nul.json", L""},
+      {L"\\\\.\\nul", L""},
+  };
+  expectEach(cases, vemo::win32::deviceNamedBy);
+  // Given the whole path made beforehand, the same answers.
+  expectEach(cases, [](const std::wstring& path) {
+    return vemo::win32::deviceNamedBy(path, vemo::win32::fullPathOf(path));
+  });
 }

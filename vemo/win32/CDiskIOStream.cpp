@@ -68,12 +68,24 @@ const char kOpenAction[] = "Error opening the file '%URI%'";
 
 }  // namespace
 
-void refuseDeviceName(const std::wstring& path, const char* action, const IURI* uri) {
-  const std::wstring device = deviceNamedBy(path);
+namespace {
+
+void refuseDevice(const std::wstring& device, const char* action, const IURI* uri) {
   if (device.empty()) return;
   throw CFileAccessDeniedError(
       String(action) + ": Windows takes the name for its device " + fromWideText(device) + ".",
       uri);
+}
+
+}  // namespace
+
+void refuseDeviceName(const std::wstring& path, const char* action, const IURI* uri) {
+  refuseDevice(deviceNamedBy(path), action, uri);
+}
+
+void refuseDeviceName(const std::wstring& path, const std::wstring& fullPath, const char* action,
+                      const IURI* uri) {
+  refuseDevice(deviceNamedBy(path, fullPath), action, uri);
 }
 
 void throwShortWrite(int written, int length, const IURI* uri) {

@@ -95,6 +95,9 @@ class CDiskIOStream : public CObject,
 // a call by that name would read or write the device, or wait for it, and not the file.
 // action begins the error's description, as "Error opening the file '%URI%'".
 void refuseDeviceName(const std::wstring& path, const char* action, const IURI* uri);
+// The same for a path whose whole form (fullPathOf) is known.
+void refuseDeviceName(const std::wstring& path, const std::wstring& fullPath, const char* action,
+                      const IURI* uri);
 
 }  // namespace win32
 }  // namespace vemo

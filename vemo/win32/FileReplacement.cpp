@@ -182,7 +182,8 @@ class CReplacementStream : public CObject, public virtual IOutStream {
     if (!FlushFileBuffers(m_file.get())) throwWin32Error(GetLastError());
   }
   // Renames the file over the target, and closes the stream.
-  void takePlaceOf(const std::wstring& targetPath, IURI* target);
+  void takePlaceOf(const std::wstring& targetPath, const std::wstring& fullTargetPath,
+                   IURI* target);
 
  private:
   void throwIfClosed() const {
@@ -220,8 +221,8 @@ bool isHeldByAnother(DWORD error) {
 
 // What a rename through a handle hands the system: the target's name, and that an
 // existing target is replaced. Empty when the target has no such name.
-std::vector<char> renameRequestFor(const std::wstring& targetPath) {
-  const std::wstring name = win32::ntPathOf(targetPath);
+std::vector<char> renameRequestFor(const std::wstring& fullTargetPath) {
+  const std::wstring name = win32::ntPathOfFullPath(fullTargetPath);
   if (name.empty()) return std::vector<char>();
   const size_t nameBytes = name.size() * sizeof(wchar_t);
   std::vector<char> request(offsetof(FILE_RENAME_INFO, FileName) + nameBytes + sizeof(wchar_t));
@@ -249,10 +250,10 @@ DWORD tryRename(HANDLE file, const std::vector<char>& request, const std::wstrin
 // target open (a reader of the same store) Windows refuses the rename: it is tried
 // again, with growing pauses, for a bounded time before the error is raised. A file
 // system that refuses a rename through a handle for any other reason gets one by name;
-// the handle is closed for it.
+// the handle is closed for it. fullTarget is target made whole (fullPathOf).
 void renameOver(win32::WinHandle& file, const std::wstring& replacement, const std::wstring& target,
-                IURI* targetUri) {
-  const std::vector<char> request = renameRequestFor(target);
+                const std::wstring& fullTarget, IURI* targetUri) {
+  const std::vector<char> request = renameRequestFor(fullTarget);
   if (request.empty()) file.reset();
   DWORD waited = 0;
   for (DWORD pause = 1;; pause = pause * 2 < kLongestPauseMs ? pause * 2 : kLongestPauseMs) {
@@ -270,9 +271,10 @@ void renameOver(win32::WinHandle& file, const std::wstring& replacement, const s
   }
 }
 
-void CReplacementStream::takePlaceOf(const std::wstring& targetPath, IURI* target) {
+void CReplacementStream::takePlaceOf(const std::wstring& targetPath,
+                                     const std::wstring& fullTargetPath, IURI* target) {
   throwIfClosed();
-  renameOver(m_file, m_replacement.path, targetPath, target);
+  renameOver(m_file, m_replacement.path, targetPath, fullTargetPath, target);
   m_file.reset();
 }
 
@@ -288,7 +290,8 @@ P<IURI> createReplacementFile(IURI* target) {
 
 void replaceFileWith(IURI* target, IURI* replacement) {
   const std::wstring targetPath = widePathOf(target);
-  win32::refuseDeviceName(targetPath, kReplaceAction, target);
+  const std::wstring fullTargetPath = win32::fullPathOf(targetPath);
+  win32::refuseDeviceName(targetPath, fullTargetPath, kReplaceAction, target);
   const std::wstring replacementPath = widePathOf(replacement);
   win32::WinHandle file(CreateFileW(replacementPath.c_str(), kReplacementAccess,
                                     kReplacementSharing, nullptr, OPEN_EXISTING,
@@ -296,7 +299,7 @@ void replaceFileWith(IURI* target, IURI* replacement) {
   if (!file || !FlushFileBuffers(file.get())) {
     throwWin32Error(GetLastError(), String(kReplaceFailed), target);
   }
-  renameOver(file, replacementPath, targetPath, target);
+  renameOver(file, replacementPath, targetPath, fullTargetPath, target);
 }
 
 void discardFile(IURI* uri) { DeleteFileW(widePathOf(uri).c_str()); }
@@ -328,7 +331,9 @@ void replaceFileContents(IURI* target, const std::function<void(IOutStream* stre
 
 void replaceFileContents(IURI* target, const std::wstring& targetPath,
                          const std::function<void(IOutStream* stream)>& write) {
-  win32::refuseDeviceName(targetPath, kReplaceAction, target);
+  // Made whole once: the device check and the rename's name both come from it.
+  const std::wstring fullTargetPath = win32::fullPathOf(targetPath);
+  win32::refuseDeviceName(targetPath, fullTargetPath, kReplaceAction, target);
   Replacement replacement;
   win32::WinHandle file =
       createReplacement(targetPath, attributesToKeep(targetPath, target), target, replacement);
@@ -337,7 +342,7 @@ void replaceFileContents(IURI* target, const std::wstring& targetPath,
     stream = make<CReplacementStream>(std::move(file), target, replacement);
     write(stream);
     stream->flush();
-    stream->takePlaceOf(targetPath, target);
+    stream->takePlaceOf(targetPath, fullTargetPath, target);
   } catch (...) {
     // The file is closed first, also where the writer kept the stream, or it could not
     // be deleted.

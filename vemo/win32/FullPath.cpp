@@ -13,26 +13,30 @@ bool startsWith(const std::wstring& text, const wchar_t* prefix) {
   return text.compare(0, std::wcslen(prefix), prefix) == 0;
 }
 
+bool isInLongOrDeviceForm(const std::wstring& path) {
+  return startsWith(path, L"\\\\?\\") || startsWith(path, L"\\\\.\\");
+}
+
 }  // namespace
 
 std::wstring fullPathOf(const std::wstring& path) {
   if (path.empty() || startsWith(path, L"\\\\?\\")) return path;
   // Most paths fit the first try, which spares the call that asks for the size.
-  std::wstring full(MAX_PATH, L'\0');
-  DWORD length = GetFullPathNameW(path.c_str(), MAX_PATH, &full[0], nullptr);
-  if (length >= MAX_PATH) {
-    full.assign(length, L'\0');
-    const DWORD room = length;
-    length = GetFullPathNameW(path.c_str(), room, &full[0], nullptr);
-    if (length >= room) return path;
-  }
+  wchar_t buffer[MAX_PATH];
+  DWORD length = GetFullPathNameW(path.c_str(), MAX_PATH, buffer, nullptr);
   if (length == 0) return path;
+  if (length < MAX_PATH) return std::wstring(buffer, length);
+  std::wstring full(length, L'\0');
+  const DWORD room = length;
+  length = GetFullPathNameW(path.c_str(), room, &full[0], nullptr);
+  if (length == 0 || length >= room) return path;
   full.resize(length);
   return full;
 }
 
-std::wstring ntPathOf(const std::wstring& path) {
-  const std::wstring full = fullPathOf(path);
+std::wstring ntPathOf(const std::wstring& path) { return ntPathOfFullPath(fullPathOf(path)); }
+
+std::wstring ntPathOfFullPath(const std::wstring& full) {
   if (startsWith(full, L"\\\\?\\") || startsWith(full, L"\\\\.\\")) {
     return L"\\??\\" + full.substr(4);
   }
@@ -42,17 +46,16 @@ std::wstring ntPathOf(const std::wstring& path) {
 }
 
 std::wstring deviceNamedBy(const std::wstring& path) {
-  if (path.empty() || startsWith(path, L"\\\\?\\") || startsWith(path, L"\\\\.\\")) {
+  if (isInLongOrDeviceForm(path)) return std::wstring();
+  return deviceNamedBy(path, fullPathOf(path));
+}
+
+// Windows makes a device's name into a short path of the device form.
+std::wstring deviceNamedBy(const std::wstring& path, const std::wstring& full) {
+  if (isInLongOrDeviceForm(path) || full.size() <= 4 || !startsWith(full, L"\\\\.\\")) {
     return std::wstring();
   }
-  wchar_t full[MAX_PATH];
-  const DWORD length = GetFullPathNameW(path.c_str(), MAX_PATH, full, nullptr);
-  // Windows makes a device's name into a short path of the device form; a path that does
-  // not fit names a file.
-  if (length <= 4 || length >= MAX_PATH || std::wcsncmp(full, L"\\\\.\\", 4) != 0) {
-    return std::wstring();
-  }
-  return std::wstring(full + 4, length - 4);
+  return full.substr(4);
 }
 
 }  // namespace win32

@@ -14,12 +14,17 @@ std::wstring fullPathOf(const std::wstring& path);
 // made whole as above, under the object folder of drives ("\??\C:\...") or of shares
 // ("\??\UNC\server\share\..."); empty for a path that names neither.
 std::wstring ntPathOf(const std::wstring& path);
+// The same for a path already made whole by fullPathOf.
+std::wstring ntPathOfFullPath(const std::wstring& fullPath);
 
 // The device Windows opens for the path's last name (NUL, CON, AUX, COM1, LPT1, CONIN$,
 // ... with any extension, wherever the name stands), or empty for a path that names a
 // file: such a name reads or writes the device and not a file of that name. A path in
 // the long or the device form ("\\?\", "\\.\") is taken as it stands.
 std::wstring deviceNamedBy(const std::wstring& path);
+// The same for a path whose whole form fullPathOf has made already, which spares the
+// system a second look at the name.
+std::wstring deviceNamedBy(const std::wstring& path, const std::wstring& fullPath);
 
 }  // namespace win32
 }  // namespace vemo
