@@ -951,7 +951,8 @@ void CURI::relativize(const IURI& other) {
 
 // ---- Copies, texts and equality ----------------------------------------------------
 
-P<IURI> CURI::clone() const { return make<CURI>(static_cast<const IURI&>(*this)); }
+// Copied member by member: no null texts are made first only to be dropped.
+P<IURI> CURI::clone() const { return make<CURI>(*this); }
 
 String CURI::toASCIIString() const { return toASCIIText(describe()); }
 
