@@ -66,10 +66,6 @@ DWORD accessFlags(int access) {
 
 const char kOpenAction[] = "Error opening the file '%URI%'";
 
-}  // namespace
-
-namespace {
-
 void refuseDevice(const std::wstring& device, const char* action, const IURI* uri) {
   if (device.empty()) return;
   throw CFileAccessDeniedError(
