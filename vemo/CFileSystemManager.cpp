@@ -17,6 +17,7 @@
 #include "vemo/CURI.h"
 #include "vemo/CURITypeNotSupportedError.h"
 #include "vemo/Cast.h"
+#include "vemo/DeviceNames.h"
 #include "vemo/FileIdentity.h"
 #include "vemo/FileReplacement.h"
 #include "vemo/IConstArray.h"
@@ -173,10 +174,14 @@ bool foldersOverlap(const IURI* a, const IURI* b) {
          pathesSeeWithin(a, b) || pathesSeeWithin(b, a);
 }
 
-// The checks every file copy and move makes before it touches anything: a copy of a
-// file onto itself would truncate the only copy there is.
-void requireDistinctFileURIs(const IURI* source, const IURI* destination, const char* method) {
+// The checks every file copy and move makes before it touches anything: a name Windows
+// takes for a device would reach the device, already when the identity of the file is
+// asked, and a copy of a file onto itself would truncate the only copy there is.
+void requireDistinctFileURIs(const IURI* source, const IURI* destination, const char* method,
+                             const char* action) {
   if (isEmptyOrFolder(source) || isEmptyOrFolder(destination)) throw CInvalidArgError();
+  refuseDeviceNamedFile(source, action);
+  refuseDeviceNamedFile(destination, action);
   if (sameFile(source, destination)) {
     throw CInvalidArgError(String("destination (the source itself)"), String(method));
   }
@@ -476,7 +481,7 @@ void CFileSystemManager::copyFile(const IURI* source, const IURI* destination, b
 bool CFileSystemManager::copyFileReportingCompletion(const IURI* source, const IURI* destination,
                                                      bool overwrite,
                                                      ICopyProgressListener* progress) {
-  requireDistinctFileURIs(source, destination, "IFileSystem::copyFile");
+  requireDistinctFileURIs(source, destination, "IFileSystem::copyFile", kCopyFileAction);
   MutexLock lock(m_mutex);
   P<IFileSystem> fileSystem = handlerOf(destination, Order::kLastRegisteredFirst);
   if (fileSystem) {
@@ -631,7 +636,8 @@ bool CFileSystemManager::copyStream(IInStream* input, IOutStream* output,
 
 bool CFileSystemManager::moveFileWithProgress(const IURI* source, const IURI* destination,
                                               bool overwrite, ICopyProgressListener* progress) {
-  requireDistinctFileURIs(source, destination, "IFileSystemManager::moveFileWithProgress");
+  requireDistinctFileURIs(source, destination, "IFileSystemManager::moveFileWithProgress",
+                          kMoveFileAction);
   // A cancelled copy keeps the source, also when an older destination file is still there.
   if (!copyFileReportingCompletion(source, destination, overwrite, progress)) return false;
   if (!fileExists(destination)) return false;

@@ -69,7 +69,9 @@ class CFileSystemManager : public CObject,
   P<IURI> getIconURI() override;
   P<IBase> getEmptyReference(const IBase* argument) override;
   P<IFileInformation> getFileInformation(const IURI* uri) override;
-  // Refuses a destination that names the source itself.
+  // Refuses a destination that names the source itself, and a "file" URI on either side
+  // whose name Windows takes for a device (CFileAccessDeniedError), before anything is
+  // touched; moves refuse both as well.
   void copyFile(const IURI* source, const IURI* destination, bool overwrite,
                 ICopyProgressListener* progress) override;
   bool deleteFile(const IURI* uri, bool undoable) override;

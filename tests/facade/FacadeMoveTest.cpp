@@ -3,12 +3,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "../support/TempFolder.h"
 #include "../support/TestText.h"
+#include "vemo/CFileAccessDeniedError.h"
 #include "vemo/CFileError.h"
 #include "vemo/CFileNotFoundError.h"
 #include "vemo/CMethodNotImplementedError.h"
@@ -127,6 +129,76 @@ TEST_F(FacadeMove, Folders) {
   std::sort(left.begin(), left.end());
   const std::vector<std::string> expected = {"source.opus", "taken.opus", "to"};
   EXPECT_EQ(expected, left) << "nothing was left aside";
+}
+
+// The facade moves files by Windows itself and copies and deletes them through its own
+// file system: each refuses a name Windows takes for a device before anything is touched,
+// with an error that names the device, and the listener hears nothing.
+TEST_F(FacadeMove, NamesWindowsTakesForDevicesAreRefusedAndTheFolderStays) {
+  const struct {
+    const char* what;
+    const char* action;
+    std::function<void(ISystem& system, IURI* named, IURI* source, ICopyProgressListener* progress)>
+        run;
+  } roads[] = {
+      {"move from", "Error moving the file '",
+       [](ISystem& s, IURI* named, IURI* source, ICopyProgressListener*) {
+         s.moveFile(named, source, true);
+       }},
+      {"move from with progress", "Error moving the file '",
+       [](ISystem& s, IURI* named, IURI* source, ICopyProgressListener* progress) {
+         s.moveFile(named, source, true, progress);
+       }},
+      {"move onto", "Error moving the file '",
+       [](ISystem& s, IURI* named, IURI* source, ICopyProgressListener*) {
+         s.moveFile(source, named, true);
+       }},
+      {"move onto with progress", "Error moving the file '",
+       [](ISystem& s, IURI* named, IURI* source, ICopyProgressListener* progress) {
+         s.moveFile(source, named, true, progress);
+       }},
+      {"copy from", "Error copying the file '",
+       [](ISystem& s, IURI* named, IURI* source, ICopyProgressListener*) {
+         s.copyFile(named, source, true);
+       }},
+      {"copy onto with progress", "Error copying the file '",
+       [](ISystem& s, IURI* named, IURI* source, ICopyProgressListener* progress) {
+         s.copyFile(source, named, true, progress);
+       }},
+      {"delete", "Error deleting the file '",
+       [](ISystem& s, IURI* named, IURI*, ICopyProgressListener*) { s.deleteFile(named); }},
+      {"undoable delete", "Error deleting the file '",
+       [](ISystem& s, IURI* named, IURI*, ICopyProgressListener*) { s.deleteFileUndoable(named); }},
+  };
+  const struct {
+    const char* name;
+    const char* device;
+  } names[] = {{"nul.opus", "nul"}, {"aux .opus", "aux"}, {"COM1.x.opus", "COM1"}};
+  for (const auto& n : names) {
+    for (const auto& road : roads) {
+      SCOPED_TRACE(std::string(road.what) + " " + n.name);
+      P<CProgressRecorder> progress = make<CProgressRecorder>();
+      try {
+        road.run(*system, uri(n.name), uri("source.opus"), progress);
+        ADD_FAILURE() << "not refused";
+      } catch (const CFileAccessDeniedError& e) {
+        const std::string description = text(e.getDescription());
+        EXPECT_EQ(0u, description.find(road.action)) << description;
+        EXPECT_NE(description.find(std::string("its device ") + n.device + "."), std::string::npos)
+            << description;
+      } catch (const CException& e) {
+        ADD_FAILURE() << text(e.getDescription());
+      }
+      EXPECT_TRUE(progress->reports.empty());
+      std::vector<std::string> left;
+      for (const auto& entry : std::filesystem::directory_iterator(folder.path(""))) {
+        left.push_back(entry.path().filename().string());
+      }
+      std::sort(left.begin(), left.end());
+      EXPECT_EQ((std::vector<std::string>{"source.opus", "taken.opus"}), left);
+      EXPECT_EQ("SOURCE", folder.read("source.opus"));
+    }
+  }
 }
 
 }  // namespace

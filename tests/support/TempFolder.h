@@ -8,6 +8,7 @@
 #include "vemo/IPathes.h"
 #include "vemo/P.h"
 #include "vemo/String.h"
+#include "vemo/win32/WinHandle.h"
 
 namespace testsupport {
 
@@ -21,14 +22,10 @@ class TempFolder {
         std::filesystem::temp_directory_path() /
         ("vemo_test_" + std::to_string(GetCurrentProcessId()) + "_" + std::to_string(++counter));
     // Process ids come round again: a folder left by a program that crashed starts empty.
-    std::error_code ignored;
-    std::filesystem::remove_all(m_path, ignored);
+    removeTree(longFormOf(m_path));
     std::filesystem::create_directories(m_path);
   }
-  ~TempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_path, ignored);
-  }
+  ~TempFolder() { removeTree(longFormOf(m_path)); }
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
 
@@ -52,6 +49,47 @@ class TempFolder {
   bool exists(const std::string& name) const { return std::filesystem::exists(path(name)); }
 
  private:
+  // The path in the long form ("\\?\"), which Windows takes as it stands: by its plain
+  // name a file named like a device ("nul.json", "sub/aux .json", made in the long form)
+  // is the device, which no delete removes and a serial port keeps waiting, and a tree
+  // deeper than 260 characters is out of reach.
+  static std::wstring longFormOf(const std::filesystem::path& path) {
+    const std::wstring full = std::filesystem::absolute(path).make_preferred().wstring();
+    if (full.compare(0, 2, L"\\\\") == 0) return L"\\\\?\\UNC\\" + full.substr(2);
+    return L"\\\\?\\" + full;
+  }
+
+  // Removes the folder with everything in it. Each entry is tried once, so a delete that
+  // fails can never hold the test up: what cannot be removed stays, and the folders
+  // above it with it. A link to a folder is removed without being entered.
+  static void removeTree(const std::wstring& folder) {
+    WIN32_FIND_DATAW entry;
+    vemo::win32::WinFindHandle search(FindFirstFileW((folder + L"\\*").c_str(), &entry));
+    if (search) {
+      do {
+        const std::wstring name = entry.cFileName;
+        if (name != L"." && name != L"..") {
+          removeEntry(folder + L"\\" + name, entry.dwFileAttributes);
+        }
+      } while (FindNextFileW(search.get(), &entry));
+      search.reset();
+    }
+    RemoveDirectoryW(folder.c_str());
+  }
+
+  static void removeEntry(const std::wstring& path, DWORD attributes) {
+    if (attributes & FILE_ATTRIBUTE_READONLY) {
+      SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
+    }
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      DeleteFileW(path.c_str());
+    } else if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+      RemoveDirectoryW(path.c_str());
+    } else {
+      removeTree(path);
+    }
+  }
+
   std::filesystem::path m_path;
 };
 

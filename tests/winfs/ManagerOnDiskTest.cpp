@@ -15,6 +15,7 @@
 
 #include "WinFsTestSupport.h"
 #include "vemo/CError.h"
+#include "vemo/CFileAccessDeniedError.h"
 #include "vemo/CFileError.h"
 #include "vemo/CFileSystemManager.h"
 #include "vemo/CInvalidArgError.h"
@@ -631,4 +632,151 @@ TEST(ManagerOnDisk, AUnixFolderLinkInTheOldDestinationIsLeftOverAndItsTargetStay
   EXPECT_EQ(treeOf(folder.path("dst")), (Tree{{"sub/", ""}, {"sub/a.txt", "new"}}));
   EXPECT_EQ(treeOf(folder.path("target")), (Tree{{"inner.txt", "the target's own"}}));
   EXPECT_EQ(folder.read("neighbour.txt"), "next door");
+}
+
+// ---- Names Windows takes for devices ----
+
+namespace {
+
+// One way of the manager's to copy, move or delete a file, with the file of the name
+// under test on one side and "other.txt" on the other.
+struct DeviceNameRoad {
+  const char* what;
+  // The beginning of the refusal's description.
+  const char* action;
+  // The named file is the one copied, moved or deleted; else "other.txt" is copied or
+  // moved onto it.
+  bool namedIsSource;
+  std::function<void(IFileSystemManager& manager, const IURI* named, const IURI* other)> run;
+  // What the folder holds once the road has taken an ordinary name, the named file ("NAMED"
+  // before) or the other ("OTHER" before) being where the road leaves them.
+  std::function<Tree(const std::string& name)> afterwards;
+};
+
+P<ProgressListener> goOnListener() {
+  return make<ProgressListener>([](int64_t, int64_t) { return true; });
+}
+
+}  // namespace
+
+// A name Windows takes for a device (NUL, AUX, COM1, with any extension or trailing
+// spaces) is refused by every road before anything is touched, with an error that names
+// the device: by that name the copy would read or write the device, or wait for a serial
+// port, and the delete would go to the device. A name that only begins as a device's is
+// a file like any other. The neighbour stays as it was throughout.
+TEST(ManagerOnDisk, NamesWindowsTakesForDevicesAreRefusedOnEveryRoadAndTheFolderStays) {
+  const char kCopy[] = "Error copying the file '";
+  const char kMove[] = "Error moving the file '";
+  const char kDelete[] = "Error deleting the file '";
+  const Tree kNeighbour = {{"neighbour.txt", "next door"}};
+  const auto with = [&kNeighbour](Tree files) {
+    files.insert(kNeighbour.begin(), kNeighbour.end());
+    return files;
+  };
+  const DeviceNameRoad roads[] = {
+      {"copy from", kCopy, true,
+       [](IFileSystemManager& m, const IURI* named, const IURI* other) {
+         m.copyFile(named, other, false, nullptr);
+       },
+       [&](const std::string& name) {
+         return with({{name, "NAMED"}, {"other.txt", "NAMED"}});
+       }},
+      {"copy from with progress", kCopy, true,
+       [](IFileSystemManager& m, const IURI* named, const IURI* other) {
+         m.copyFile(named, other, false, goOnListener());
+       },
+       [&](const std::string& name) {
+         return with({{name, "NAMED"}, {"other.txt", "NAMED"}});
+       }},
+      {"copy onto", kCopy, false,
+       [](IFileSystemManager& m, const IURI* named, const IURI* other) {
+         m.copyFile(other, named, true, nullptr);
+       },
+       [&](const std::string& name) {
+         return with({{name, "OTHER"}, {"other.txt", "OTHER"}});
+       }},
+      {"copy onto with progress", kCopy, false,
+       [](IFileSystemManager& m, const IURI* named, const IURI* other) {
+         m.copyFile(other, named, true, goOnListener());
+       },
+       [&](const std::string& name) {
+         return with({{name, "OTHER"}, {"other.txt", "OTHER"}});
+       }},
+      {"move from", kMove, true,
+       [](IFileSystemManager& m, const IURI* named, const IURI* other) {
+         EXPECT_TRUE(m.moveFile(named, other, false));
+       },
+       [&](const std::string&) {
+         return with({{"other.txt", "NAMED"}});
+       }},
+      {"move from with progress", kMove, true,
+       [](IFileSystemManager& m, const IURI* named, const IURI* other) {
+         EXPECT_TRUE(m.moveFileWithProgress(named, other, false, goOnListener()));
+       },
+       [&](const std::string&) {
+         return with({{"other.txt", "NAMED"}});
+       }},
+      {"move onto", kMove, false,
+       [](IFileSystemManager& m, const IURI* named, const IURI* other) {
+         EXPECT_TRUE(m.moveFile(other, named, true));
+       },
+       [&](const std::string& name) {
+         return with({{name, "OTHER"}});
+       }},
+      {"move onto with progress", kMove, false,
+       [](IFileSystemManager& m, const IURI* named, const IURI* other) {
+         EXPECT_TRUE(m.moveFileWithProgress(other, named, true, goOnListener()));
+       },
+       [&](const std::string& name) {
+         return with({{name, "OTHER"}});
+       }},
+      {"delete", kDelete, true,
+       [](IFileSystemManager& m, const IURI* named, const IURI*) {
+         EXPECT_TRUE(m.deleteFile(named, false));
+       },
+       [&](const std::string&) { return with({}); }},
+      {"undoable delete", kDelete, true,
+       [](IFileSystemManager& m, const IURI* named, const IURI*) {
+         EXPECT_TRUE(m.deleteFile(named, true));
+       },
+       [&](const std::string&) { return with({}); }},
+  };
+  // A serial port comes last: should a road open it, the others have been seen first.
+  const struct {
+    const char* name;
+    const char* device;  // empty: a file's name
+  } names[] = {
+      {"nul.json", "nul"}, {"aux .json", "aux"}, {"nulx.json", ""}, {"COM1.x.txt", "COM1"}};
+  const P<IFileSystemManager> manager = wiredManager();
+  for (const auto& n : names) {
+    for (const DeviceNameRoad& road : roads) {
+      SCOPED_TRACE(std::string(road.what) + " " + n.name);
+      const bool isDevice = *n.device != '\0';
+      TempFolder folder;
+      folder.write("neighbour.txt", "next door");
+      if (!road.namedIsSource) folder.write("other.txt", "OTHER");
+      if (road.namedIsSource && !isDevice) folder.write(n.name, "NAMED");
+      const Tree before = treeOf(folder.path(""));
+      const P<IURI> named = folder.uri(n.name);
+      const P<IURI> other = folder.uri("other.txt");
+      try {
+        road.run(*manager, named, other);
+        EXPECT_FALSE(isDevice) << "not refused";
+        if (!isDevice) {
+          EXPECT_EQ(road.afterwards(n.name), treeOf(folder.path("")));
+        }
+      } catch (const CFileAccessDeniedError& error) {
+        const std::string description = describe(error);
+        EXPECT_TRUE(isDevice) << description;
+        EXPECT_EQ(0u, description.find(road.action)) << description;
+        EXPECT_NE(description.find(std::string("its device ") + n.device + "."), std::string::npos)
+            << description;
+      } catch (const CException& error) {
+        ADD_FAILURE() << describe(error);
+      }
+      if (isDevice) {
+        EXPECT_EQ(before, treeOf(folder.path("")));
+      }
+    }
+  }
 }

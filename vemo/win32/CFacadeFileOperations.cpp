@@ -8,6 +8,7 @@
 #include "vemo/CInvalidArgError.h"
 #include "vemo/CMethodNotImplementedError.h"
 #include "vemo/CMoveLeftoverError.h"
+#include "vemo/DeviceNames.h"
 #include "vemo/IPathes.h"
 #include "vemo/IStringLocalizer.h"
 #include "vemo/WideText.h"
@@ -146,6 +147,9 @@ void CFacadeFileOperations::moveFile(const IURI* source, const IURI* destination
     manager().moveFileWithProgress(source, destination, overwrite, progress);
     return;
   }
+  // By such a name the move would reach the device, before the size is even asked.
+  refuseDeviceNamedFile(source, kMoveFileAction);
+  refuseDeviceNamedFile(destination, kMoveFileAction);
   P<ICopyProgressListener> listener(progress);
   const int64_t size = getFileSize(source);
   const String from = localPath(source);

@@ -55,7 +55,8 @@ class CFacadeFileOperations {
   void copyFile(const IURI* source, const IURI* destination, bool overwrite,
                 ICopyProgressListener* progress);
   // progress may be null; it hears (0, size) before and (size, size) after a local move
-  // and cannot cancel it. CFileError when Windows refuses the move.
+  // and cannot cancel it. CFileError when Windows refuses the move; a name Windows takes
+  // for a device, on either side, is refused first (CFileAccessDeniedError).
   void moveFile(const IURI* source, const IURI* destination, bool overwrite,
                 ICopyProgressListener* progress);
   // Replacing an existing "file" folder needs the own file system, which deletes the old

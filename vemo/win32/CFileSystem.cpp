@@ -25,6 +25,7 @@
 #include "vemo/CURI.h"
 #include "vemo/CURITypeNotSupportedError.h"
 #include "vemo/Cast.h"
+#include "vemo/DeviceNames.h"
 #include "vemo/FileReplacement.h"
 #include "vemo/IConstArray.h"
 #include "vemo/IIconFactory.h"
@@ -34,6 +35,7 @@
 #include "vemo/UriToPath.h"
 #include "vemo/WideText.h"
 #include "vemo/win32/CDesktopFileObject.h"
+#include "vemo/win32/CDiskIOStream.h"
 #include "vemo/win32/CFileInformation.h"
 #include "vemo/win32/CFileSystemFileObject.h"
 #include "vemo/win32/CFileSystemFolderCursor.h"
@@ -584,7 +586,11 @@ void CFileSystem::copyFile(const IURI* source, const IURI* destination, bool ove
   String sourcePath = operationPath(source, kMethod);
   String destinationPath = operationPath(destination, kMethod);
   if (sourcePath.isNull() || destinationPath.isNull()) throw CInvalidArgError();
+  const std::wstring from = toWideText(sourcePath);
   const std::wstring to = toWideText(destinationPath);
+  // By such a name the copy would read or write the device, or wait for it.
+  refuseDeviceName(from, kCopyFileAction, source);
+  refuseDeviceName(to, kCopyFileAction, destination);
   auto failureFor = [source, destination](const String& reason) {
     return CFileError(messageText(
         kCopyFileFailedKey, kCopyFileFailedText,
@@ -605,7 +611,7 @@ void CFileSystem::copyFile(const IURI* source, const IURI* destination, bool ove
   const std::wstring staged = toWideText(m_paths->uriToWindowsPath(staging, false));
   DWORD code = ERROR_SUCCESS;
   try {
-    if (!copyIntoStaging(toWideText(sourcePath), staged, progress, code)) {
+    if (!copyIntoStaging(from, staged, progress, code)) {
       discardStaging(staged);
       return;
     }
@@ -666,15 +672,17 @@ CError CFileSystem::deleteFileError(const String& path, DWORD code) {
                             {{"%FILE%", path}, {"%MSG%", systemMessage(code)}}));
 }
 
+// A name Windows takes for a device is refused, since the delete would go to the device.
 // A folder is no file: the undoable delete refuses it as the permanent one does, rather
 // than hand the whole tree to the recycle bin.
 bool CFileSystem::deleteFile(const IURI* uri, bool undoable) {
   static const char kMethod[] = "CFileSystem::deleteFile";
-  if (undoable && isDeletableURI(uri)) {
-    const String path = operationPath(uri, kMethod);
-    if (isFolderPath(toWideText(path))) throw deleteFileError(path, ERROR_ACCESS_DENIED);
-  }
-  return deleteByURI(uri, undoable, kMethod, &CFileSystem::deleteFilePath);
+  if (!isDeletableURI(uri)) return false;
+  const String path = operationPath(uri, kMethod);
+  refuseDeviceName(toWideText(path), kDeleteFileAction, uri);
+  if (!undoable) return deleteFilePath(path);
+  if (isFolderPath(toWideText(path))) throw deleteFileError(path, ERROR_ACCESS_DENIED);
+  return shellDeleteUndoable(uri, path);
 }
 
 bool CFileSystem::deleteFolder(const IURI* uri, bool undoable) {

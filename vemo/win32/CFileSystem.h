@@ -94,9 +94,11 @@ class CFileSystem : public CObject,
   // The bytes go into a new file beside the destination, which takes the destination's
   // name once it is whole, in one rename: an existing destination is replaced (with
   // overwrite) only by a complete copy and stays as it was when the copy fails or is
-  // cancelled. The new file is the only one a failed copy removes.
+  // cancelled. The new file is the only one a failed copy removes. A name Windows takes
+  // for a device, on either side, is refused first (CFileAccessDeniedError).
   void copyFile(const IURI* source, const IURI* destination, bool overwrite,
                 ICopyProgressListener* progress) override;
+  // A name Windows takes for a device is refused first (CFileAccessDeniedError).
   bool deleteFile(const IURI* uri, bool undoable) override;
   bool deleteFolder(const IURI* uri, bool undoable) override;
   bool deleteFolderTree(const IURI* uri, bool undoable) override;

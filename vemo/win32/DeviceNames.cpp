@@ -1,0 +1,20 @@
+#include "vemo/DeviceNames.h"
+
+#include "vemo/IPathes.h"
+#include "vemo/WideText.h"
+#include "vemo/win32/CDiskIOStream.h"
+
+namespace vemo {
+
+const char kCopyFileAction[] = "Error copying the file '%URI%'";
+const char kMoveFileAction[] = "Error moving the file '%URI%'";
+const char kDeleteFileAction[] = "Error deleting the file '%URI%'";
+
+void refuseDeviceNamedFile(const IURI* uri, const char* action) {
+  if (!uri || !isFileOrSchemelessURI(uri)) return;
+  const String path = uriToWindowsPath(uri, false);
+  if (path.isNull()) return;
+  win32::refuseDeviceName(toWideText(path), action, uri);
+}
+
+}  // namespace vemo
