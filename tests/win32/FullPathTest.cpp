@@ -80,3 +80,30 @@ TEST(FullPath, DevicesAreFoundAsWindowsTakesTheirNames) {
     return vemo::win32::deviceNamedBy(path, vemo::win32::fullPathOf(path));
   });
 }
+
+// Only a path from a drive's root or from two separators names the same file whatever
+// the current folder and drive are.
+TEST(FullPath, PathsThatDependOnTheCurrentFolderAreTold) {
+  const struct {
+    const wchar_t* path;
+    bool depends;
+  } cases[] = {
+      {L"C:\\a\\b.txt", false},
+      {L"C:/a/b.txt", false},
+      {L"\\\\server\\share\\b", false},
+      {L"\\\\?\\C:\\a\\b.txt", false},
+      {L"\\\\.\\nul", false},
+      {L"//server/share/b", false},
+      {L"b.txt", true},
+      {L"sub\\b.txt", true},
+      {L"..\\b.txt", true},
+      {L"\\a\\b.txt", true},
+      {L"C:b.txt", true},
+      {L"C:", true},
+  };
+  for (const auto& c : cases) {
+    const std::wstring path = c.path;
+    EXPECT_EQ(c.depends, vemo::win32::dependsOnCurrentFolder(path))
+        << std::string(path.begin(), path.end());
+  }
+}
