@@ -140,8 +140,8 @@ TEST(FileReplacement, ATargetNamedAsTheSystemFoldsItReplacesTheFileThere) {
 // A name Windows takes for a device (NUL, CON, AUX, COM1, LPT1, with any extension or
 // trailing spaces) is refused at once, on every road, with an error that names the
 // device: opened by that name, the device would be read or written, or waited for
-// without end, in place of a file. The folder is left as it was. A name that only begins as a device's names
-// a file like any other.
+// without end, in place of a file. The folder is left as it was. A name that only
+// begins as a device's names a file like any other.
 TEST(FileReplacement, NamesWindowsTakesForDevicesAreRefusedAndLeaveTheFolderAsItWas) {
   const struct {
     const char* name;
@@ -380,6 +380,7 @@ TEST(FileReplacement, ARelativeTargetStaysWithTheFolderCurrentWhenTheRewriteBega
     // Rewrites the relative target; moveOn makes the other folder the current one.
     std::function<void(IURI* target, const std::function<void()>& moveOn)> rewrite;
     const char* content;  // what the target holds afterwards
+    bool raises;
   } cases[] = {
       {"replaced",
        [](IURI* target, const std::function<void()>& moveOn) {
@@ -388,7 +389,7 @@ TEST(FileReplacement, ARelativeTargetStaysWithTheFolderCurrentWhenTheRewriteBega
            moveOn();
          });
        },
-       "new"},
+       "new", false},
       {"the writer fails",
        [](IURI* target, const std::function<void()>& moveOn) {
          replaceFileContents(target, [&](IOutStream* s) {
@@ -397,7 +398,7 @@ TEST(FileReplacement, ARelativeTargetStaysWithTheFolderCurrentWhenTheRewriteBega
            throw CError(String("disk trouble"));
          });
        },
-       "old"},
+       "old", true},
       {"a reader keeps the target",
        [](IURI* target, const std::function<void()>& moveOn) {
          const win32::WinHandle reader =
@@ -408,14 +409,14 @@ TEST(FileReplacement, ARelativeTargetStaysWithTheFolderCurrentWhenTheRewriteBega
            moveOn();
          });
        },
-       "old"},
+       "old", true},
       {"the replacement file is discarded",
        [](IURI* target, const std::function<void()>& moveOn) {
          const P<IURI> replacement = createReplacementFile(target);
          moveOn();
          discardFile(replacement);
        },
-       "old"},
+       "old", false},
   };
   for (const auto& c : cases) {
     TempFolder began, other;
@@ -426,10 +427,14 @@ TEST(FileReplacement, ARelativeTargetStaysWithTheFolderCurrentWhenTheRewriteBega
     ASSERT_TRUE(current.changed()) << c.what;
     CURI target(String("t.txt"));
     const std::wstring otherFolder = other.path("").wstring();
+    bool raised = false;
     try {
       c.rewrite(&target, [&otherFolder] { SetCurrentDirectoryW(otherFolder.c_str()); });
-    } catch (const CError&) {
+    } catch (const CError& error) {
+      raised = true;
+      EXPECT_TRUE(c.raises) << c.what << ": " << testsupport::text(error.getDescription());
     }
+    EXPECT_EQ(c.raises, raised) << c.what;
     EXPECT_EQ(c.content, began.read("t.txt")) << c.what;
     EXPECT_EQ(1, filesIn(began)) << c.what;
     EXPECT_EQ("other's", other.read("t.txt")) << c.what;
