@@ -73,6 +73,11 @@ TEST(FullPath, DevicesAreFoundAsWindowsTakesTheirNames) {
       {L"C:\\a\\nul\\b.txt", L""},
       {L"\\\\?\\C:\\a\\nul.json", L""},
       {L"\\\\.\\nul", L""},
+      // Windows reads either separator in those forms.
+      {L"//./C:/a/b.txt", L""},
+      {L"//./C:/" + std::wstring(300, L'd') + L"/b.txt", L""},
+      {L"\\\\./C:/a/nul.json", L""},
+      {L"//?/C:/a/nul.json", L""},
   };
   expectEach(cases, vemo::win32::deviceNamedBy);
   // Given the whole path made beforehand, the same answers.

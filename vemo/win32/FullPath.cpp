@@ -15,8 +15,10 @@ bool startsWith(const std::wstring& text, const wchar_t* prefix) {
 
 bool isSeparator(wchar_t unit) { return unit == L'\\' || unit == L'/'; }
 
+// "\\?\" or "\\.\", with either separator, as Windows reads them when it makes a path whole.
 bool isInLongOrDeviceForm(const std::wstring& path) {
-  return startsWith(path, L"\\\\?\\") || startsWith(path, L"\\\\.\\");
+  return path.size() >= 4 && isSeparator(path[0]) && isSeparator(path[1]) &&
+         (path[2] == L'?' || path[2] == L'.') && isSeparator(path[3]);
 }
 
 }  // namespace
