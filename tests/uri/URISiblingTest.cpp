@@ -6,6 +6,9 @@
 
 #include "UriTestSupport.h"
 #include "vemo/CURI.h"
+#include "vemo/IEnum.h"
+#include "vemo/IPathes.h"
+#include "vemo/IString.h"
 #include "vemo/P.h"
 
 using namespace vemo;
@@ -178,3 +181,89 @@ TEST(URISiblingTest, RefusesWhatIsNoPlainSegmentAndSiblingsWithoutAFileName) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every component of a URI and what is made of them: the query parameters, the folder
+// and parent URIs, the text forms, and the sibling a maker makes from a copy.
+std::vector<std::string> everythingOf(const IURI& uri) {
+  std::vector<std::string> all = componentsOf(uri);
+  for (P<IEnum> names = uri.getQueryParameterNames(); names->hasNext();) {
+    P<IBase> name;
+    names->next(name);
+    const String parameter(dynamic_cast<IString*>(name.get()));
+    all.push_back("parameter " + text(parameter) + "=" + text(uri.getQueryParameter(parameter)));
+  }
+  const P<IURI> folder = uri.getFolderURI();
+  all.push_back("folder URI " + (folder ? text(folder->toString()) : std::string("none")));
+  const P<IURI> parent = uri.getParentURI();
+  all.push_back("parent URI " + (parent ? text(parent->toString()) : std::string("none")));
+  all.push_back("ASCII " + text(uri.toASCIIString()));
+  all.push_back("UTF-8 " +
+                text(String::fromUTF8(static_cast<const char*>(uri.toUTF8String().getData()))));
+  const P<CURI> sibling = CURI::SiblingMaker(CURI(uri)).make(String("s.x"), false);
+  all.push_back("sibling " + (sibling ? text(sibling->toString()) : std::string("none")));
+  return all;
+}
+
+P<IURI> resolved(const char* base, const char* reference) {
+  return make<CURI>(CURI(String(base)), CURI(String(reference)));
+}
+
+P<IURI> relativized(const char* uri, const char* other) {
+  P<CURI> result = make<CURI>(String(uri));
+  result->relativize(CURI(String(other)));
+  return result;
+}
+
+}  // namespace
+
+// A clone is a URI of its own with everything of the original, however the original was
+// made; a change to either afterwards leaves the other as it was.
+TEST(URICloneTest, AClonesComponentsAreTheOriginalsAndStayTheirOwn) {
+  const CURI musicFolder{String("file:///C:/Music/")};
+  const struct {
+    const char* what;
+    P<IURI> original;
+  } cases[] = {
+      {"parsed, every component",
+       make<CURI>(String("http://us%20er@example.com:8080/d%20ir/f%41le.t%78t?a=1&b=c%20d#f%23g"))},
+      {"parsed, not hierarchical", make<CURI>(String("mailto:a@b?subject=x"))},
+      {"parsed, relative folder", make<CURI>(String("dir/sub/"))},
+      {"parsed, empty", make<CURI>(String(""))},
+      {"built from parts", make<CURI>(String("http"), String("/a b/c.d"), String("h"), String("80"),
+                                      String("u:p"), String("q=1&r"), String("frag"))},
+      {"built with empty and absent parts",
+       make<CURI>(String("file"), String("C:/x y"), String(""), String(null), String(null),
+                  String(""), String(null))},
+      {"resolved", resolved("http://h/a/b/c?q", "../d/e.f?x=1#y")},
+      {"relativized", relativized("file:///C:/Music/Rock/a%20b.opus", "file:///C:/Music/")},
+      {"a sibling", CURI::SiblingMaker(*resolved("file:///C:/Music/", "x.opus"))
+                        .make(String::fromWChar(L"\u00e9t\u00e9 100%.flac"), false)},
+      {"a folder URI", CURI(String("file://server/share/dir/a.txt")).getFolderURI()},
+      {"a drive path", windowsPathToURI(String::fromWChar(L"C:\\M\u00fcsic\\a b#1.opus"))},
+      {"a share path", windowsPathToURI(String("\\\\server\\share\\d\\a.opus"))},
+      {"a long path", windowsPathToURI(String("\\\\?\\C:\\") +
+                                       String(std::string(300, 'd').c_str()) + "\\a.opus")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(c.original);
+    const std::vector<std::string> before = everythingOf(*c.original);
+    const P<IURI> clone = c.original->clone();
+    ASSERT_TRUE(clone);
+    EXPECT_NE(clone.get(), c.original.get());
+    EXPECT_EQ(before, everythingOf(*clone));
+    EXPECT_TRUE(clone->equals(*c.original));
+    EXPECT_TRUE(c.original->equals(*clone));
+
+    // Each changed in turn, as a copy from one folder tree into another changes its clone.
+    const P<IURI> changed = c.original->clone();
+    changed->relativize(musicFolder);
+    changed->resolve(CURI(String("file:///D:/Backup/")));
+    EXPECT_EQ(before, everythingOf(*c.original));
+    c.original->resolve(CURI(String("file:///E:/Other/")));
+    c.original->relativize(CURI(String("file:///E:/")));
+    EXPECT_EQ(before, everythingOf(*clone));
+  }
+}

@@ -138,10 +138,10 @@ TEST(FileReplacement, ATargetNamedAsTheSystemFoldsItReplacesTheFileThere) {
 }
 
 // A name Windows takes for a device (NUL, CON, AUX, COM1, LPT1, with any extension or
-// trailing spaces) is refused at once, with an error that names the device: opened by
-// that name, the device would be read or written, or waited for without end, in place
-// of a file. The folder is left as it was. A name that only begins as a device's names
-// a file like any other.
+// trailing spaces) is refused at once, on every road, with an error that names the
+// device: opened by that name, the device would be read or written, or waited for
+// without end, in place of a file. The folder is left as it was. A name that only
+// begins as a device's names a file like any other.
 TEST(FileReplacement, NamesWindowsTakesForDevicesAreRefusedAndLeaveTheFolderAsItWas) {
   const struct {
     const char* name;
@@ -170,6 +170,12 @@ TEST(FileReplacement, NamesWindowsTakesForDevicesAreRefusedAndLeaveTheFolderAsIt
     expectRefusedIfDevice("reading", [&] { openInStream(uri, 2); });
     expectRefusedIfDevice(
         "replacing", [&] { replaceFileContents(uri, [](IOutStream* s) { writeText(s, "{}"); }); });
+    expectRefusedIfDevice("a replacement file", [&] { discardFile(createReplacementFile(uri)); });
+    expectRefusedIfDevice("replacing with a file", [&] {
+      TempFolder elsewhere;
+      elsewhere.write("r.json", "{}");
+      replaceFileWith(uri, elsewhere.uri("r.json"));
+    });
     expectRefusedIfDevice("a store's commit", [&] {
       P<CJsonValueStore> store = make<CJsonValueStore>(uri, IValueStore::kModeReadWrite);
       store->storeString(String("key"), String("value"));
@@ -336,5 +342,103 @@ TEST(FileReplacement, CommitsRemoveWhatEndedCommitsLeft) {
     for (const std::string& name : kept) EXPECT_EQ(folder.read(name), "keep") << name;
     EXPECT_TRUE(folder.exists(tmpName(target, ended, "-2.tmp")));
     EXPECT_TRUE(folder.exists(target));
+  }
+}
+
+namespace {
+
+// Makes the folder the current one, and the one that was current so again at the end.
+class CurrentFolderChange {
+ public:
+  explicit CurrentFolderChange(const std::filesystem::path& folder) {
+    wchar_t current[MAX_PATH];
+    m_saved.assign(current, GetCurrentDirectoryW(MAX_PATH, current));
+    m_changed = SetCurrentDirectoryW(folder.wstring().c_str()) != FALSE;
+  }
+  ~CurrentFolderChange() { SetCurrentDirectoryW(m_saved.c_str()); }
+  CurrentFolderChange(const CurrentFolderChange&) = delete;
+  CurrentFolderChange& operator=(const CurrentFolderChange&) = delete;
+
+  bool changed() const { return m_changed; }
+
+ private:
+  std::wstring m_saved;
+  bool m_changed = false;
+};
+
+}  // namespace
+
+// A relative target names the file of the folder that was current when the rewrite
+// began. Another thread may change the current folder at any time: here the writer
+// does, and the new content still goes to that file, or, where the rewrite fails part
+// way or the caller discards its replacement file, the replacement file is still
+// found and removed. The file of the same name in the new current folder, and its
+// neighbour, are untouched.
+TEST(FileReplacement, ARelativeTargetStaysWithTheFolderCurrentWhenTheRewriteBegan) {
+  const struct {
+    const char* what;
+    // Rewrites the relative target; moveOn makes the other folder the current one.
+    std::function<void(IURI* target, const std::function<void()>& moveOn)> rewrite;
+    const char* content;  // what the target holds afterwards
+    bool raises;
+  } cases[] = {
+      {"replaced",
+       [](IURI* target, const std::function<void()>& moveOn) {
+         replaceFileContents(target, [&](IOutStream* s) {
+           writeText(s, "new");
+           moveOn();
+         });
+       },
+       "new", false},
+      {"the writer fails",
+       [](IURI* target, const std::function<void()>& moveOn) {
+         replaceFileContents(target, [&](IOutStream* s) {
+           writeText(s, "new");
+           moveOn();
+           throw CError(String("disk trouble"));
+         });
+       },
+       "old", true},
+      {"a reader keeps the target",
+       [](IURI* target, const std::function<void()>& moveOn) {
+         const win32::WinHandle reader =
+             openReader(std::filesystem::absolute(L"t.txt"), FILE_SHARE_READ);
+         ASSERT_TRUE(reader);
+         replaceFileContents(target, [&](IOutStream* s) {
+           writeText(s, "new");
+           moveOn();
+         });
+       },
+       "old", true},
+      {"the replacement file is discarded",
+       [](IURI* target, const std::function<void()>& moveOn) {
+         const P<IURI> replacement = createReplacementFile(target);
+         moveOn();
+         discardFile(replacement);
+       },
+       "old", false},
+  };
+  for (const auto& c : cases) {
+    TempFolder began, other;
+    began.write("t.txt", "old");
+    other.write("t.txt", "other's");
+    other.write("b.txt", "neighbour");
+    CurrentFolderChange current(began.path(""));
+    ASSERT_TRUE(current.changed()) << c.what;
+    CURI target(String("t.txt"));
+    const std::wstring otherFolder = other.path("").wstring();
+    bool raised = false;
+    try {
+      c.rewrite(&target, [&otherFolder] { SetCurrentDirectoryW(otherFolder.c_str()); });
+    } catch (const CError& error) {
+      raised = true;
+      EXPECT_TRUE(c.raises) << c.what << ": " << testsupport::text(error.getDescription());
+    }
+    EXPECT_EQ(c.raises, raised) << c.what;
+    EXPECT_EQ(c.content, began.read("t.txt")) << c.what;
+    EXPECT_EQ(1, filesIn(began)) << c.what;
+    EXPECT_EQ("other's", other.read("t.txt")) << c.what;
+    EXPECT_EQ("neighbour", other.read("b.txt")) << c.what;
+    EXPECT_EQ(2, filesIn(other)) << c.what;
   }
 }

@@ -73,10 +73,42 @@ TEST(FullPath, DevicesAreFoundAsWindowsTakesTheirNames) {
       {L"C:\\a\\nul\\b.txt", L""},
       {L"\\\\?\\C:\\a\\nul.json", L""},
       {L"\\\\.\\nul", L""},
+      // Windows reads either separator in those forms.
+      {L"//./C:/a/b.txt", L""},
+      {L"//./C:/" + std::wstring(300, L'd') + L"/b.txt", L""},
+      {L"\\\\./C:/a/nul.json", L""},
+      {L"//?/C:/a/nul.json", L""},
   };
   expectEach(cases, vemo::win32::deviceNamedBy);
   // Given the whole path made beforehand, the same answers.
   expectEach(cases, [](const std::wstring& path) {
     return vemo::win32::deviceNamedBy(path, vemo::win32::fullPathOf(path));
   });
+}
+
+// Only a path from a drive's root or from two separators names the same file whatever
+// the current folder and drive are.
+TEST(FullPath, PathsThatDependOnTheCurrentFolderAreTold) {
+  const struct {
+    const wchar_t* path;
+    bool depends;
+  } cases[] = {
+      {L"C:\\a\\b.txt", false},
+      {L"C:/a/b.txt", false},
+      {L"\\\\server\\share\\b", false},
+      {L"\\\\?\\C:\\a\\b.txt", false},
+      {L"\\\\.\\nul", false},
+      {L"//server/share/b", false},
+      {L"b.txt", true},
+      {L"sub\\b.txt", true},
+      {L"..\\b.txt", true},
+      {L"\\a\\b.txt", true},
+      {L"C:b.txt", true},
+      {L"C:", true},
+  };
+  for (const auto& c : cases) {
+    const std::wstring path = c.path;
+    EXPECT_EQ(c.depends, vemo::win32::dependsOnCurrentFolder(path))
+        << std::string(path.begin(), path.end());
+  }
 }

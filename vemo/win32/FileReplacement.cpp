@@ -89,6 +89,14 @@ std::wstring replacementPathOf(const std::wstring& targetPath, const std::wstrin
   return targetPath.substr(0, kept) + suffix;
 }
 
+// A replacement file of a target named relative to the current folder is named by its
+// whole path, so that it is still found, and removed on failure, should the current
+// folder change before the rewrite ends. Its name ends in ".tmp", which making the path
+// whole keeps as it is.
+std::wstring wholeReplacementPath(const std::wstring& path) {
+  return win32::dependsOnCurrentFolder(path) ? win32::fullPathOf(path) : path;
+}
+
 // Whether a process of the id still runs; one the system will not show counts as running.
 bool processRuns(DWORD pid) {
   if (pid == GetCurrentProcessId()) return true;
@@ -118,7 +126,7 @@ win32::WinHandle createReplacement(const std::wstring& targetPath, DWORD attribu
   bool shortened = false;
   for (;;) {
     const std::wstring suffix = replacementSuffix();
-    replacement.path = replacementPathOf(targetPath, suffix, shortened);
+    replacement.path = wholeReplacementPath(replacementPathOf(targetPath, suffix, shortened));
     replacement.suffix = shortened ? std::wstring() : suffix;
     win32::WinHandle file(CreateFileW(replacement.path.c_str(), kReplacementAccess,
                                       kReplacementSharing, nullptr, CREATE_NEW, attributes,

@@ -13,8 +13,12 @@ bool startsWith(const std::wstring& text, const wchar_t* prefix) {
   return text.compare(0, std::wcslen(prefix), prefix) == 0;
 }
 
+bool isSeparator(wchar_t unit) { return unit == L'\\' || unit == L'/'; }
+
+// "\\?\" or "\\.\", with either separator, as Windows reads them when it makes a path whole.
 bool isInLongOrDeviceForm(const std::wstring& path) {
-  return startsWith(path, L"\\\\?\\") || startsWith(path, L"\\\\.\\");
+  return path.size() >= 4 && isSeparator(path[0]) && isSeparator(path[1]) &&
+         (path[2] == L'?' || path[2] == L'.') && isSeparator(path[3]);
 }
 
 }  // namespace
@@ -32,6 +36,12 @@ std::wstring fullPathOf(const std::wstring& path) {
   if (length == 0 || length >= room) return path;
   full.resize(length);
   return full;
+}
+
+bool dependsOnCurrentFolder(const std::wstring& path) {
+  const bool fromTwoSeparators = path.size() >= 2 && isSeparator(path[0]) && isSeparator(path[1]);
+  const bool fromDriveRoot = path.size() >= 3 && path[1] == L':' && isSeparator(path[2]);
+  return !fromTwoSeparators && !fromDriveRoot;
 }
 
 std::wstring ntPathOf(const std::wstring& path) { return ntPathOfFullPath(fullPathOf(path)); }

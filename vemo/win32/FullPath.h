@@ -9,6 +9,10 @@ namespace win32 {
 // "\". A path with the "\\?\" prefix stands as it is, since Windows takes it so; a path
 // Windows cannot make whole is given back as it came.
 std::wstring fullPathOf(const std::wstring& path);
+// Whether what the path names depends on the current folder or drive: true for a path
+// that begins neither with a drive's root ("C:\") nor with two separators (a share, or
+// the long or the device form).
+bool dependsOnCurrentFolder(const std::wstring& path);
 
 // The system's own name of a Windows path, as calls through handles take it: the path
 // made whole as above, under the object folder of drives ("\??\C:\...") or of shares
