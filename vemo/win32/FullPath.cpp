@@ -21,6 +21,12 @@ bool isInLongOrDeviceForm(const std::wstring& path) {
          (path[2] == L'?' || path[2] == L'.') && isSeparator(path[3]);
 }
 
+// Windows makes a device's name into a path of the device form, "\\.\NUL".
+std::wstring deviceOfWholePath(const wchar_t* full, size_t length) {
+  if (length <= 4 || std::wcsncmp(full, L"\\\\.\\", 4) != 0) return std::wstring();
+  return std::wstring(full + 4, length - 4);
+}
+
 }  // namespace
 
 std::wstring fullPathOf(const std::wstring& path) {
@@ -56,16 +62,16 @@ std::wstring ntPathOfFullPath(const std::wstring& full) {
 }
 
 std::wstring deviceNamedBy(const std::wstring& path) {
-  if (isInLongOrDeviceForm(path)) return std::wstring();
-  return deviceNamedBy(path, fullPathOf(path));
+  if (path.empty() || isInLongOrDeviceForm(path)) return std::wstring();
+  // A device's whole path is short: a path whose whole form does not fit names a file.
+  wchar_t full[MAX_PATH];
+  const DWORD length = GetFullPathNameW(path.c_str(), MAX_PATH, full, nullptr);
+  return length < MAX_PATH ? deviceOfWholePath(full, length) : std::wstring();
 }
 
-// Windows makes a device's name into a short path of the device form.
 std::wstring deviceNamedBy(const std::wstring& path, const std::wstring& full) {
-  if (isInLongOrDeviceForm(path) || full.size() <= 4 || !startsWith(full, L"\\\\.\\")) {
-    return std::wstring();
-  }
-  return full.substr(4);
+  if (isInLongOrDeviceForm(path)) return std::wstring();
+  return deviceOfWholePath(full.c_str(), full.size());
 }
 
 }  // namespace win32
