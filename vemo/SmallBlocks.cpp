@@ -37,17 +37,36 @@ struct SizeClass {
 SizeClass g_classes[kClasses];
 std::atomic<bool> g_closed{false};
 
+// How often a list's lock is asked for before the caller does without the list. A holder
+// keeps it for a few instructions only; one still taken after that many yields belongs
+// to a thread that was stopped holding it (the process's end stops every other thread
+// before a module's static objects are destroyed), and waiting for it would never end.
+const int kLockTries = 1000;
+
+// A list's lock, when it could be had: a caller that did not get it (held() false) takes
+// its block from the heap or gives it back there instead.
 class ClassLock {
  public:
-  explicit ClassLock(SizeClass& sizeClass) : m_class(sizeClass) {
-    while (m_class.busy.test_and_set(std::memory_order_acquire)) SwitchToThread();
+  explicit ClassLock(SizeClass& sizeClass) : m_class(sizeClass), m_held(take(sizeClass)) {}
+  ~ClassLock() {
+    if (m_held) m_class.busy.clear(std::memory_order_release);
   }
-  ~ClassLock() { m_class.busy.clear(std::memory_order_release); }
   ClassLock(const ClassLock&) = delete;
   ClassLock& operator=(const ClassLock&) = delete;
 
+  bool held() const { return m_held; }
+
  private:
+  static bool take(SizeClass& sizeClass) {
+    for (int tries = 1; sizeClass.busy.test_and_set(std::memory_order_acquire); ++tries) {
+      if (tries == kLockTries) return false;
+      SwitchToThread();
+    }
+    return true;
+  }
+
   SizeClass& m_class;
+  const bool m_held;
 };
 
 // The class of a whole block of the size: its size in steps of 8 bytes, or 0 for a size
@@ -65,6 +84,7 @@ std::size_t mostKept(std::size_t index) { return kKeptBytesPerClass / blockBytes
 FreeBlock* takeKept(SizeClass& sizeClass) {
   if (sizeClass.keptCount.load(std::memory_order_relaxed) == 0) return nullptr;
   ClassLock lock(sizeClass);
+  if (!lock.held()) return nullptr;
   FreeBlock* block = sizeClass.kept;
   if (block) {
     sizeClass.kept = block->next;
@@ -81,7 +101,7 @@ bool keep(SizeClass& sizeClass, std::size_t index, FreeBlock* block) {
   if (g_closed.load(std::memory_order_relaxed)) return false;
   if (sizeClass.keptCount.load(std::memory_order_relaxed) >= mostKept(index)) return false;
   ClassLock lock(sizeClass);
-  if (g_closed.load(std::memory_order_relaxed)) return false;
+  if (!lock.held() || g_closed.load(std::memory_order_relaxed)) return false;
   if (sizeClass.keptCount.load(std::memory_order_relaxed) >= mostKept(index)) return false;
   block->next = sizeClass.kept;
   sizeClass.kept = block;
@@ -90,28 +110,19 @@ bool keep(SizeClass& sizeClass, std::size_t index, FreeBlock* block) {
   return true;
 }
 
-// How often the releaser asks for a list's lock before it leaves the list as it is.
-const int kReleaseTries = 1000;
-
 // Gives the kept blocks back to the heap when the module goes; blocks freed later go
-// straight back too. A list whose lock stays taken keeps its blocks: at the process's
-// end a thread may have been stopped holding it, and waiting would hang the exit.
+// straight back too. A list whose lock stays taken keeps its blocks (see kLockTries).
 struct KeptBlocksReleaser {
   ~KeptBlocksReleaser() {
     g_closed.store(true);
     for (SizeClass& sizeClass : g_classes) {
-      int tries = 0;
-      while (sizeClass.busy.test_and_set(std::memory_order_acquire)) {
-        if (++tries == kReleaseTries) break;
-        SwitchToThread();
-      }
-      if (tries == kReleaseTries) continue;
+      ClassLock lock(sizeClass);
+      if (!lock.held()) continue;
       while (FreeBlock* block = sizeClass.kept) {
         sizeClass.kept = block->next;
         ::operator delete(block);
       }
       sizeClass.keptCount.store(0, std::memory_order_relaxed);
-      sizeClass.busy.clear(std::memory_order_release);
     }
   }
 } g_releaser;
@@ -157,6 +168,7 @@ void freeSizedBlock(void* block, std::size_t size) noexcept {
 std::size_t keptSmallBlocks(std::size_t size) {
   const std::size_t index = size > kLargestKept ? 0 : classOf(kHeader + size);
   if (!index) return 0;
+  // The count is read whole with or without the lock.
   ClassLock lock(g_classes[index]);
   return g_classes[index].keptCount.load();
 }

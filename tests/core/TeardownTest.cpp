@@ -55,3 +55,11 @@ TEST(SmallBlocksTeardown, BlocksFreedWhileTheListsAreGivenBackAreNotKept) {
     ASSERT_EQ(exitCodeOf(L"core_small_blocks_close_probe.exe"), 20u)
         << "run " << run << "; 21: a list kept a block freed while it was given back, else a crash";
 }
+
+// A thread stopped while it held a list's lock (the process's end stops all threads but
+// one before a module's static objects free their blocks) leaves that lock taken: the
+// lists are passed by, and the blocks taken from and given back to the heap.
+TEST(SmallBlocksTeardown, AListWhoseLockAStoppedThreadHeldIsPassedBy) {
+  EXPECT_EQ(exitCodeOf(L"core_small_blocks_stopped_holder_probe.exe"), 20u)
+      << "99: the probe hung on a lock a stopped thread held, else a crash";
+}
