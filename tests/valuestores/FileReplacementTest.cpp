@@ -103,22 +103,36 @@ TEST(FileReplacement, AStreamTheWriterClosedRefusesWritesAndKeepsTheOldFile) {
   EXPECT_EQ(1, filesIn(folder));
 }
 
-// A writer may keep the stream after the rewrite: its URI still names the replacement
-// file of the target it was made for, whatever becomes of the caller's URI object then.
+// A writer may keep the stream after the rewrite, one that succeeded or one that failed:
+// its URI still names the replacement file of the target it was made for, whatever
+// becomes of the caller's URI object then.
 TEST(FileReplacement, AStreamKeptAfterTheRewriteKeepsItsOwnURI) {
-  TempFolder folder;
-  CURI target(*folder.uri("a.txt"));
-  P<IOutStream> kept;
-  replaceFileContents(&target, [&kept](IOutStream* s) {
-    kept = s;
-    writeText(s, "new");
-  });
-  target = *folder.uri("other.bin");
-  EXPECT_TRUE(kept->isClosed());
-  EXPECT_THROW(writeText(kept, "late"), CStreamClosedError);
-  EXPECT_EQ("a.txt.", testsupport::text(kept->getURI()->getFileName()).substr(0, 6));
-  EXPECT_EQ("new", folder.read("a.txt"));
-  EXPECT_EQ(1, filesIn(folder));
+  for (const bool writerFails : {false, true}) {
+    TempFolder folder;
+    folder.write("a.txt", "old");
+    CURI target(*folder.uri("a.txt"));
+    P<IOutStream> kept;
+    auto rewrite = [&] {
+      replaceFileContents(&target, [&](IOutStream* s) {
+        kept = s;
+        writeText(s, "new");
+        if (writerFails) throw CError(String("disk trouble"));
+      });
+    };
+    if (writerFails) {
+      EXPECT_THROW(rewrite(), CError);
+    } else {
+      rewrite();
+    }
+    target = *folder.uri("other.bin");
+    EXPECT_TRUE(kept->isClosed());
+    EXPECT_THROW(writeText(kept, "late"), CStreamClosedError);
+    const std::string name = testsupport::text(kept->getURI()->getFileName());
+    EXPECT_EQ("a.txt.", name.substr(0, 6)) << writerFails;
+    EXPECT_EQ(".tmp", name.substr(name.size() - 4)) << writerFails;
+    EXPECT_EQ(writerFails ? "old" : "new", folder.read("a.txt"));
+    EXPECT_EQ(1, filesIn(folder));
+  }
 }
 
 // Windows looks names up without case and without trailing dots and spaces: a target

@@ -93,8 +93,8 @@ std::wstring replacementPathOf(const std::wstring& targetPath, const std::wstrin
 // whole path, so that it is still found, and removed on failure, should the current
 // folder change before the rewrite ends. Its name ends in ".tmp", which making the path
 // whole keeps as it is.
-std::wstring wholeReplacementPath(const std::wstring& path) {
-  return win32::dependsOnCurrentFolder(path) ? win32::fullPathOf(path) : path;
+std::wstring wholeReplacementPath(std::wstring path) {
+  return win32::dependsOnCurrentFolder(path) ? win32::fullPathOf(path) : std::move(path);
 }
 
 // Whether a process of the id still runs; one the system will not show counts as running.
@@ -112,11 +112,29 @@ struct Replacement {
   std::wstring suffix;
 };
 
-// The suffix of a replacement file's name, ".<pid>-<n>.tmp".
+// The decimal digits of the number, written after the text.
+void appendDecimal(std::wstring& text, unsigned long number) {
+  wchar_t digits[10];
+  size_t count = 0;
+  do {
+    digits[count++] = static_cast<wchar_t>(L'0' + number % 10);
+    number /= 10;
+  } while (number);
+  while (count) text += digits[--count];
+}
+
+// The suffix of a replacement file's name, ".<pid>-<n>.tmp". The process's part is made
+// once, and the count is written by hand: every commit makes one.
 std::wstring replacementSuffix() {
+  static const std::wstring processPart = [] {
+    std::wstring part = L".";
+    appendDecimal(part, GetCurrentProcessId());
+    return part + L"-";
+  }();
   static LONG counter = 0;
-  return L"." + std::to_wstring(GetCurrentProcessId()) + L"-" +
-         std::to_wstring(InterlockedIncrement(&counter)) + L".tmp";
+  std::wstring suffix = processPart;
+  appendDecimal(suffix, static_cast<unsigned long>(InterlockedIncrement(&counter)));
+  return suffix += L".tmp";
 }
 
 // A new file beside the target, "NAME.<pid>-<n>.tmp" (or, for a name too long to grow,
@@ -125,13 +143,15 @@ win32::WinHandle createReplacement(const std::wstring& targetPath, DWORD attribu
                                    Replacement& replacement) {
   bool shortened = false;
   for (;;) {
-    const std::wstring suffix = replacementSuffix();
+    std::wstring suffix = replacementSuffix();
     replacement.path = wholeReplacementPath(replacementPathOf(targetPath, suffix, shortened));
-    replacement.suffix = shortened ? std::wstring() : suffix;
     win32::WinHandle file(CreateFileW(replacement.path.c_str(), kReplacementAccess,
                                       kReplacementSharing, nullptr, CREATE_NEW, attributes,
                                       nullptr));
-    if (file) return file;
+    if (file) {
+      replacement.suffix = shortened ? std::wstring() : std::move(suffix);
+      return file;
+    }
     const DWORD error = GetLastError();
     if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) continue;
     // The target's name may be too long to take the suffix.
@@ -144,10 +164,11 @@ win32::WinHandle createReplacement(const std::wstring& targetPath, DWORD attribu
 }
 
 // The URI of the replacement file: the target's sibling, whose name is the target's
-// with the suffix, made without a path conversion where the target's form allows.
+// with the suffix, made without a path conversion where the target's form allows; made
+// from the path without a target.
 P<IURI> replacementURI(IURI* target, const Replacement& replacement) {
   const String path = fromWideText(replacement.path);
-  if (replacement.suffix.empty()) return windowsPathToURI(path);
+  if (!target || replacement.suffix.empty()) return windowsPathToURI(path);
   const P<IURI> sibling =
       CURI::SiblingMaker(CURI(*target))
           .make(target->getFileName() + fromWideText(replacement.suffix), false);
@@ -156,12 +177,14 @@ P<IURI> replacementURI(IURI* target, const Replacement& replacement) {
 
 // The replacement file as the writer's stream. Only the one rewrite writes to it, so
 // the writes need no lock; the file holds just what was written, which gives its
-// position and size; its URI is made when someone asks for it, from a copy of the
-// target's, since the writer may keep the stream past the caller's URI object.
+// position and size; its URI is made when someone asks for it, from the target's. The
+// stream reads the caller's URI object only while the rewrite runs, since the caller
+// may change it or let it go afterwards: a writer that keeps the stream finds in it a
+// copy of that URI after a rewrite that succeeded, and none after one that failed.
 class CReplacementStream : public CObject, public virtual IOutStream {
  public:
-  CReplacementStream(win32::WinHandle file, IURI* target, const Replacement& replacement)
-      : m_file(std::move(file)), m_target(target->clone()), m_replacement(replacement) {}
+  CReplacementStream(win32::WinHandle file, IURI* target, Replacement&& replacement)
+      : m_file(std::move(file)), m_target(target), m_replacement(std::move(replacement)) {}
 
   int64_t getPosition() override { return m_written; }
   int64_t getSize() override { return m_written; }
@@ -192,6 +215,15 @@ class CReplacementStream : public CObject, public virtual IOutStream {
   // Renames the file over the target, and closes the stream.
   void takePlaceOf(const std::wstring& targetPath, const std::wstring& fullTargetPath,
                    IURI* target);
+  // Called once the writer is done: a stream that the writer still holds takes a copy
+  // of the target's URI. One only the rewrite holds is spared the copy.
+  void keepPastWriting() {
+    if (getRefCount() > 1 && !m_uri) m_target = m_target->clone();
+  }
+  // Called when the rewrite fails: the stream names the replacement file by its path
+  // from now on, which takes nothing that could fail.
+  void letGoOfTarget() noexcept { m_target.reset(); }
+  const std::wstring& path() const { return m_replacement.path; }
 
  private:
   void throwIfClosed() const {
@@ -230,15 +262,19 @@ bool isHeldByAnother(DWORD error) {
 // What a rename through a handle hands the system: the target's name, and that an
 // existing target is replaced. Empty when the target has no such name.
 std::vector<char> renameRequestFor(const std::wstring& fullTargetPath) {
-  const std::wstring name = win32::ntPathOfFullPath(fullTargetPath);
-  if (name.empty()) return std::vector<char>();
-  const size_t nameBytes = name.size() * sizeof(wchar_t);
+  const win32::NtPathParts name = win32::ntPathPartsOf(fullTargetPath);
+  if (!name.prefix) return std::vector<char>();
+  const size_t prefixBytes = std::wcslen(name.prefix) * sizeof(wchar_t);
+  const size_t restBytes = (fullTargetPath.size() - name.replaced) * sizeof(wchar_t);
+  const size_t nameBytes = prefixBytes + restBytes;
   std::vector<char> request(offsetof(FILE_RENAME_INFO, FileName) + nameBytes + sizeof(wchar_t));
   FILE_RENAME_INFO* const info = reinterpret_cast<FILE_RENAME_INFO*>(request.data());
   info->ReplaceIfExists = TRUE;
   info->RootDirectory = nullptr;
   info->FileNameLength = static_cast<DWORD>(nameBytes);
-  std::memcpy(info->FileName, name.data(), nameBytes);
+  char* const text = reinterpret_cast<char*>(info->FileName);
+  std::memcpy(text, name.prefix, prefixBytes);
+  std::memcpy(text + prefixBytes, fullTargetPath.data() + name.replaced, restBytes);
   return request;
 }
 
@@ -347,16 +383,20 @@ void replaceFileContents(IURI* target, const std::wstring& targetPath,
       createReplacement(targetPath, attributesToKeep(targetPath, target), target, replacement);
   P<CReplacementStream> stream;
   try {
-    stream = make<CReplacementStream>(std::move(file), target, replacement);
+    stream = make<CReplacementStream>(std::move(file), target, std::move(replacement));
     write(stream);
+    stream->keepPastWriting();
     stream->flush();
     stream->takePlaceOf(targetPath, fullTargetPath, target);
   } catch (...) {
     // The file is closed first, also where the writer kept the stream, or it could not
     // be deleted.
     file.reset();
-    if (stream) stream->close();
-    DeleteFileW(replacement.path.c_str());
+    if (stream) {
+      stream->close();
+      stream->letGoOfTarget();
+    }
+    DeleteFileW((stream ? stream->path() : replacement.path).c_str());
     throw;
   }
 }

@@ -53,12 +53,16 @@ bool dependsOnCurrentFolder(const std::wstring& path) {
 std::wstring ntPathOf(const std::wstring& path) { return ntPathOfFullPath(fullPathOf(path)); }
 
 std::wstring ntPathOfFullPath(const std::wstring& full) {
-  if (startsWith(full, L"\\\\?\\") || startsWith(full, L"\\\\.\\")) {
-    return L"\\??\\" + full.substr(4);
-  }
-  if (startsWith(full, L"\\\\")) return L"\\??\\UNC\\" + full.substr(2);
-  if (full.size() < 3 || full[1] != L':' || full[2] != L'\\') return std::wstring();
-  return L"\\??\\" + full;
+  const NtPathParts parts = ntPathPartsOf(full);
+  if (!parts.prefix) return std::wstring();
+  return parts.prefix + full.substr(parts.replaced);
+}
+
+NtPathParts ntPathPartsOf(const std::wstring& full) {
+  if (startsWith(full, L"\\\\?\\") || startsWith(full, L"\\\\.\\")) return {L"\\??\\", 4};
+  if (startsWith(full, L"\\\\")) return {L"\\??\\UNC\\", 2};
+  if (full.size() < 3 || full[1] != L':' || full[2] != L'\\') return {nullptr, 0};
+  return {L"\\??\\", 0};
 }
 
 std::wstring deviceNamedBy(const std::wstring& path) {

@@ -20,6 +20,14 @@ bool dependsOnCurrentFolder(const std::wstring& path);
 std::wstring ntPathOf(const std::wstring& path);
 // The same for a path already made whole by fullPathOf.
 std::wstring ntPathOfFullPath(const std::wstring& fullPath);
+// That name in two pieces, for a caller that writes it out itself: the object folder's
+// prefix, which stands in for the whole path's first `replaced` units; a null prefix
+// for a path that names neither a drive's file nor a share's.
+struct NtPathParts {
+  const wchar_t* prefix;
+  size_t replaced;
+};
+NtPathParts ntPathPartsOf(const std::wstring& fullPath);
 
 // The device Windows opens for the path's last name (NUL, CON, AUX, COM1, LPT1, CONIN$,
 // ... with any extension, wherever the name stands), or empty for a path that names a
