@@ -12,7 +12,8 @@ struct OSVersionFacts {
   int minor;
 };
 
-// Asks the system on every call; a failed query leaves the facts at 0.
+// Asks the system once per process, since the version does not change while it runs; a
+// failed query leaves the facts at 0.
 OSVersionFacts queryOSVersionFacts();
 
 // True when the system's version is at least the given one: the first pair applies on

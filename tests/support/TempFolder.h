@@ -48,7 +48,6 @@ class TempFolder {
 
   bool exists(const std::string& name) const { return std::filesystem::exists(path(name)); }
 
- private:
   // The path in the long form ("\\?\"), which Windows takes as it stands: by its plain
   // name a file named like a device ("nul.json", "sub/aux .json", made in the long form)
   // is the device, which no delete removes and a serial port keeps waiting, and a tree
@@ -59,6 +58,7 @@ class TempFolder {
     return L"\\\\?\\" + full;
   }
 
+ private:
   // Removes the folder with everything in it. Each entry is tried once, so a delete that
   // fails can never hold the test up: what cannot be removed stays, and the folders
   // above it with it. A link to a folder is removed without being entered.

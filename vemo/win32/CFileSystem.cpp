@@ -45,6 +45,7 @@
 #include "vemo/win32/CShellFileObject.h"
 #include "vemo/win32/CShellFolder.h"
 #include "vemo/win32/CShellFolderCursor.h"
+#include "vemo/win32/FullPath.h"
 #include "vemo/win32/IWin32FileSystemVolume.h"
 #include "vemo/win32/ShellIdURI.h"
 #include "vemo/win32/Win32Error.h"
@@ -695,20 +696,28 @@ bool CFileSystem::deleteFolderTree(const IURI* uri, bool undoable) {
 }
 
 bool CFileSystem::deleteFilePath(const String& path) {
-  std::wstring text = toWideText(path);
-  const DWORD attributes = GetFileAttributesW(text.c_str());
+  return deleteFileAt(toWideText(path), path);
+}
+
+bool CFileSystem::deleteFileAt(const std::wstring& systemPath, const String& path) {
+  const wchar_t* const text = systemPath.c_str();
+  const DWORD attributes = GetFileAttributesW(text);
   const bool readable = attributes != INVALID_FILE_ATTRIBUTES;
-  if (readable) SetFileAttributesW(text.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);
-  if (DeleteFileW(text.c_str())) return true;
+  if (readable) SetFileAttributesW(text, attributes & ~FILE_ATTRIBUTE_READONLY);
+  if (DeleteFileW(text)) return true;
   const DWORD code = GetLastError();
   // A file that stays keeps its read-only attribute.
-  if (readable) SetFileAttributesW(text.c_str(), attributes);
+  if (readable) SetFileAttributesW(text, attributes);
   if (isMissingItemCode(code)) return false;
   throw deleteFileError(path, code);
 }
 
 bool CFileSystem::removeEmptyFolderPath(const String& path) {
-  if (RemoveDirectoryW(toWideText(path).c_str())) return true;
+  return removeEmptyFolderAt(toWideText(path), path);
+}
+
+bool CFileSystem::removeEmptyFolderAt(const std::wstring& systemPath, const String& path) {
+  if (RemoveDirectoryW(systemPath.c_str())) return true;
   const DWORD code = GetLastError();
   if (isMissingItemCode(code)) return false;
   throw CError(messageText(kDeleteFolderFailedKey, kDeleteFolderFailedText,
@@ -723,27 +732,32 @@ bool CFileSystem::deleteTreePath(const String& path) {
     return removeEmptyFolderPath(fromWideText(link));
   }
   String folder = path->endsWith("\\") ? path : path.append("\\");
-  deleteTreeEntries(folder);
+  std::wstring longFolder = win32::longFormOf(toWideText(folder));
+  if (!longFolder.empty() && !isSeparator(longFolder.back())) longFolder += L'\\';
+  deleteTreeEntries(longFolder, folder);
   return removeEmptyFolderPath(folder);
 }
 
-void CFileSystem::deleteTreeEntries(const String& folder) {
+// The entries are named in the long form, by the names the search gives: by a plain path
+// Windows would drop a name's trailing dots and spaces (and reach "a" for "a."), take
+// "..." for the folder above, and open a device for a name such as "nul.json".
+void CFileSystem::deleteTreeEntries(const std::wstring& longFolder, const String& folder) {
   WIN32_FIND_DATAW entry;
-  WinFindHandle search(FindFirstFileW(toWideText(folder.append("*")).c_str(), &entry));
+  WinFindHandle search(FindFirstFileW((longFolder + L"*").c_str(), &entry));
   if (!search) return;
-  IFileSystem* self = this;
   do {
-    String path = folder.append(String::fromWChar(entry.cFileName));
-    if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-      if (isDotEntry(entry.cFileName)) continue;
-      if (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
-        // Removes the link without entering it.
-        removeEmptyFolderPath(path);
-      } else {
-        deleteTreePath(path.append("\\"));
-      }
+    const std::wstring longPath = longFolder + entry.cFileName;
+    const String path = folder.append(String::fromWChar(entry.cFileName));
+    if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      deleteFileAt(longPath, path);
+    } else if (isDotEntry(entry.cFileName)) {
+      continue;
+    } else if (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+      // Removes the link without entering it.
+      removeEmptyFolderAt(longPath, path);
     } else {
-      self->deleteFile(m_paths->windowsPathToURI(path), false);
+      deleteTreeEntries(longPath + L"\\", path.append("\\"));
+      removeEmptyFolderAt(longPath, path.append("\\"));
     }
   } while (FindNextFileW(search.get(), &entry));
 }

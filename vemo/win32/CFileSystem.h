@@ -120,8 +120,13 @@ class CFileSystem : public CObject,
   bool deleteByURI(const IURI* uri, bool undoable, const char* method, PathDeletion deletion);
   bool deleteFilePath(const String& path);
   bool removeEmptyFolderPath(const String& path);
+  // The same at a path the system is given (systemPath), for an item shown by its path
+  // (path) in the errors.
+  bool deleteFileAt(const std::wstring& systemPath, const String& path);
+  bool removeEmptyFolderAt(const std::wstring& systemPath, const String& path);
   bool deleteTreePath(const String& path);
-  void deleteTreeEntries(const String& folder);
+  // Deletes what the folder holds, the folder given in the long form and by its path.
+  void deleteTreeEntries(const std::wstring& longFolder, const String& folder);
   // Moves the item at the path (the URI's) to the recycle bin. An item the bin cannot
   // take (no bin for it, a path the shell cannot take, also inside a folder, or an item
   // the shell finds it cannot recycle, such as a folder on a volume without a bin of its

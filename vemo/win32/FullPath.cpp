@@ -44,6 +44,15 @@ std::wstring fullPathOf(const std::wstring& path) {
   return full;
 }
 
+std::wstring longFormOf(const std::wstring& path) {
+  if (isInLongOrDeviceForm(path)) return path;
+  const std::wstring full = fullPathOf(path);
+  if (isInLongOrDeviceForm(full)) return full;
+  if (startsWith(full, L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
+  if (full.size() < 3 || full[1] != L':' || full[2] != L'\\') return full;
+  return L"\\\\?\\" + full;
+}
+
 bool dependsOnCurrentFolder(const std::wstring& path) {
   const bool fromTwoSeparators = path.size() >= 2 && isSeparator(path[0]) && isSeparator(path[1]);
   const bool fromDriveRoot = path.size() >= 3 && path[1] == L':' && isSeparator(path[2]);

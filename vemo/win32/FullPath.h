@@ -9,6 +9,11 @@ namespace win32 {
 // "\". A path with the "\\?\" prefix stands as it is, since Windows takes it so; a path
 // Windows cannot make whole is given back as it came.
 std::wstring fullPathOf(const std::wstring& path);
+// The path in the long form ("\\?\C:\...", "\\?\UNC\server\share\..."), which Windows takes
+// name by name as it stands, made whole first as fullPathOf makes it. A path already in
+// the long or the device form, or that names neither a drive's file nor a share's,
+// stays as it is.
+std::wstring longFormOf(const std::wstring& path);
 // Whether what the path names depends on the current folder or drive: true for a path
 // that begins neither with a drive's root ("C:\") nor with two separators (a share, or
 // the long or the device form).
