@@ -249,8 +249,7 @@ class StoreRoads {
   }
 
  public:
-  StoreRoads(const BenchFolder& folder, size_t bytes, const char* label, int repeats,
-             int roundsPerRun)
+  StoreRoads(const BenchFolder& folder, size_t bytes, const char* label, int repeats)
       : m_document(DocumentMaker().make(bytes)),
         m_loadPath(folder.path((std::string("load-") + label + ".json").c_str())),
         m_peerPrettyPath(folder.path((std::string("peer-pretty-") + label + ".json").c_str())),
@@ -258,7 +257,6 @@ class StoreRoads {
         m_peerCompactByHandlePath(
             folder.path((std::string("peer-compact-by-handle-") + label + ".json").c_str())),
         m_repeats(repeats),
-        m_roundsPerRun(roundsPerRun),
         m_load(std::string("JSON store load, ") + label, [this] { loadStore(); }),
         m_prettyCommit(std::string("JSON store commit, pretty, ") + label,
                        [this] { m_prettyStore->commit(); }),
@@ -312,17 +310,10 @@ class StoreRoads {
 
   size_t bytes() const { return m_document.size(); }
 
-  // The store's rounds of one run of the benchmark's loop. A small store's calls are
-  // short and stray more against each other: it runs more rounds, which its figures'
-  // medians need to hold from one run to the next.
-  void run() {
-    for (int round = 0; round < m_roundsPerRun; ++round) runRound();
-  }
-
   // One round: each road runs its repeats one call at a time, every call next to one of
   // its peer's, the two taking turns at going first: the call right after a commit's
   // flush meets a disk still busy with it.
-  void runRound() {
+  void run() {
     for (Road* road : {&m_load, &m_prettyCommit, &m_compactCommit, &m_handlePeerCommit,
                        &m_controlCommit, &m_controlTwinCommit}) {
       road->newRound();
@@ -374,7 +365,6 @@ class StoreRoads {
   std::filesystem::path m_peerCompactPath;
   std::filesystem::path m_peerCompactByHandlePath;
   int m_repeats;
-  int m_roundsPerRun;
   vemo::P<vemo::IURI> m_loadUri;
   vemo::P<vemo::CJsonValueStore> m_prettyStore;
   vemo::P<vemo::CJsonValueStore> m_compactStore;
@@ -410,9 +400,9 @@ int main() {
       vemo::String::fromUTF8Bytes(document.data(), static_cast<int>(document.size()));
   BenchFolder folder;
   std::vector<std::unique_ptr<StoreRoads>> stores;
-  stores.push_back(std::make_unique<StoreRoads>(folder, 1024, "1 KB", 40, 5));
-  stores.push_back(std::make_unique<StoreRoads>(folder, 100 * 1024, "100 KB", 10, 2));
-  stores.push_back(std::make_unique<StoreRoads>(folder, kDocumentBytes, "5 MB", 1, 1));
+  stores.push_back(std::make_unique<StoreRoads>(folder, 1024, "1 KB", 40));
+  stores.push_back(std::make_unique<StoreRoads>(folder, 100 * 1024, "100 KB", 10));
+  stores.push_back(std::make_unique<StoreRoads>(folder, kDocumentBytes, "5 MB", 1));
 
   vemo::P<vemo::IVariant> tree;
   Road ourParse("JSON parse, variants", [&] {
