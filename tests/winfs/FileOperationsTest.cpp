@@ -420,7 +420,10 @@ TEST(FileOperations, DeleteTreeStopsAtTheFirstFileThatCannotBeDeleted) {
     fs->deleteFolderTree(folder.uri("tree/"), false);
     ADD_FAILURE() << "the tree was deleted with a file held open";
   } catch (const CError& error) {
-    EXPECT_EQ(0u, describe(error).find("Error deleting the file '")) << describe(error);
+    // The file is named by its plain path, as the caller knows it.
+    EXPECT_EQ("Error deleting the file '" + windowsPath(folder, "tree\\held.txt") + "' (" +
+                  systemMessage(ERROR_SHARING_VIOLATION) + ").",
+              describe(error));
   }
   CloseHandle(held);
   EXPECT_TRUE(folder.exists("tree/held.txt"));
