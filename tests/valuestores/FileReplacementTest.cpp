@@ -343,8 +343,10 @@ TEST(FileReplacement, CommitsRemoveWhatEndedCommitsLeft) {
   const DWORD running = GetCurrentProcessId();
   for (const std::string target : {"s.json", "s.xml"}) {
     TempFolder folder;
-    const std::vector<std::string> stale = {tmpName(target, ended, "-1.tmp"),
-                                            tmpName(target, neverRan, "-77.tmp")};
+    // The count goes on past 2^31 (and round at 2^32) as digits without a sign.
+    const std::vector<std::string> stale = {
+        tmpName(target, ended, "-1.tmp"), tmpName(target, neverRan, "-77.tmp"),
+        tmpName(target, ended, "-2147483648.tmp"), tmpName(target, ended, "-4294967295.tmp")};
     const std::vector<std::string> kept = {
         tmpName(target, running, "-999.tmp"),  // a commit of this process may be under way
         tmpName(target, ended, ".tmp"),        // not the pattern
