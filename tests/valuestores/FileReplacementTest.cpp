@@ -103,11 +103,18 @@ TEST(FileReplacement, AStreamTheWriterClosedRefusesWritesAndKeepsTheOldFile) {
   EXPECT_EQ(1, filesIn(folder));
 }
 
-// A writer may keep the stream after the rewrite, one that succeeded or one that failed:
-// its URI still names the replacement file of the target it was made for, whatever
-// becomes of the caller's URI object then.
+// A writer may keep the stream after the rewrite, one that succeeded or one that failed,
+// and may have asked for its URI while writing or not: its URI still names the replacement
+// file of the target it was made for, whatever becomes of the caller's URI object then,
+// which the stream no longer holds once the rewrite is over.
 TEST(FileReplacement, AStreamKeptAfterTheRewriteKeepsItsOwnURI) {
-  for (const bool writerFails : {false, true}) {
+  struct Case {
+    bool writerFails;
+    bool asksForURIWhileWriting;
+  };
+  for (const Case& c :
+       {Case{false, false}, Case{true, false}, Case{false, true}, Case{true, true}}) {
+    SCOPED_TRACE(testing::Message() << c.writerFails << c.asksForURIWhileWriting);
     TempFolder folder;
     folder.write("a.txt", "old");
     CURI target(*folder.uri("a.txt"));
@@ -115,22 +122,24 @@ TEST(FileReplacement, AStreamKeptAfterTheRewriteKeepsItsOwnURI) {
     auto rewrite = [&] {
       replaceFileContents(&target, [&](IOutStream* s) {
         kept = s;
+        if (c.asksForURIWhileWriting) s->getURI();
         writeText(s, "new");
-        if (writerFails) throw CError(String("disk trouble"));
+        if (c.writerFails) throw CError(String("disk trouble"));
       });
     };
-    if (writerFails) {
+    if (c.writerFails) {
       EXPECT_THROW(rewrite(), CError);
     } else {
       rewrite();
     }
+    EXPECT_EQ(1, target.getRefCount());
     target = *folder.uri("other.bin");
     EXPECT_TRUE(kept->isClosed());
     EXPECT_THROW(writeText(kept, "late"), CStreamClosedError);
     const std::string name = testsupport::text(kept->getURI()->getFileName());
-    EXPECT_EQ("a.txt.", name.substr(0, 6)) << writerFails;
-    EXPECT_EQ(".tmp", name.substr(name.size() - 4)) << writerFails;
-    EXPECT_EQ(writerFails ? "old" : "new", folder.read("a.txt"));
+    EXPECT_EQ("a.txt.", name.substr(0, 6));
+    EXPECT_EQ(".tmp", name.substr(name.size() - 4));
+    EXPECT_EQ(c.writerFails ? "old" : "new", folder.read("a.txt"));
     EXPECT_EQ(1, filesIn(folder));
   }
 }
@@ -334,8 +343,10 @@ TEST(FileReplacement, CommitsRemoveWhatEndedCommitsLeft) {
   const DWORD running = GetCurrentProcessId();
   for (const std::string target : {"s.json", "s.xml"}) {
     TempFolder folder;
-    const std::vector<std::string> stale = {tmpName(target, ended, "-1.tmp"),
-                                            tmpName(target, neverRan, "-77.tmp")};
+    // The count goes on past 2^31 (and round at 2^32) as digits without a sign.
+    const std::vector<std::string> stale = {
+        tmpName(target, ended, "-1.tmp"), tmpName(target, neverRan, "-77.tmp"),
+        tmpName(target, ended, "-2147483648.tmp"), tmpName(target, ended, "-4294967295.tmp")};
     const std::vector<std::string> kept = {
         tmpName(target, running, "-999.tmp"),  // a commit of this process may be under way
         tmpName(target, ended, ".tmp"),        // not the pattern

@@ -58,6 +58,27 @@ TEST(FullPath, NtPathsNameWhatTheWindowsPathNames) {
       ntPathOf);
 }
 
+// The long form names what the path names, made whole as Windows makes it; only a path
+// already in the long form with backslashes is taken as it stands, since Windows makes the
+// device form and the long form with forward slashes whole as well. A device stays itself.
+TEST(FullPath, LongFormsNameWhatTheWindowsPathNames) {
+  expectEach(
+      {
+          {L"C:\\a\\b.txt", L"\\\\?\\C:\\a\\b.txt"},
+          {L"C:\\a\\sub.\\", L"\\\\?\\C:\\a\\sub\\"},
+          {L"\\\\server\\share\\b.txt", L"\\\\?\\UNC\\server\\share\\b.txt"},
+          {L"b.txt", L"\\\\?\\" + currentFolder() + L"\\b.txt"},
+          {L"\\\\?\\C:\\a\\..\\b.\\", L"\\\\?\\C:\\a\\..\\b.\\"},
+          {L"//?/C:/a/sub./", L"\\\\?\\C:\\a\\sub\\"},
+          {L"\\\\.\\C:\\a\\..\\sub.\\", L"\\\\?\\C:\\sub\\"},
+          {L"//./C:/a/sub./", L"\\\\?\\C:\\a\\sub\\"},
+          {L"\\\\.\\UNC\\server\\share\\sub.\\", L"\\\\?\\UNC\\server\\share\\sub\\"},
+          {L"\\\\.\\nul", L"\\\\.\\nul"},
+          {L"\\\\.\\pipe\\a", L"\\\\.\\pipe\\a"},
+      },
+      vemo::win32::longFormOf);
+}
+
 // The device Windows opens for a name is found by the name before its first dot, with
 // trailing spaces dropped, in any case, wherever the name stands; a path in the long or
 // the device form names no device of its own.

@@ -383,29 +383,39 @@ TEST(FileOperations, DeleteTreeRemovesNestedFoldersAndReadOnlyFiles) {
 // Entries whose plain path Windows reads as another name are deleted by their own: "a."
 // (which a plain path takes for "a"), "b " and "sub." likewise, "..." (the folder above),
 // "nul.json" and "aux" (devices). They are made through the long form, as another system
-// may have made them. The whole tree goes, and nothing beside it.
+// may have made them. The whole tree goes, and nothing beside it ("x.txt" beside the tree
+// is what "...\x.txt" would reach by a plain path), whether the tree is given by its plain
+// path, in the long form or in the device form, whose names Windows reads as a plain path's.
 TEST(FileOperations, DeleteTreeRemovesEntriesThatAPlainPathReadsAsOthers) {
-  TempFolder folder;
-  folder.write("beside.txt", "beside");
-  const std::wstring tree = TempFolder::longFormOf(folder.path("tree"));
-  for (const wchar_t* name : {L"", L"\\sub", L"\\sub.", L"\\...", L"\\... ", L"\\... \\deeper"}) {
-    ASSERT_TRUE(CreateDirectoryW((tree + name).c_str(), nullptr))
-        << GetLastError() << " " << (tree + name);
+  for (const wchar_t* form : {L"", L"\\\\?\\", L"\\\\.\\"}) {
+    SCOPED_TRACE(utf8(std::wstring(form)));
+    TempFolder folder;
+    folder.write("beside.txt", "beside");
+    folder.write("x.txt", "outside");
+    const std::wstring tree = TempFolder::longFormOf(folder.path("tree"));
+    for (const wchar_t* name : {L"", L"\\sub", L"\\sub.", L"\\...", L"\\... ", L"\\... \\deeper"}) {
+      ASSERT_TRUE(CreateDirectoryW((tree + name).c_str(), nullptr))
+          << GetLastError() << " " << (tree + name);
+    }
+    for (const wchar_t* name : {L"\\a", L"\\a.", L"\\b ", L"\\nul.json", L"\\aux", L"\\sub\\in.txt",
+                                L"\\sub.\\in.txt", L"\\...\\x.txt", L"\\... \\deeper\\y."}) {
+      win32::WinHandle file(CreateFileW((tree + name).c_str(), GENERIC_WRITE, 0, nullptr,
+                                        CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+      ASSERT_TRUE(file) << GetLastError();
+    }
+    const P<IURI> root =
+        *form ? windowsPathToURI(String::fromWChar((form + tree.substr(4) + L"\\").c_str()))
+              : folder.uri("tree/");
+    P<CFileSystem> fs = make<CFileSystem>();
+    try {
+      EXPECT_TRUE(fs->deleteFolderTree(root, false));
+    } catch (const CException& error) {
+      ADD_FAILURE() << describe(error);
+    }
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(tree.c_str()));
+    EXPECT_EQ("beside", folder.read("beside.txt"));
+    EXPECT_EQ("outside", folder.read("x.txt"));
   }
-  for (const wchar_t* name : {L"\\a", L"\\a.", L"\\b ", L"\\nul.json", L"\\aux", L"\\sub\\in.txt",
-                              L"\\sub.\\in.txt", L"\\...\\x.txt", L"\\... \\deeper\\y."}) {
-    win32::WinHandle file(CreateFileW((tree + name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr));
-    ASSERT_TRUE(file) << GetLastError();
-  }
-  P<CFileSystem> fs = make<CFileSystem>();
-  try {
-    EXPECT_TRUE(fs->deleteFolderTree(folder.uri("tree/"), false));
-  } catch (const CException& error) {
-    ADD_FAILURE() << describe(error);
-  }
-  EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(tree.c_str()));
-  EXPECT_EQ("beside", folder.read("beside.txt"));
 }
 
 TEST(FileOperations, DeleteTreeStopsAtTheFirstFileThatCannotBeDeleted) {
@@ -420,7 +430,10 @@ TEST(FileOperations, DeleteTreeStopsAtTheFirstFileThatCannotBeDeleted) {
     fs->deleteFolderTree(folder.uri("tree/"), false);
     ADD_FAILURE() << "the tree was deleted with a file held open";
   } catch (const CError& error) {
-    EXPECT_EQ(0u, describe(error).find("Error deleting the file '")) << describe(error);
+    // The file is named by its plain path, as the caller knows it.
+    EXPECT_EQ("Error deleting the file '" + windowsPath(folder, "tree\\held.txt") + "' (" +
+                  systemMessage(ERROR_SHARING_VIOLATION) + ").",
+              describe(error));
   }
   CloseHandle(held);
   EXPECT_TRUE(folder.exists("tree/held.txt"));

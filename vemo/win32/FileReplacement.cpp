@@ -216,9 +216,14 @@ class CReplacementStream : public CObject, public virtual IOutStream {
   void takePlaceOf(const std::wstring& targetPath, const std::wstring& fullTargetPath,
                    IURI* target);
   // Called once the writer is done: a stream that the writer still holds takes a copy
-  // of the target's URI. One only the rewrite holds is spared the copy.
+  // of the target's URI, or none where its own URI is made already. One only the rewrite
+  // holds is spared the copy.
   void keepPastWriting() {
-    if (getRefCount() > 1 && !m_uri) m_target = m_target->clone();
+    if (m_uri) {
+      m_target.reset();
+    } else if (getRefCount() > 1) {
+      m_target = m_target->clone();
+    }
   }
   // Called when the rewrite fails: the stream names the replacement file by its path
   // from now on, which takes nothing that could fail.

@@ -21,6 +21,11 @@ bool isInLongOrDeviceForm(const std::wstring& path) {
          (path[2] == L'?' || path[2] == L'.') && isSeparator(path[3]);
 }
 
+// Whether the path, from the given unit on, begins with a drive's root ("C:\").
+bool beginsWithDriveRoot(const std::wstring& path, size_t from) {
+  return path.size() >= from + 3 && path[from + 1] == L':' && path[from + 2] == L'\\';
+}
+
 // Windows makes a device's name into a path of the device form, "\\.\NUL".
 std::wstring deviceOfWholePath(const wchar_t* full, size_t length) {
   if (length <= 4 || std::wcsncmp(full, L"\\\\.\\", 4) != 0) return std::wstring();
@@ -45,12 +50,17 @@ std::wstring fullPathOf(const std::wstring& path) {
 }
 
 std::wstring longFormOf(const std::wstring& path) {
-  if (isInLongOrDeviceForm(path)) return path;
+  // Only the long form with backslashes stands as it is: Windows makes the device form, and
+  // the long form with forward slashes, whole as it makes a plain path.
   const std::wstring full = fullPathOf(path);
-  if (isInLongOrDeviceForm(full)) return full;
+  if (startsWith(full, L"\\\\?\\")) return full;
+  if (startsWith(full, L"\\\\.\\")) {
+    // A drive's or a share's file, not a device of its own.
+    const bool file = beginsWithDriveRoot(full, 4) || _wcsnicmp(full.c_str() + 4, L"UNC\\", 4) == 0;
+    return file ? L"\\\\?\\" + full.substr(4) : full;
+  }
   if (startsWith(full, L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
-  if (full.size() < 3 || full[1] != L':' || full[2] != L'\\') return full;
-  return L"\\\\?\\" + full;
+  return beginsWithDriveRoot(full, 0) ? L"\\\\?\\" + full : full;
 }
 
 bool dependsOnCurrentFolder(const std::wstring& path) {
@@ -70,7 +80,7 @@ std::wstring ntPathOfFullPath(const std::wstring& full) {
 NtPathParts ntPathPartsOf(const std::wstring& full) {
   if (startsWith(full, L"\\\\?\\") || startsWith(full, L"\\\\.\\")) return {L"\\??\\", 4};
   if (startsWith(full, L"\\\\")) return {L"\\??\\UNC\\", 2};
-  if (full.size() < 3 || full[1] != L':' || full[2] != L'\\') return {nullptr, 0};
+  if (!beginsWithDriveRoot(full, 0)) return {nullptr, 0};
   return {L"\\??\\", 0};
 }
 

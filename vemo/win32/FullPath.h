@@ -10,9 +10,9 @@ namespace win32 {
 // Windows cannot make whole is given back as it came.
 std::wstring fullPathOf(const std::wstring& path);
 // The path in the long form ("\\?\C:\...", "\\?\UNC\server\share\..."), which Windows takes
-// name by name as it stands, made whole first as fullPathOf makes it. A path already in
-// the long or the device form, or that names neither a drive's file nor a share's,
-// stays as it is.
+// name by name as it stands, made whole first as fullPathOf makes it, which a path in the
+// device form ("\\.\C:\...") is too. A path already in the long form, a device, or a
+// path that names neither a drive's file nor a share's stays as it is.
 std::wstring longFormOf(const std::wstring& path);
 // Whether what the path names depends on the current folder or drive: true for a path
 // that begins neither with a drive's root ("C:\") nor with two separators (a share, or
