@@ -17,6 +17,7 @@
 #include "vemo/CObject.h"
 #include "vemo/CURI.h"
 #include "vemo/ICopyProgressListener.h"
+#include "vemo/IPathes.h"
 #include "vemo/win32/CFileSystem.h"
 #include "vemo/win32/WinHandle.h"
 
@@ -416,6 +417,35 @@ TEST(FileOperations, DeleteTreeRemovesEntriesThatAPlainPathReadsAsOthers) {
     EXPECT_EQ("beside", folder.read("beside.txt"));
     EXPECT_EQ("outside", folder.read("x.txt"));
   }
+}
+
+// The Windows file system with a count of the files deleted through its deleteFile.
+class CCountingFileSystem : public CFileSystem {
+ public:
+  bool deleteFile(const IURI* uri, bool undoable) override {
+    deleted.push_back(utf8(uriToWindowsPath(uri, false)));
+    return CFileSystem::deleteFile(uri, undoable);
+  }
+  std::vector<std::string> deleted;
+};
+
+// A tree's files whose plain paths name them go through the file system's own deleteFile,
+// which a file system made from it may take over; only the others take the long form.
+TEST(FileOperations, DeleteTreeDeletesFilesOfPlainNamesThroughDeleteFile) {
+  TempFolder folder;
+  std::filesystem::create_directories(folder.path("tree/sub"));
+  folder.write("tree/top.txt", "x");
+  folder.write("tree/sub/deep.txt", "x");
+  const std::wstring tree = TempFolder::longFormOf(folder.path("tree"));
+  ASSERT_TRUE(win32::WinHandle(CreateFileW((tree + L"\\a.").c_str(), GENERIC_WRITE, 0, nullptr,
+                                           CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr)));
+  P<CCountingFileSystem> fs = make<CCountingFileSystem>();
+  EXPECT_TRUE(fs->deleteFolderTree(folder.uri("tree/"), false));
+  std::sort(fs->deleted.begin(), fs->deleted.end());
+  EXPECT_EQ((std::vector<std::string>{windowsPath(folder, "tree\\sub\\deep.txt"),
+                                      windowsPath(folder, "tree\\top.txt")}),
+            fs->deleted);
+  EXPECT_FALSE(folder.exists("tree"));
 }
 
 TEST(FileOperations, DeleteTreeStopsAtTheFirstFileThatCannotBeDeleted) {

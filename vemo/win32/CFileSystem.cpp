@@ -738,9 +738,23 @@ bool CFileSystem::deleteTreePath(const String& path) {
   return removeEmptyFolderPath(folder);
 }
 
-// The entries are named in the long form, by the names the search gives: by a plain path
-// Windows would drop a name's trailing dots and spaces (and reach "a" for "a."), take
-// "..." for the folder above, and open a device for a name such as "nul.json".
+// A file of the tree goes through this file system's own deleteFile where its plain path
+// names it. One that the plain path names otherwise is deleted by its long form: Windows
+// would drop a name's trailing dots and spaces (and reach "a" for "a."), or those of a
+// folder above, and take a name such as "nul.json" for a device.
+void CFileSystem::deleteTreeFile(const std::wstring& longPath, const String& path) {
+  const std::wstring plain = toWideText(path);
+  const std::wstring full = win32::fullPathOf(plain);
+  if (full != plain || !win32::deviceNamedBy(plain, full).empty()) {
+    deleteFileAt(longPath, path);
+    return;
+  }
+  IFileSystem* self = this;
+  self->deleteFile(m_paths->windowsPathToURI(path), false);
+}
+
+// The folders are searched and entered in the long form, by the names the search gives,
+// which a plain path may read otherwise ("..." is the folder above, "sub." is "sub").
 void CFileSystem::deleteTreeEntries(const std::wstring& longFolder, const String& folder) {
   WIN32_FIND_DATAW entry;
   WinFindHandle search(FindFirstFileW((longFolder + L"*").c_str(), &entry));
@@ -749,7 +763,7 @@ void CFileSystem::deleteTreeEntries(const std::wstring& longFolder, const String
     const std::wstring longPath = longFolder + entry.cFileName;
     const String path = folder.append(String::fromWChar(entry.cFileName));
     if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-      deleteFileAt(longPath, path);
+      deleteTreeFile(longPath, path);
     } else if (isDotEntry(entry.cFileName)) {
       continue;
     } else if (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {

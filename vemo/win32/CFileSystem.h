@@ -125,6 +125,8 @@ class CFileSystem : public CObject,
   bool deleteFileAt(const std::wstring& systemPath, const String& path);
   bool removeEmptyFolderAt(const std::wstring& systemPath, const String& path);
   bool deleteTreePath(const String& path);
+  // Deletes a file of a tree, given in the long form and by its path.
+  void deleteTreeFile(const std::wstring& longPath, const String& path);
   // Deletes what the folder holds, the folder given in the long form and by its path.
   void deleteTreeEntries(const std::wstring& longFolder, const String& folder);
   // Moves the item at the path (the URI's) to the recycle bin. An item the bin cannot
