@@ -176,12 +176,13 @@ bool foldersOverlap(const IURI* a, const IURI* b) {
 
 // The checks every file copy and move makes before it touches anything: a name Windows
 // takes for a device would reach the device, already when the identity of the file is
-// asked, and a copy of a file onto itself would truncate the only copy there is.
+// asked, one it reads as another file's would reach that file, and a copy of a file onto
+// itself would truncate the only copy there is.
 void requireDistinctFileURIs(const IURI* source, const IURI* destination, const char* method,
                              const char* action) {
   if (isEmptyOrFolder(source) || isEmptyOrFolder(destination)) throw CInvalidArgError();
-  refuseDeviceNamedFile(source, action);
-  refuseDeviceNamedFile(destination, action);
+  refuseMisreadFile(source, action);
+  refuseMisreadFile(destination, action);
   if (sameFile(source, destination)) {
     throw CInvalidArgError(String("destination (the source itself)"), String(method));
   }

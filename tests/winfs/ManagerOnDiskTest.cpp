@@ -21,7 +21,9 @@
 #include "vemo/CInvalidArgError.h"
 #include "vemo/CMoveLeftoverError.h"
 #include "vemo/FileIdentity.h"
+#include "vemo/FileReplacement.h"
 #include "vemo/IFileSystemManager.h"
+#include "vemo/IStreamManager.h"
 #include "vemo/win32/CFileSystem.h"
 #include "vemo/win32/CShellFolder.h"
 #include "vemo/win32/ShellIdURI.h"
@@ -779,4 +781,122 @@ TEST(ManagerOnDisk, NamesWindowsTakesForDevicesAreRefusedOnEveryRoadAndTheFolder
       }
     }
   }
+}
+
+namespace {
+
+// The files of a folder, each found and read by its long form, so that a name that a
+// plain path reads as another ("a.txt.") is read as itself.
+Tree exactFilesOf(const std::filesystem::path& folder) {
+  std::wstring root = TempFolder::longFormOf(folder);
+  if (root.back() != L'\\') root += L'\\';
+  Tree files;
+  WIN32_FIND_DATAW entry;
+  win32::WinFindHandle search(FindFirstFileW((root + L"*").c_str(), &entry));
+  if (!search) return files;
+  do {
+    if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
+    win32::WinHandle file(CreateFileW((root + entry.cFileName).c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+    char bytes[256];
+    DWORD read = 0;
+    if (file) ReadFile(file.get(), bytes, sizeof bytes, &read, nullptr);
+    files[utf8(std::wstring(entry.cFileName))] = std::string(bytes, read);
+  } while (FindNextFileW(search.get(), &entry));
+  return files;
+}
+
+// Writes a file by its long form, under a name a plain path may read as another.
+void writeExactly(const std::filesystem::path& path, const std::string& bytes) {
+  win32::WinHandle file(CreateFileW(TempFolder::longFormOf(path).c_str(), GENERIC_WRITE, 0, nullptr,
+                                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+  ASSERT_TRUE(file) << GetLastError();
+  DWORD written = 0;
+  ASSERT_TRUE(
+      WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
+}
+
+}  // namespace
+
+// A name whose trailing dots or spaces Windows drops ("a.txt." read as "a.txt") reaches
+// another file than the one it spells, where a file of the very name is there (made by
+// another system): every road that reads, writes or removes by it is refused before
+// anything is touched, so that neither file, nor any other, changes.
+TEST(ManagerOnDisk, NamesWindowsReadsAsAnotherFileAreRefusedOnEveryRoadAndTheFolderStays) {
+  struct Road {
+    const char* what;
+    const char* action;
+    std::function<void(IFileSystemManager& manager, IURI* named, IURI* other)> run;
+  };
+  const Road roads[] = {
+      {"copy from", "Error copying the file '",
+       [](IFileSystemManager& m, IURI* named, IURI* other) {
+         m.copyFile(named, other, true, nullptr);
+       }},
+      {"copy onto", "Error copying the file '",
+       [](IFileSystemManager& m, IURI* named, IURI* other) {
+         m.copyFile(other, named, true, nullptr);
+       }},
+      {"move from", "Error moving the file '",
+       [](IFileSystemManager& m, IURI* named, IURI* other) { m.moveFile(named, other, true); }},
+      {"move onto", "Error moving the file '",
+       [](IFileSystemManager& m, IURI* named, IURI* other) { m.moveFile(other, named, true); }},
+      {"delete", "Error deleting the file '",
+       [](IFileSystemManager& m, IURI* named, IURI*) { m.deleteFile(named, false); }},
+      {"undoable delete", "Error deleting the file '",
+       [](IFileSystemManager& m, IURI* named, IURI*) { m.deleteFile(named, true); }},
+      {"replace", "Error replacing the file '",
+       [](IFileSystemManager&, IURI* named, IURI*) {
+         replaceFileContents(named, [](IOutStream* s) { s->write("NEW", 3); });
+       }},
+      {"read", "Error opening the file '",
+       [](IFileSystemManager&, IURI* named, IURI*) { openInStream(named, 1); }},
+      {"write", "Error opening the file '",
+       [](IFileSystemManager&, IURI* named, IURI*) { openOutStream(named, 0, 2, false); }},
+  };
+  const P<IFileSystemManager> manager = wiredManager();
+  for (const char* name : {"a.txt.", "a.txt "}) {
+    for (const Road& road : roads) {
+      SCOPED_TRACE(std::string(road.what) + " [" + name + "]");
+      TempFolder folder;
+      folder.write("a.txt", "PLAIN");
+      folder.write("other.txt", "OTHER");
+      folder.write("neighbour.txt", "next door");
+      writeExactly(folder.path(name), "SPELLED");
+      const Tree before = exactFilesOf(folder.path(""));
+      ASSERT_EQ(4u, before.size());
+      const P<IURI> named = folder.uri(name);
+      const P<IURI> other = folder.uri("other.txt");
+      try {
+        road.run(*manager, named, other);
+        ADD_FAILURE() << "not refused";
+      } catch (const CFileAccessDeniedError& error) {
+        const std::string description = describe(error);
+        EXPECT_EQ(0u, description.find(road.action)) << description;
+        EXPECT_NE(std::string::npos,
+                  description.find("Windows reads the name as '" +
+                                   utf8(folder.path("a.txt").wstring()) + "', another item."))
+            << description;
+      } catch (const CException& error) {
+        ADD_FAILURE() << describe(error);
+      }
+      EXPECT_EQ(before, exactFilesOf(folder.path("")));
+    }
+  }
+}
+
+// A folder moved with a file the plain path reads as another ("a.txt." beside "a.txt")
+// stops with an error instead of copying the other file in its place and sending the
+// tree, with the one file nowhere else, to the recycle bin.
+TEST(ManagerOnDisk, AFolderHoldingANameWindowsReadsAsAnotherIsNotMovedPartly) {
+  TempFolder folder;
+  std::filesystem::create_directories(folder.path("src"));
+  folder.write("src/a.txt", "PLAIN");
+  writeExactly(folder.path("src/a.txt."), "SPELLED");
+  const Tree before = exactFilesOf(folder.path("src"));
+  const P<IFileSystemManager> manager = wiredManager();
+  EXPECT_THROW(
+      manager->moveFolder(folderURI(folder.path("src")), folderURI(folder.path("dst")), true),
+      CException);
+  EXPECT_EQ(before, exactFilesOf(folder.path("src")));
 }

@@ -73,7 +73,24 @@ void refuseDevice(const std::wstring& device, const char* action, const IURI* ur
       uri);
 }
 
+void refuseMisreading(const Misreading& reading, const char* action, const IURI* uri) {
+  refuseDevice(reading.device, action, uri);
+  if (reading.otherItem.empty()) return;
+  throw CFileAccessDeniedError(String(action) + ": Windows reads the name as '" +
+                                   fromWideText(reading.otherItem) + "', another item.",
+                               uri);
+}
+
 }  // namespace
+
+void refuseMisreadName(const std::wstring& path, const char* action, const IURI* uri) {
+  refuseMisreading(misreadingOf(path), action, uri);
+}
+
+void refuseMisreadName(const std::wstring& path, const std::wstring& fullPath, const char* action,
+                       const IURI* uri) {
+  refuseMisreading(misreadingOf(path, fullPath), action, uri);
+}
 
 void refuseDeviceName(const std::wstring& path, const char* action, const IURI* uri) {
   refuseDevice(deviceNamedBy(path), action, uri);
@@ -99,7 +116,7 @@ CDiskIOStream::CDiskIOStream(const IURI* uri, int shareMode, int creationMode, i
   DWORD share = shareFlags(shareMode);
   DWORD create = disposition(creationMode);
   String path = String::toWCharZ(uriToWindowsPath(uri, true));
-  refuseDeviceName(static_cast<const wchar_t*>(path.getData()), kOpenAction, uri);
+  refuseMisreadName(static_cast<const wchar_t*>(path.getData()), kOpenAction, uri);
   DWORD attributes = FILE_ATTRIBUTE_NORMAL | (deleteOnClose ? FILE_FLAG_DELETE_ON_CLOSE : 0);
   m_handle.reset(CreateFileW(static_cast<const wchar_t*>(path.getData()), accessFlags(access),
                              share, nullptr, create, attributes, nullptr));

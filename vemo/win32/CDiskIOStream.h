@@ -98,6 +98,12 @@ void refuseDeviceName(const std::wstring& path, const char* action, const IURI* 
 // The same for a path whose whole form (fullPathOf) is known.
 void refuseDeviceName(const std::wstring& path, const std::wstring& fullPath, const char* action,
                       const IURI* uri);
+// Refuses, as refuseDeviceName does, also a path by which Windows reaches another item
+// than the one it spells (misreadingOf: "a." read as "a" while a file "a." is there), for
+// the calls that read, write or remove what they reach.
+void refuseMisreadName(const std::wstring& path, const char* action, const IURI* uri);
+void refuseMisreadName(const std::wstring& path, const std::wstring& fullPath, const char* action,
+                       const IURI* uri);
 
 }  // namespace win32
 }  // namespace vemo

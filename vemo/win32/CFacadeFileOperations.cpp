@@ -147,9 +147,10 @@ void CFacadeFileOperations::moveFile(const IURI* source, const IURI* destination
     manager().moveFileWithProgress(source, destination, overwrite, progress);
     return;
   }
-  // By such a name the move would reach the device, before the size is even asked.
-  refuseDeviceNamedFile(source, kMoveFileAction);
-  refuseDeviceNamedFile(destination, kMoveFileAction);
+  // By such a name the move would reach the device, or another file, before the size is
+  // even asked.
+  refuseMisreadFile(source, kMoveFileAction);
+  refuseMisreadFile(destination, kMoveFileAction);
   P<ICopyProgressListener> listener(progress);
   const int64_t size = getFileSize(source);
   const String from = localPath(source);

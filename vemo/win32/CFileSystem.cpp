@@ -590,8 +590,8 @@ void CFileSystem::copyFile(const IURI* source, const IURI* destination, bool ove
   const std::wstring from = toWideText(sourcePath);
   const std::wstring to = toWideText(destinationPath);
   // By such a name the copy would read or write the device, or wait for it.
-  refuseDeviceName(from, kCopyFileAction, source);
-  refuseDeviceName(to, kCopyFileAction, destination);
+  refuseMisreadName(from, kCopyFileAction, source);
+  refuseMisreadName(to, kCopyFileAction, destination);
   auto failureFor = [source, destination](const String& reason) {
     return CFileError(messageText(
         kCopyFileFailedKey, kCopyFileFailedText,
@@ -673,14 +673,15 @@ CError CFileSystem::deleteFileError(const String& path, DWORD code) {
                             {{"%FILE%", path}, {"%MSG%", systemMessage(code)}}));
 }
 
-// A name Windows takes for a device is refused, since the delete would go to the device.
+// A name Windows takes for a device is refused, since the delete would go to the device,
+// and so is one it reads as another file's while a file of the very name is there.
 // A folder is no file: the undoable delete refuses it as the permanent one does, rather
 // than hand the whole tree to the recycle bin.
 bool CFileSystem::deleteFile(const IURI* uri, bool undoable) {
   static const char kMethod[] = "CFileSystem::deleteFile";
   if (!isDeletableURI(uri)) return false;
   const String path = operationPath(uri, kMethod);
-  refuseDeviceName(toWideText(path), kDeleteFileAction, uri);
+  refuseMisreadName(toWideText(path), kDeleteFileAction, uri);
   if (!undoable) return deleteFilePath(path);
   if (isFolderPath(toWideText(path))) throw deleteFileError(path, ERROR_ACCESS_DENIED);
   return shellDeleteUndoable(uri, path);

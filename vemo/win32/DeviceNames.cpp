@@ -10,11 +10,11 @@ const char kCopyFileAction[] = "Error copying the file '%URI%'";
 const char kMoveFileAction[] = "Error moving the file '%URI%'";
 const char kDeleteFileAction[] = "Error deleting the file '%URI%'";
 
-void refuseDeviceNamedFile(const IURI* uri, const char* action) {
+void refuseMisreadFile(const IURI* uri, const char* action) {
   if (!uri || !isFileOrSchemelessURI(uri)) return;
   const String path = uriToWindowsPath(uri, false);
   if (path.isNull()) return;
-  win32::refuseDeviceName(toWideText(path), action, uri);
+  win32::refuseMisreadName(toWideText(path), action, uri);
 }
 
 }  // namespace vemo

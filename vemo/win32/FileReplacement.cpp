@@ -331,7 +331,7 @@ void CReplacementStream::takePlaceOf(const std::wstring& targetPath,
 
 P<IURI> createReplacementFile(IURI* target) {
   const std::wstring targetPath = widePathOf(target);
-  win32::refuseDeviceName(targetPath, kReplaceAction, target);
+  win32::refuseMisreadName(targetPath, kReplaceAction, target);
   Replacement replacement;
   createReplacement(targetPath, FILE_ATTRIBUTE_NORMAL, target, replacement);
   return windowsPathToURI(fromWideText(replacement.path));
@@ -340,7 +340,7 @@ P<IURI> createReplacementFile(IURI* target) {
 void replaceFileWith(IURI* target, IURI* replacement) {
   const std::wstring targetPath = widePathOf(target);
   const std::wstring fullTargetPath = win32::fullPathOf(targetPath);
-  win32::refuseDeviceName(targetPath, fullTargetPath, kReplaceAction, target);
+  win32::refuseMisreadName(targetPath, fullTargetPath, kReplaceAction, target);
   const std::wstring replacementPath = widePathOf(replacement);
   win32::WinHandle file(CreateFileW(replacementPath.c_str(), kReplacementAccess,
                                     kReplacementSharing, nullptr, OPEN_EXISTING,
@@ -382,7 +382,7 @@ void replaceFileContents(IURI* target, const std::wstring& targetPath,
                          const std::function<void(IOutStream* stream)>& write) {
   // Made whole once: the device check and the rename's name both come from it.
   const std::wstring fullTargetPath = win32::fullPathOf(targetPath);
-  win32::refuseDeviceName(targetPath, fullTargetPath, kReplaceAction, target);
+  win32::refuseMisreadName(targetPath, fullTargetPath, kReplaceAction, target);
   Replacement replacement;
   win32::WinHandle file =
       createReplacement(targetPath, attributesToKeep(targetPath, target), target, replacement);

@@ -32,6 +32,40 @@ std::wstring deviceOfWholePath(const wchar_t* full, size_t length) {
   return std::wstring(full + 4, length - 4);
 }
 
+// The path as it is spelled, in the long form, for a drive's or a share's whole path whose
+// names are all plain ones (none empty but a folder's last, none "." or ".."), which
+// the long form takes as the very names; empty for any other path.
+std::wstring spelledLongFormOf(const std::wstring& path) {
+  const bool onDrive = beginsWithDriveRoot(path, 0);
+  const bool onShare = !onDrive && path.size() > 2 && path[0] == L'\\' && path[1] == L'\\' &&
+                       !isInLongOrDeviceForm(path);
+  if (!onDrive && !onShare) return std::wstring();
+  for (size_t start = onDrive ? 3 : 2; start <= path.size();) {
+    size_t end = path.find(L'\\', start);
+    if (end == std::wstring::npos) end = path.size();
+    const std::wstring name = path.substr(start, end - start);
+    if ((name.empty() && end != path.size()) || name == L"." || name == L".." ||
+        name.find(L'/') != std::wstring::npos) {
+      return std::wstring();
+    }
+    start = end + 1;
+  }
+  return onDrive ? L"\\\\?\\" + path : L"\\\\?\\UNC\\" + path.substr(2);
+}
+
+Misreading misreadingFrom(const std::wstring& path, const wchar_t* full, size_t length) {
+  Misreading reading;
+  reading.device = deviceOfWholePath(full, length);
+  if (!reading.device.empty() || path.compare(0, std::wstring::npos, full, length) == 0) {
+    return reading;
+  }
+  const std::wstring spelled = spelledLongFormOf(path);
+  if (!spelled.empty() && GetFileAttributesW(spelled.c_str()) != INVALID_FILE_ATTRIBUTES) {
+    reading.otherItem.assign(full, length);
+  }
+  return reading;
+}
+
 }  // namespace
 
 std::wstring fullPathOf(const std::wstring& path) {
@@ -95,6 +129,21 @@ std::wstring deviceNamedBy(const std::wstring& path) {
 std::wstring deviceNamedBy(const std::wstring& path, const std::wstring& full) {
   if (isInLongOrDeviceForm(path)) return std::wstring();
   return deviceOfWholePath(full.c_str(), full.size());
+}
+
+Misreading misreadingOf(const std::wstring& path) {
+  if (path.empty() || isInLongOrDeviceForm(path)) return Misreading();
+  wchar_t full[MAX_PATH];
+  const DWORD length = GetFullPathNameW(path.c_str(), MAX_PATH, full, nullptr);
+  if (length == 0) return Misreading();
+  if (length < MAX_PATH) return misreadingFrom(path, full, length);
+  // A device's whole path is short: only another item can be read for a longer one.
+  return misreadingOf(path, fullPathOf(path));
+}
+
+Misreading misreadingOf(const std::wstring& path, const std::wstring& full) {
+  if (isInLongOrDeviceForm(path)) return Misreading();
+  return misreadingFrom(path, full.c_str(), full.size());
 }
 
 }  // namespace win32

@@ -43,5 +43,18 @@ std::wstring deviceNamedBy(const std::wstring& path);
 // system a second look at the name.
 std::wstring deviceNamedBy(const std::wstring& path, const std::wstring& fullPath);
 
+// What Windows reaches by a path it is given by name where that is not the item the path
+// spells: the device it opens for the last name (deviceNamedBy), or the whole path of
+// another item, where Windows drops trailing dots and spaces of a name ("a." is "a")
+// while an item of the very name is there. Both empty where the path reaches what it
+// spells, or names nothing else that is there.
+struct Misreading {
+  std::wstring device;
+  std::wstring otherItem;
+};
+Misreading misreadingOf(const std::wstring& path);
+// The same for a path whose whole form fullPathOf has made already.
+Misreading misreadingOf(const std::wstring& path, const std::wstring& fullPath);
+
 }  // namespace win32
 }  // namespace vemo
