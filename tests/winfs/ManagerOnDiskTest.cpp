@@ -816,6 +816,11 @@ void writeExactly(const std::filesystem::path& path, const std::string& bytes) {
       WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
 }
 
+// The path made whole, with backslashes, as the system would spell it.
+std::wstring wholePathOf(const std::filesystem::path& path) {
+  return std::filesystem::absolute(path).make_preferred().wstring();
+}
+
 }  // namespace
 
 // A name whose trailing dots or spaces Windows drops ("a.txt." read as "a.txt") reaches
@@ -855,32 +860,38 @@ TEST(ManagerOnDisk, NamesWindowsReadsAsAnotherFileAreRefusedOnEveryRoadAndTheFol
        [](IFileSystemManager&, IURI* named, IURI*) { openOutStream(named, 0, 2, false); }},
   };
   const P<IFileSystemManager> manager = wiredManager();
-  for (const char* name : {"a.txt.", "a.txt "}) {
-    for (const Road& road : roads) {
-      SCOPED_TRACE(std::string(road.what) + " [" + name + "]");
-      TempFolder folder;
-      folder.write("a.txt", "PLAIN");
-      folder.write("other.txt", "OTHER");
-      folder.write("neighbour.txt", "next door");
-      writeExactly(folder.path(name), "SPELLED");
-      const Tree before = exactFilesOf(folder.path(""));
-      ASSERT_EQ(4u, before.size());
-      const P<IURI> named = folder.uri(name);
-      const P<IURI> other = folder.uri("other.txt");
-      try {
-        road.run(*manager, named, other);
-        ADD_FAILURE() << "not refused";
-      } catch (const CFileAccessDeniedError& error) {
-        const std::string description = describe(error);
-        EXPECT_EQ(0u, description.find(road.action)) << description;
-        EXPECT_NE(std::string::npos,
-                  description.find("Windows reads the name as '" +
-                                   utf8(folder.path("a.txt").wstring()) + "', another item."))
-            << description;
-      } catch (const CException& error) {
-        ADD_FAILURE() << describe(error);
+  // A plain path, and one in the device form ("\\.\C:\..."), which Windows makes whole
+  // as it makes a plain one.
+  for (const wchar_t* form : {L"", L"\\\\.\\"}) {
+    for (const char* name : {"a.txt.", "a.txt "}) {
+      for (const Road& road : roads) {
+        SCOPED_TRACE(std::string(road.what) + " [" + utf8(std::wstring(form)) + name + "]");
+        TempFolder folder;
+        folder.write("a.txt", "PLAIN");
+        folder.write("other.txt", "OTHER");
+        folder.write("neighbour.txt", "next door");
+        writeExactly(folder.path(name), "SPELLED");
+        const Tree before = exactFilesOf(folder.path(""));
+        ASSERT_EQ(4u, before.size());
+        const P<IURI> named = *form ? windowsPathToURI(String::fromWChar(
+                                          (form + wholePathOf(folder.path(name))).c_str()))
+                                    : folder.uri(name);
+        const P<IURI> other = folder.uri("other.txt");
+        try {
+          road.run(*manager, named, other);
+          ADD_FAILURE() << "not refused";
+        } catch (const CFileAccessDeniedError& error) {
+          const std::string description = describe(error);
+          EXPECT_EQ(0u, description.find(road.action)) << description;
+          EXPECT_NE(std::string::npos,
+                    description.find("Windows reads the name as '" + utf8(std::wstring(form)) +
+                                     utf8(folder.path("a.txt").wstring()) + "', another item."))
+              << description;
+        } catch (const CException& error) {
+          ADD_FAILURE() << describe(error);
+        }
+        EXPECT_EQ(before, exactFilesOf(folder.path("")));
       }
-      EXPECT_EQ(before, exactFilesOf(folder.path("")));
     }
   }
 }

@@ -15,10 +15,15 @@ bool startsWith(const std::wstring& text, const wchar_t* prefix) {
 
 bool isSeparator(wchar_t unit) { return unit == L'\\' || unit == L'/'; }
 
-// "\\?\" or "\\.\", with either separator, as Windows reads them when it makes a path whole.
+// "\\?\" (the long form) or "\\.\" (the device form) by its third unit, with either
+// separator, as Windows reads them when it makes a path whole.
+bool isInForm(const std::wstring& path, wchar_t form) {
+  return path.size() >= 4 && isSeparator(path[0]) && isSeparator(path[1]) && path[2] == form &&
+         isSeparator(path[3]);
+}
+
 bool isInLongOrDeviceForm(const std::wstring& path) {
-  return path.size() >= 4 && isSeparator(path[0]) && isSeparator(path[1]) &&
-         (path[2] == L'?' || path[2] == L'.') && isSeparator(path[3]);
+  return isInForm(path, L'?') || isInForm(path, L'.');
 }
 
 // Whether the path, from the given unit on, begins with a drive's root ("C:\").
@@ -34,8 +39,17 @@ std::wstring deviceOfWholePath(const wchar_t* full, size_t length) {
 
 // The path as it is spelled, in the long form, for a drive's or a share's whole path whose
 // names are all plain ones (none empty but a folder's last, none "." or ".."), which
-// the long form takes as the very names; empty for any other path.
+// the long form takes as the very names; empty for any other path. A drive's or a share's
+// path in the device form ("\\.\C:\", "\\.\UNC\"), which Windows makes whole as a plain
+// one, is spelled so too.
 std::wstring spelledLongFormOf(const std::wstring& path) {
+  if (startsWith(path, L"\\\\.\\")) {
+    const std::wstring rest = path.substr(4);
+    if (beginsWithDriveRoot(rest, 0)) return spelledLongFormOf(rest);
+    if (_wcsnicmp(rest.c_str(), L"UNC\\", 4) == 0)
+      return spelledLongFormOf(L"\\\\" + rest.substr(4));
+    return std::wstring();
+  }
   const bool onDrive = beginsWithDriveRoot(path, 0);
   const bool onShare = !onDrive && path.size() > 2 && path[0] == L'\\' && path[1] == L'\\' &&
                        !isInLongOrDeviceForm(path);
@@ -55,7 +69,9 @@ std::wstring spelledLongFormOf(const std::wstring& path) {
 
 Misreading misreadingFrom(const std::wstring& path, const wchar_t* full, size_t length) {
   Misreading reading;
-  reading.device = deviceOfWholePath(full, length);
+  // A path in the device form opens no device by its last name, though its whole form too
+  // begins with "\\.\".
+  if (!isInForm(path, L'.')) reading.device = deviceOfWholePath(full, length);
   if (!reading.device.empty() || path.compare(0, std::wstring::npos, full, length) == 0) {
     return reading;
   }
@@ -132,7 +148,7 @@ std::wstring deviceNamedBy(const std::wstring& path, const std::wstring& full) {
 }
 
 Misreading misreadingOf(const std::wstring& path) {
-  if (path.empty() || isInLongOrDeviceForm(path)) return Misreading();
+  if (path.empty() || isInForm(path, L'?')) return Misreading();
   wchar_t full[MAX_PATH];
   const DWORD length = GetFullPathNameW(path.c_str(), MAX_PATH, full, nullptr);
   if (length == 0) return Misreading();
@@ -142,7 +158,7 @@ Misreading misreadingOf(const std::wstring& path) {
 }
 
 Misreading misreadingOf(const std::wstring& path, const std::wstring& full) {
-  if (isInLongOrDeviceForm(path)) return Misreading();
+  if (isInForm(path, L'?')) return Misreading();
   return misreadingFrom(path, full.c_str(), full.size());
 }
 
