@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/CurrentFolderChange.h"
 #include "../support/TempFolder.h"
 #include "vemo/win32/FullPath.h"
 #include "vemo/win32/WinHandle.h"
@@ -160,7 +161,8 @@ void makeSpelled(const std::wstring& longPath) {
 TEST(FullPath, AnotherItemIsReadOnlyWhereOneOfTheVeryNameIsThere) {
   struct Case {
     std::vector<const wchar_t*> made;
-    const wchar_t* form;  // put before the folder's whole path
+    const wchar_t*
+        form;  // put before the folder's whole path; null: relative to it, the current one
     const wchar_t* rest;  // put after it
     bool lowerDrive;
     bool misread;
@@ -185,6 +187,14 @@ TEST(FullPath, AnotherItemIsReadOnlyWhereOneOfTheVeryNameIsThere) {
       {{L"a.txt"}, L"\\\\.\\", L"\\a.txt.", false, false},
       {{L"a.txt", L"a.txt."}, L"\\\\.\\", L"\\a.txt.", false, true},
       {{L"a.txt", L"a.txt."}, L"\\\\?\\", L"\\a.txt", false, false},
+      {{L"a.txt"}, nullptr, L"a.txt.", false, false},
+      {{L"a.txt", L"a.txt."}, nullptr, L"a.txt", false, false},
+      {{L"a.txt", L"a.txt."}, nullptr, L"a.txt.", false, true},
+      {{L"a.txt", L"a.txt "}, nullptr, L"a.txt ", false, true},
+      {{L"sub\\", L"sub\\a.txt"}, nullptr, L"sub.\\a.txt", false, false},
+      {{L"sub\\", L"sub.\\", L"sub.\\a.txt"}, nullptr, L"sub.\\a.txt", false, true},
+      {{L"sub\\", L"sub.\\"}, nullptr, L"sub.\\", false, true},
+      {{L"sub\\", L"sub\\a.txt", L"a.txt", L"a.txt."}, nullptr, L"sub\\..\\a.txt.", false, false},
   };
   for (const Case& c : cases) {
     testsupport::TempFolder folder;
@@ -192,8 +202,10 @@ TEST(FullPath, AnotherItemIsReadOnlyWhereOneOfTheVeryNameIsThere) {
         std::filesystem::absolute(folder.path("")).make_preferred().wstring();
     const std::wstring base = whole.substr(0, whole.size() - 1);
     for (const wchar_t* name : c.made) makeSpelled(L"\\\\?\\" + base + L"\\" + name);
-    std::wstring path = c.form + base + c.rest;
+    std::wstring path = c.form ? c.form + base + c.rest : std::wstring(c.rest);
     if (c.lowerDrive) path[0] = static_cast<wchar_t>(std::towlower(path[0]));
+    const testsupport::CurrentFolderChange current(folder.path(""));
+    ASSERT_TRUE(current.changed());
     EXPECT_EQ(c.misread, !vemo::win32::misreadingOf(path).otherItem.empty())
         << std::string(path.begin(), path.end());
   }

@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "../support/CurrentFolderChange.h"
 #include "WinFsTestSupport.h"
 #include "vemo/CError.h"
 #include "vemo/CFileAccessDeniedError.h"
@@ -910,4 +911,55 @@ TEST(ManagerOnDisk, AFolderHoldingANameWindowsReadsAsAnotherIsNotMovedPartly) {
       manager->moveFolder(folderURI(folder.path("src")), folderURI(folder.path("dst")), true),
       CException);
   EXPECT_EQ(before, exactFilesOf(folder.path("src")));
+}
+
+// A path relative to the current folder (a URI without a scheme) is made whole as a plain
+// one is: its name too is refused where Windows would read it as another file's.
+TEST(ManagerOnDisk, RelativeNamesWindowsReadsAsAnotherFileAreRefusedAndTheFolderStays) {
+  struct Road {
+    const char* what;
+    const char* action;
+    std::function<void(IURI* named)> run;
+  };
+  const Road roads[] = {
+      {"replace", "Error replacing the file '",
+       [](IURI* named) { replaceFileContents(named, [](IOutStream* s) { s->write("NEW", 3); }); }},
+      {"read", "Error opening the file '", [](IURI* named) { openInStream(named, 1); }},
+      {"write", "Error opening the file '",
+       [](IURI* named) { openOutStream(named, 0, 2, false)->write("NEW", 3); }},
+  };
+  for (const char* name : {"a.txt.", "sub.\\a.txt"}) {
+    for (const Road& road : roads) {
+      SCOPED_TRACE(std::string(road.what) + " [" + name + "]");
+      TempFolder folder;
+      std::filesystem::create_directories(folder.path("sub"));
+      CreateDirectoryW(TempFolder::longFormOf(folder.path("sub.")).c_str(), nullptr);
+      folder.write("a.txt", "PLAIN");
+      folder.write("sub/a.txt", "PLAIN");
+      folder.write("neighbour.txt", "next door");
+      writeExactly(folder.path("a.txt."), "SPELLED");
+      writeExactly(folder.path("sub.\\a.txt"), "SPELLED");
+      const auto filesOfAll = [&folder] {
+        return std::vector<Tree>{exactFilesOf(folder.path("")), exactFilesOf(folder.path("sub")),
+                                 exactFilesOf(folder.path("sub."))};
+      };
+      const std::vector<Tree> before = filesOfAll();
+      ASSERT_EQ(3u, before[0].size());
+      ASSERT_EQ(1u, before[2].size());
+      const testsupport::CurrentFolderChange current(folder.path(""));
+      ASSERT_TRUE(current.changed());
+      const P<IURI> named = windowsPathToURI(String(name));
+      try {
+        road.run(named);
+        ADD_FAILURE() << "not refused";
+      } catch (const CFileAccessDeniedError& error) {
+        const std::string description = describe(error);
+        EXPECT_EQ(0u, description.find(road.action)) << description;
+        EXPECT_NE(std::string::npos, description.find("', another item.")) << description;
+      } catch (const CException& error) {
+        ADD_FAILURE() << describe(error);
+      }
+      EXPECT_EQ(before, filesOfAll());
+    }
+  }
 }

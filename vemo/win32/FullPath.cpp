@@ -67,6 +67,39 @@ std::wstring spelledLongFormOf(const std::wstring& path) {
   return onDrive ? L"\\\\?\\" + path : L"\\\\?\\UNC\\" + path.substr(2);
 }
 
+// A path relative to the current folder ("sub\a.txt.") that has a name ending in a dot or
+// a space, spelled under the current folder as its whole form gives that folder: each of
+// its names (none empty but a folder's last, none of dots and spaces alone) stands for one
+// name at the end of the whole form. Empty for any other path.
+std::wstring spelledUnderCurrentFolder(const std::wstring& path, const wchar_t* full,
+                                       size_t length) {
+  if (path.empty() || isSeparator(path[0]) || (path.size() >= 2 && path[1] == L':')) {
+    return std::wstring();
+  }
+  size_t names = 0;
+  bool dropped = false;
+  for (size_t start = 0; start <= path.size(); ++names) {
+    size_t end = path.find(L'\\', start);
+    if (end == std::wstring::npos) end = path.size();
+    const std::wstring name = path.substr(start, end - start);
+    const bool plain = name.empty() ? end == path.size()
+                                    : name.find_first_not_of(L". ") != std::wstring::npos &&
+                                          name.find(L'/') == std::wstring::npos;
+    if (!plain) return std::wstring();
+    dropped = dropped || (!name.empty() && (name.back() == L'.' || name.back() == L' '));
+    start = end + 1;
+  }
+  if (!dropped) return std::wstring();
+  const std::wstring whole(full, length);
+  size_t folderEnd = length;
+  for (size_t name = 0; name < names; ++name) {
+    if (folderEnd == 0) return std::wstring();
+    folderEnd = whole.rfind(L'\\', folderEnd - 1);
+    if (folderEnd == std::wstring::npos) return std::wstring();
+  }
+  return whole.substr(0, folderEnd + 1) + path;
+}
+
 Misreading misreadingFrom(const std::wstring& path, const wchar_t* full, size_t length) {
   Misreading reading;
   // A path in the device form opens no device by its last name, though its whole form too
@@ -75,7 +108,8 @@ Misreading misreadingFrom(const std::wstring& path, const wchar_t* full, size_t 
   if (!reading.device.empty() || path.compare(0, std::wstring::npos, full, length) == 0) {
     return reading;
   }
-  const std::wstring spelled = spelledLongFormOf(path);
+  std::wstring spelled = spelledLongFormOf(path);
+  if (spelled.empty()) spelled = spelledLongFormOf(spelledUnderCurrentFolder(path, full, length));
   if (!spelled.empty() && GetFileAttributesW(spelled.c_str()) != INVALID_FILE_ATTRIBUTES) {
     reading.otherItem.assign(full, length);
   }
