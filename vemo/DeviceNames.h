@@ -18,8 +18,9 @@ extern const char kDeleteFileAction[];
 // CFileAccessDeniedError, "<action>: Windows takes the name for its device X.", and one
 // by whose path Windows reaches another item than the one it spells ("a." read as "a"
 // while a file "a." is there), "<action>: Windows reads the name as 'PATH', another
-// item."; every other URI passes, and so does a path in the long or the device form
-// ("\\?\", "\\.\"), which names what it spells.
+// item."; every other URI passes, and so does a path in the long form ("\\?\"), which
+// names what it spells. The device form ("\\.\") opens no device, but Windows makes it
+// whole as a plain path, so that it too can be read as another item's.
 void refuseMisreadFile(const IURI* uri, const char* action);
 
 }  // namespace vemo

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "../support/CurrentFolderChange.h"
 #include "../support/TempFolder.h"
 #include "../support/TestText.h"
 #include "ValueStoresTestSupport.h"
@@ -21,6 +22,7 @@
 #include "vemo/win32/WinHandle.h"
 
 using namespace vemo;
+using testsupport::CurrentFolderChange;
 using testsupport::TempFolder;
 using valuestorestest::filesIn;
 
@@ -369,29 +371,6 @@ TEST(FileReplacement, CommitsRemoveWhatEndedCommitsLeft) {
     EXPECT_TRUE(folder.exists(target));
   }
 }
-
-namespace {
-
-// Makes the folder the current one, and the one that was current so again at the end.
-class CurrentFolderChange {
- public:
-  explicit CurrentFolderChange(const std::filesystem::path& folder) {
-    wchar_t current[MAX_PATH];
-    m_saved.assign(current, GetCurrentDirectoryW(MAX_PATH, current));
-    m_changed = SetCurrentDirectoryW(folder.wstring().c_str()) != FALSE;
-  }
-  ~CurrentFolderChange() { SetCurrentDirectoryW(m_saved.c_str()); }
-  CurrentFolderChange(const CurrentFolderChange&) = delete;
-  CurrentFolderChange& operator=(const CurrentFolderChange&) = delete;
-
-  bool changed() const { return m_changed; }
-
- private:
-  std::wstring m_saved;
-  bool m_changed = false;
-};
-
-}  // namespace
 
 // A relative target names the file of the folder that was current when the rewrite
 // began. Another thread may change the current folder at any time: here the writer

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cwctype>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "../support/CurrentFolderChange.h"
+#include "../support/TempFolder.h"
 #include "vemo/win32/FullPath.h"
+#include "vemo/win32/WinHandle.h"
 
 using vemo::win32::ntPathOf;
 
@@ -130,6 +135,78 @@ TEST(FullPath, PathsThatDependOnTheCurrentFolderAreTold) {
   for (const auto& c : cases) {
     const std::wstring path = c.path;
     EXPECT_EQ(c.depends, vemo::win32::dependsOnCurrentFolder(path))
+        << std::string(path.begin(), path.end());
+  }
+}
+
+namespace {
+
+// Makes an item by the very name given, as another system would; a name ending in "\\"
+// is made a folder.
+void makeSpelled(const std::wstring& longPath) {
+  if (longPath.back() == L'\\') {
+    ASSERT_TRUE(CreateDirectoryW(longPath.c_str(), nullptr)) << GetLastError();
+    return;
+  }
+  vemo::win32::WinHandle file(CreateFileW(longPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr));
+  ASSERT_TRUE(file) << GetLastError();
+}
+
+}  // namespace
+
+// Another item is read for a path only where Windows drops a name's trailing dots or
+// spaces and an item of the very name is there; a path that reads as the item it names
+// (other case, other separators, dot segments, a lower-case drive) is not misread.
+TEST(FullPath, AnotherItemIsReadOnlyWhereOneOfTheVeryNameIsThere) {
+  struct Case {
+    std::vector<const wchar_t*> made;
+    const wchar_t*
+        form;  // put before the folder's whole path; null: relative to it, the current one
+    const wchar_t* rest;  // put after it
+    bool lowerDrive;
+    bool misread;
+  };
+  const std::vector<Case> cases = {
+      {{L"a.txt"}, L"", L"\\a.txt", false, false},
+      {{L"a.txt"}, L"", L"\\a.txt.", false, false},
+      {{L"a.txt"}, L"", L"\\a.txt ", false, false},
+      {{L"a.txt"}, L"", L"\\A.TXT", false, false},
+      {{L"a.txt"}, L"", L"\\\\a.txt", false, false},
+      {{L"a.txt"}, L"", L"\\.\\a.txt", false, false},
+      {{L"a.txt"}, L"", L"/a.txt", false, false},
+      {{L"a.txt", L"a.txt."}, L"", L"\\a.txt", true, false},
+      {{L"a.txt"}, L"", L"\\", false, false},
+      {{L"a.txt", L"a.txt."}, L"", L"\\a.txt.", false, true},
+      {{L"a.txt", L"a.txt."}, L"", L"\\A.TXT.", false, true},
+      {{L"a.txt", L"a.txt."}, L"", L"\\a.txt.", true, true},
+      {{L"a.txt", L"a.txt "}, L"", L"\\a.txt ", false, true},
+      {{L"sub\\", L"sub\\a.txt"}, L"", L"\\sub.\\a.txt", false, false},
+      {{L"sub\\", L"sub\\a.txt", L"sub.\\", L"sub.\\a.txt"}, L"", L"\\sub.\\a.txt", false, true},
+      {{L"a.txt"}, L"\\\\.\\", L"\\a.txt", false, false},
+      {{L"a.txt"}, L"\\\\.\\", L"\\a.txt.", false, false},
+      {{L"a.txt", L"a.txt."}, L"\\\\.\\", L"\\a.txt.", false, true},
+      {{L"a.txt", L"a.txt."}, L"\\\\?\\", L"\\a.txt", false, false},
+      {{L"a.txt"}, nullptr, L"a.txt.", false, false},
+      {{L"a.txt", L"a.txt."}, nullptr, L"a.txt", false, false},
+      {{L"a.txt", L"a.txt."}, nullptr, L"a.txt.", false, true},
+      {{L"a.txt", L"a.txt "}, nullptr, L"a.txt ", false, true},
+      {{L"sub\\", L"sub\\a.txt"}, nullptr, L"sub.\\a.txt", false, false},
+      {{L"sub\\", L"sub.\\", L"sub.\\a.txt"}, nullptr, L"sub.\\a.txt", false, true},
+      {{L"sub\\", L"sub.\\"}, nullptr, L"sub.\\", false, true},
+      {{L"sub\\", L"sub\\a.txt", L"a.txt", L"a.txt."}, nullptr, L"sub\\..\\a.txt.", false, false},
+  };
+  for (const Case& c : cases) {
+    testsupport::TempFolder folder;
+    const std::wstring whole =
+        std::filesystem::absolute(folder.path("")).make_preferred().wstring();
+    const std::wstring base = whole.substr(0, whole.size() - 1);
+    for (const wchar_t* name : c.made) makeSpelled(L"\\\\?\\" + base + L"\\" + name);
+    std::wstring path = c.form ? c.form + base + c.rest : std::wstring(c.rest);
+    if (c.lowerDrive) path[0] = static_cast<wchar_t>(std::towlower(path[0]));
+    const testsupport::CurrentFolderChange current(folder.path(""));
+    ASSERT_TRUE(current.changed());
+    EXPECT_EQ(c.misread, !vemo::win32::misreadingOf(path).otherItem.empty())
         << std::string(path.begin(), path.end());
   }
 }

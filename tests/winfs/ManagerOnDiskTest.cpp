@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "../support/CurrentFolderChange.h"
 #include "WinFsTestSupport.h"
 #include "vemo/CError.h"
 #include "vemo/CFileAccessDeniedError.h"
@@ -816,6 +817,11 @@ void writeExactly(const std::filesystem::path& path, const std::string& bytes) {
       WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr));
 }
 
+// The path made whole, with backslashes, as the system would spell it.
+std::wstring wholePathOf(const std::filesystem::path& path) {
+  return std::filesystem::absolute(path).make_preferred().wstring();
+}
+
 }  // namespace
 
 // A name whose trailing dots or spaces Windows drops ("a.txt." read as "a.txt") reaches
@@ -855,32 +861,38 @@ TEST(ManagerOnDisk, NamesWindowsReadsAsAnotherFileAreRefusedOnEveryRoadAndTheFol
        [](IFileSystemManager&, IURI* named, IURI*) { openOutStream(named, 0, 2, false); }},
   };
   const P<IFileSystemManager> manager = wiredManager();
-  for (const char* name : {"a.txt.", "a.txt "}) {
-    for (const Road& road : roads) {
-      SCOPED_TRACE(std::string(road.what) + " [" + name + "]");
-      TempFolder folder;
-      folder.write("a.txt", "PLAIN");
-      folder.write("other.txt", "OTHER");
-      folder.write("neighbour.txt", "next door");
-      writeExactly(folder.path(name), "SPELLED");
-      const Tree before = exactFilesOf(folder.path(""));
-      ASSERT_EQ(4u, before.size());
-      const P<IURI> named = folder.uri(name);
-      const P<IURI> other = folder.uri("other.txt");
-      try {
-        road.run(*manager, named, other);
-        ADD_FAILURE() << "not refused";
-      } catch (const CFileAccessDeniedError& error) {
-        const std::string description = describe(error);
-        EXPECT_EQ(0u, description.find(road.action)) << description;
-        EXPECT_NE(std::string::npos,
-                  description.find("Windows reads the name as '" +
-                                   utf8(folder.path("a.txt").wstring()) + "', another item."))
-            << description;
-      } catch (const CException& error) {
-        ADD_FAILURE() << describe(error);
+  // A plain path, and one in the device form ("\\.\C:\..."), which Windows makes whole
+  // as it makes a plain one.
+  for (const wchar_t* form : {L"", L"\\\\.\\"}) {
+    for (const char* name : {"a.txt.", "a.txt "}) {
+      for (const Road& road : roads) {
+        SCOPED_TRACE(std::string(road.what) + " [" + utf8(std::wstring(form)) + name + "]");
+        TempFolder folder;
+        folder.write("a.txt", "PLAIN");
+        folder.write("other.txt", "OTHER");
+        folder.write("neighbour.txt", "next door");
+        writeExactly(folder.path(name), "SPELLED");
+        const Tree before = exactFilesOf(folder.path(""));
+        ASSERT_EQ(4u, before.size());
+        const P<IURI> named = *form ? windowsPathToURI(String::fromWChar(
+                                          (form + wholePathOf(folder.path(name))).c_str()))
+                                    : folder.uri(name);
+        const P<IURI> other = folder.uri("other.txt");
+        try {
+          road.run(*manager, named, other);
+          ADD_FAILURE() << "not refused";
+        } catch (const CFileAccessDeniedError& error) {
+          const std::string description = describe(error);
+          EXPECT_EQ(0u, description.find(road.action)) << description;
+          EXPECT_NE(std::string::npos,
+                    description.find("Windows reads the name as '" + utf8(std::wstring(form)) +
+                                     utf8(folder.path("a.txt").wstring()) + "', another item."))
+              << description;
+        } catch (const CException& error) {
+          ADD_FAILURE() << describe(error);
+        }
+        EXPECT_EQ(before, exactFilesOf(folder.path("")));
       }
-      EXPECT_EQ(before, exactFilesOf(folder.path("")));
     }
   }
 }
@@ -899,4 +911,55 @@ TEST(ManagerOnDisk, AFolderHoldingANameWindowsReadsAsAnotherIsNotMovedPartly) {
       manager->moveFolder(folderURI(folder.path("src")), folderURI(folder.path("dst")), true),
       CException);
   EXPECT_EQ(before, exactFilesOf(folder.path("src")));
+}
+
+// A path relative to the current folder (a URI without a scheme) is made whole as a plain
+// one is: its name too is refused where Windows would read it as another file's.
+TEST(ManagerOnDisk, RelativeNamesWindowsReadsAsAnotherFileAreRefusedAndTheFolderStays) {
+  struct Road {
+    const char* what;
+    const char* action;
+    std::function<void(IURI* named)> run;
+  };
+  const Road roads[] = {
+      {"replace", "Error replacing the file '",
+       [](IURI* named) { replaceFileContents(named, [](IOutStream* s) { s->write("NEW", 3); }); }},
+      {"read", "Error opening the file '", [](IURI* named) { openInStream(named, 1); }},
+      {"write", "Error opening the file '",
+       [](IURI* named) { openOutStream(named, 0, 2, false)->write("NEW", 3); }},
+  };
+  for (const char* name : {"a.txt.", "sub.\\a.txt"}) {
+    for (const Road& road : roads) {
+      SCOPED_TRACE(std::string(road.what) + " [" + name + "]");
+      TempFolder folder;
+      std::filesystem::create_directories(folder.path("sub"));
+      CreateDirectoryW(TempFolder::longFormOf(folder.path("sub.")).c_str(), nullptr);
+      folder.write("a.txt", "PLAIN");
+      folder.write("sub/a.txt", "PLAIN");
+      folder.write("neighbour.txt", "next door");
+      writeExactly(folder.path("a.txt."), "SPELLED");
+      writeExactly(folder.path("sub.\\a.txt"), "SPELLED");
+      const auto filesOfAll = [&folder] {
+        return std::vector<Tree>{exactFilesOf(folder.path("")), exactFilesOf(folder.path("sub")),
+                                 exactFilesOf(folder.path("sub."))};
+      };
+      const std::vector<Tree> before = filesOfAll();
+      ASSERT_EQ(3u, before[0].size());
+      ASSERT_EQ(1u, before[2].size());
+      const testsupport::CurrentFolderChange current(folder.path(""));
+      ASSERT_TRUE(current.changed());
+      const P<IURI> named = windowsPathToURI(String(name));
+      try {
+        road.run(named);
+        ADD_FAILURE() << "not refused";
+      } catch (const CFileAccessDeniedError& error) {
+        const std::string description = describe(error);
+        EXPECT_EQ(0u, description.find(road.action)) << description;
+        EXPECT_NE(std::string::npos, description.find("', another item.")) << description;
+      } catch (const CException& error) {
+        ADD_FAILURE() << describe(error);
+      }
+      EXPECT_EQ(before, filesOfAll());
+    }
+  }
 }

@@ -15,10 +15,15 @@ bool startsWith(const std::wstring& text, const wchar_t* prefix) {
 
 bool isSeparator(wchar_t unit) { return unit == L'\\' || unit == L'/'; }
 
-// "\\?\" or "\\.\", with either separator, as Windows reads them when it makes a path whole.
+// "\\?\" (the long form) or "\\.\" (the device form) by its third unit, with either
+// separator, as Windows reads them when it makes a path whole.
+bool isInForm(const std::wstring& path, wchar_t form) {
+  return path.size() >= 4 && isSeparator(path[0]) && isSeparator(path[1]) && path[2] == form &&
+         isSeparator(path[3]);
+}
+
 bool isInLongOrDeviceForm(const std::wstring& path) {
-  return path.size() >= 4 && isSeparator(path[0]) && isSeparator(path[1]) &&
-         (path[2] == L'?' || path[2] == L'.') && isSeparator(path[3]);
+  return isInForm(path, L'?') || isInForm(path, L'.');
 }
 
 // Whether the path, from the given unit on, begins with a drive's root ("C:\").
@@ -34,8 +39,17 @@ std::wstring deviceOfWholePath(const wchar_t* full, size_t length) {
 
 // The path as it is spelled, in the long form, for a drive's or a share's whole path whose
 // names are all plain ones (none empty but a folder's last, none "." or ".."), which
-// the long form takes as the very names; empty for any other path.
+// the long form takes as the very names; empty for any other path. A drive's or a share's
+// path in the device form ("\\.\C:\", "\\.\UNC\"), which Windows makes whole as a plain
+// one, is spelled so too.
 std::wstring spelledLongFormOf(const std::wstring& path) {
+  if (startsWith(path, L"\\\\.\\")) {
+    const std::wstring rest = path.substr(4);
+    if (beginsWithDriveRoot(rest, 0)) return spelledLongFormOf(rest);
+    if (_wcsnicmp(rest.c_str(), L"UNC\\", 4) == 0)
+      return spelledLongFormOf(L"\\\\" + rest.substr(4));
+    return std::wstring();
+  }
   const bool onDrive = beginsWithDriveRoot(path, 0);
   const bool onShare = !onDrive && path.size() > 2 && path[0] == L'\\' && path[1] == L'\\' &&
                        !isInLongOrDeviceForm(path);
@@ -53,13 +67,49 @@ std::wstring spelledLongFormOf(const std::wstring& path) {
   return onDrive ? L"\\\\?\\" + path : L"\\\\?\\UNC\\" + path.substr(2);
 }
 
+// A path relative to the current folder ("sub\a.txt.") that has a name ending in a dot or
+// a space, spelled under the current folder as its whole form gives that folder: each of
+// its names (none empty but a folder's last, none of dots and spaces alone) stands for one
+// name at the end of the whole form. Empty for any other path.
+std::wstring spelledUnderCurrentFolder(const std::wstring& path, const wchar_t* full,
+                                       size_t length) {
+  if (path.empty() || isSeparator(path[0]) || (path.size() >= 2 && path[1] == L':')) {
+    return std::wstring();
+  }
+  size_t names = 0;
+  bool dropped = false;
+  for (size_t start = 0; start <= path.size(); ++names) {
+    size_t end = path.find(L'\\', start);
+    if (end == std::wstring::npos) end = path.size();
+    const std::wstring name = path.substr(start, end - start);
+    const bool plain = name.empty() ? end == path.size()
+                                    : name.find_first_not_of(L". ") != std::wstring::npos &&
+                                          name.find(L'/') == std::wstring::npos;
+    if (!plain) return std::wstring();
+    dropped = dropped || (!name.empty() && (name.back() == L'.' || name.back() == L' '));
+    start = end + 1;
+  }
+  if (!dropped) return std::wstring();
+  const std::wstring whole(full, length);
+  size_t folderEnd = length;
+  for (size_t name = 0; name < names; ++name) {
+    if (folderEnd == 0) return std::wstring();
+    folderEnd = whole.rfind(L'\\', folderEnd - 1);
+    if (folderEnd == std::wstring::npos) return std::wstring();
+  }
+  return whole.substr(0, folderEnd + 1) + path;
+}
+
 Misreading misreadingFrom(const std::wstring& path, const wchar_t* full, size_t length) {
   Misreading reading;
-  reading.device = deviceOfWholePath(full, length);
+  // A path in the device form opens no device by its last name, though its whole form too
+  // begins with "\\.\".
+  if (!isInForm(path, L'.')) reading.device = deviceOfWholePath(full, length);
   if (!reading.device.empty() || path.compare(0, std::wstring::npos, full, length) == 0) {
     return reading;
   }
-  const std::wstring spelled = spelledLongFormOf(path);
+  std::wstring spelled = spelledLongFormOf(path);
+  if (spelled.empty()) spelled = spelledLongFormOf(spelledUnderCurrentFolder(path, full, length));
   if (!spelled.empty() && GetFileAttributesW(spelled.c_str()) != INVALID_FILE_ATTRIBUTES) {
     reading.otherItem.assign(full, length);
   }
@@ -132,7 +182,7 @@ std::wstring deviceNamedBy(const std::wstring& path, const std::wstring& full) {
 }
 
 Misreading misreadingOf(const std::wstring& path) {
-  if (path.empty() || isInLongOrDeviceForm(path)) return Misreading();
+  if (path.empty() || isInForm(path, L'?')) return Misreading();
   wchar_t full[MAX_PATH];
   const DWORD length = GetFullPathNameW(path.c_str(), MAX_PATH, full, nullptr);
   if (length == 0) return Misreading();
@@ -142,7 +192,7 @@ Misreading misreadingOf(const std::wstring& path) {
 }
 
 Misreading misreadingOf(const std::wstring& path, const std::wstring& full) {
-  if (isInLongOrDeviceForm(path)) return Misreading();
+  if (isInForm(path, L'?')) return Misreading();
   return misreadingFrom(path, full.c_str(), full.size());
 }
 

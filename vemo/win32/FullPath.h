@@ -46,8 +46,10 @@ std::wstring deviceNamedBy(const std::wstring& path, const std::wstring& fullPat
 // What Windows reaches by a path it is given by name where that is not the item the path
 // spells: the device it opens for the last name (deviceNamedBy), or the whole path of
 // another item, where Windows drops trailing dots and spaces of a name ("a." is "a")
-// while an item of the very name is there. Both empty where the path reaches what it
-// spells, or names nothing else that is there.
+// while an item of the very name is there, also for a drive's or a share's path in the
+// device form ("\\.\C:\...") and for one relative to the current folder ("a.txt."). Both empty
+// where the path reaches what it spells, or names nothing else that is there, and for a path in the
+// long form ("\\?\").
 struct Misreading {
   std::wstring device;
   std::wstring otherItem;
