@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
+#include "tests/support/TempFolder.h"
 #include "vemo/IPathes.h"
 #include "vemo/win32/WinHandle.h"
 
@@ -30,12 +29,6 @@ std::string text(const P<IURI>& uri) { return uri ? text(uri->toString()) : "<nu
 
 std::string utf8(const std::wstring& s) { return text(String::fromWChar(s.c_str())); }
 
-namespace {
-
-std::wstring wide(const std::filesystem::path& path) { return path.wstring(); }
-
-}  // namespace
-
 TestTree::TestTree() {
   static int counter = 0;
   wchar_t temp[MAX_PATH] = L"";
@@ -45,13 +38,9 @@ TestTree::TestTree() {
   CreateDirectoryW(m_root.c_str(), nullptr);
 }
 
+// In the long form, entries whose plain names Windows reads otherwise ("a.txt.") go too.
 TestTree::~TestTree() {
-  std::error_code ignored;
-  // Read-only entries would stop the removal.
-  for (auto it = std::filesystem::recursive_directory_iterator(m_root, ignored);
-       it != std::filesystem::recursive_directory_iterator(); it.increment(ignored))
-    SetFileAttributesW(wide(it->path()).c_str(), FILE_ATTRIBUTE_NORMAL);
-  std::filesystem::remove_all(m_root, ignored);
+  testsupport::TempFolder::removeTree(testsupport::TempFolder::longFormOf(m_root));
 }
 
 std::wstring TestTree::path(const std::wstring& relative) const {

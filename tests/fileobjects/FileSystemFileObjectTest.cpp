@@ -2,10 +2,13 @@
 #include <windows.h>
 
 #include <cwchar>
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "tests/fileobjects/FileObjectsTestSupport.h"
 #include "tests/support/RegisteredFileTypes.h"
+#include "tests/support/TempFolder.h"
 #include "vemo/CFileAccessDeniedError.h"
 #include "vemo/CFileNotFoundError.h"
 #include "vemo/CInvalidArgError.h"
@@ -14,6 +17,7 @@
 #include "vemo/IPathes.h"
 #include "vemo/ITimeManager.h"
 #include "vemo/win32/CFileSystemFileObject.h"
+#include "vemo/win32/CFileSystemFolderCursor.h"
 #include "vemo/win32/WinHandle.h"
 
 using namespace vemo;
@@ -217,6 +221,68 @@ TEST_F(FileSystemFileObjectTest, ChangesOfAVanishedFileRaiseAndKeepTheValues) {
   EXPECT_EQ(IFileObject::kAttributeHidden, file->getAttributes());
   EXPECT_THROW(file->setCreationTime(kTimeA.microseconds), CFileNotFoundError);
   EXPECT_EQ(creation, file->getCreationTime());
+}
+
+// "a.txt." and "a.txt " (made as any program on the Unix side may make them) are read by
+// their plain paths as "a.txt". Changing one through its file object, made from its URI or
+// met in a listing, is refused, and no file changes; the plain name itself is still changed.
+// (Under Wine the disk keeps no creation time, so only the refusal shows for that change.)
+TEST_F(FileSystemFileObjectTest, ChangesByANameWindowsReadsAsAnotherFileAreRefused) {
+  using Change = std::function<void(IFileObject&)>;
+  struct Road {
+    const char* what;
+    std::string action;
+    Change change;
+  };
+  const Road roads[] = {
+      {"attributes", "Error changing the attributes of '",
+       [](IFileObject& file) { file.setAttributes(IFileObject::kAttributeHidden); }},
+      {"creation time", "Error changing the creation time of '",
+       [](IFileObject& file) { file.setCreationTime(kTimeA.microseconds); }},
+  };
+  using Reach = std::function<void(const std::wstring&, const Change&)>;
+  const std::pair<const char*, Reach> reaches[] = {
+      {"object of the URI",
+       [&](const std::wstring& name, const Change& change) { change(*object(name)); }},
+      {"entry of a listing",
+       [&](const std::wstring& name, const Change& change) {
+         P<CFileSystemFolderCursor> entries =
+             make<CFileSystemFolderCursor>(tree.folderURI().get(), String(L"a.txt*"));
+         while (entries->next()) {
+           if (text(entries->getName()) == utf8(name)) return change(*entries);
+         }
+         ADD_FAILURE() << "not listed";
+       }},
+  };
+  tree.file(L"a.txt", "plain");
+  for (const wchar_t* name : {L"a.txt.", L"a.txt "}) {
+    WinHandle made(CreateFileW(testsupport::TempFolder::longFormOf(tree.path(name)).c_str(),
+                               GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                               nullptr));
+    ASSERT_TRUE(made.isValid()) << utf8(name);
+  }
+  const std::string other = utf8(tree.path(L"a.txt"));
+  for (const auto& reach : reaches) {
+    for (const Road& road : roads) {
+      for (const wchar_t* name : {L"a.txt.", L"a.txt "}) {
+        SCOPED_TRACE(std::string(reach.first) + ", " + road.what + ", '" + utf8(name) + "'");
+        try {
+          reach.second(name, road.change);
+          ADD_FAILURE() << "not refused";
+        } catch (const CFileAccessDeniedError& error) {
+          const std::string description = text(error.getDescription());
+          EXPECT_EQ(0u, description.find(road.action)) << description;
+          EXPECT_NE(std::string::npos,
+                    description.find("Windows reads the name as '" + other + "', another item."))
+              << description;
+        }
+        EXPECT_EQ(DWORD(FILE_ATTRIBUTE_ARCHIVE),
+                  tree.attributes(L"a.txt") & (FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN));
+      }
+    }
+  }
+  for (const Road& road : roads) road.change(*object(L"a.txt"));
+  EXPECT_TRUE(tree.attributes(L"a.txt") & FILE_ATTRIBUTE_HIDDEN);
 }
 
 TEST_F(FileSystemFileObjectTest, TheTypeTextIsTheFileTypeOfTheExtension) {

@@ -58,10 +58,10 @@ class TempFolder {
     return L"\\\\?\\" + full;
   }
 
- private:
-  // Removes the folder with everything in it. Each entry is tried once, so a delete that
-  // fails can never hold the test up: what cannot be removed stays, and the folders
-  // above it with it. A link to a folder is removed without being entered.
+  // Removes the folder, named in the long form, with everything in it. Each entry is
+  // tried once, so a delete that fails can never hold the test up: what cannot be removed
+  // stays, and the folders above it with it. A link to a folder is removed without being
+  // entered.
   static void removeTree(const std::wstring& folder) {
     WIN32_FIND_DATAW entry;
     vemo::win32::WinFindHandle search(FindFirstFileW((folder + L"\\*").c_str(), &entry));
@@ -77,6 +77,7 @@ class TempFolder {
     RemoveDirectoryW(folder.c_str());
   }
 
+ private:
   static void removeEntry(const std::wstring& path, DWORD attributes) {
     if (attributes & FILE_ATTRIBUTE_READONLY) {
       SetFileAttributesW(path.c_str(), attributes & ~FILE_ATTRIBUTE_READONLY);

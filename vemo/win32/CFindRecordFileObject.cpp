@@ -5,6 +5,7 @@
 #include "vemo/CInvalidArgError.h"
 #include "vemo/ISystem.h"
 #include "vemo/WideText.h"
+#include "vemo/win32/CDiskIOStream.h"
 #include "vemo/win32/CShellFolder.h"
 #include "vemo/win32/FileTimeConversions.h"
 #include "vemo/win32/Win32Error.h"
@@ -17,11 +18,8 @@ namespace {
 
 // The argument of the error for a creation time no file can hold.
 const char kTimeNoFileHolds[] = "time (no date a file can hold)";
-
-String localPathOf(IFileObject& object) {
-  P<IURI> uri = object.getURI();
-  return getSystem()->uriToPath(uri.get(), false);
-}
+const char kAttributesAction[] = "Error changing the attributes of '%URI%'";
+const char kCreationTimeAction[] = "Error changing the creation time of '%URI%'";
 
 }  // namespace
 
@@ -60,13 +58,17 @@ int64_t CFindRecordFileObject::getCreationTime() {
 }
 
 void CFindRecordFileObject::setCreationTime(int64_t time) {
-  m_record.ftCreationTime = writeCreationTime(localPathOf(*this), time);
+  const P<IURI> uri = static_cast<IFileObject*>(this)->getURI();
+  m_record.ftCreationTime =
+      writeCreationTime(getSystem()->uriToPath(uri.get(), false), uri.get(), time);
 }
 
 int CFindRecordFileObject::getAttributes() { return attributeFlags(m_record.dwFileAttributes); }
 
 void CFindRecordFileObject::setAttributes(int attributes) {
-  m_record.dwFileAttributes = writeAttributes(localPathOf(*this), attributes);
+  const P<IURI> uri = static_cast<IFileObject*>(this)->getURI();
+  m_record.dwFileAttributes =
+      writeAttributes(getSystem()->uriToPath(uri.get(), false), uri.get(), attributes);
 }
 
 P<IURI> CFindRecordFileObject::getIconURI(bool open) {
@@ -81,8 +83,9 @@ bool CFindRecordFileObject::supportsInterface(const std::type_info&, IBase**,
   return true;
 }
 
-DWORD CFindRecordFileObject::writeAttributes(const String& path, int flags) {
-  std::wstring file = toWideText(path);
+DWORD CFindRecordFileObject::writeAttributes(const String& path, const IURI* uri, int flags) {
+  const std::wstring file = toWideText(path);
+  refuseMisreadName(file, kAttributesAction, uri);
   DWORD word = GetFileAttributesW(file.c_str());
   if (word == INVALID_FILE_ATTRIBUTES) throwWin32Error(GetLastError());
   word =
@@ -93,13 +96,15 @@ DWORD CFindRecordFileObject::writeAttributes(const String& path, int flags) {
   return word;
 }
 
-FILETIME CFindRecordFileObject::writeCreationTime(const String& path, int64_t time) {
+FILETIME CFindRecordFileObject::writeCreationTime(const String& path, const IURI* uri,
+                                                  int64_t time) {
   // A time no file can hold would otherwise reach the file as some other date.
   FILETIME creation;
   if (!microsecondsToFileTime(time, &creation)) {
     throw CInvalidArgError(String(kTimeNoFileHolds), String("IFileObject::setCreationTime"));
   }
-  std::wstring file = toWideText(path);
+  const std::wstring file = toWideText(path);
+  refuseMisreadName(file, kCreationTimeAction, uri);
   // Folders open only with backup semantics; files are not affected by the flag.
   WinHandle handle(CreateFileW(
       file.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,

@@ -42,11 +42,12 @@ class CFindRecordFileObject : public CObject, public virtual IFileObject {
                          CastCandidate** candidates) const override;
 
   // Sets or clears the hidden and read-only attributes of the file or folder at the path
-  // as the flags say, keeping its other attributes; returns the attribute word written.
-  static DWORD writeAttributes(const String& path, int flags);
-  // Sets the creation time alone of the file or folder at the path; returns the time
-  // written.
-  static FILETIME writeCreationTime(const String& path, int64_t time);
+  // of the URI as the flags say, keeping its other attributes; returns the attribute word
+  // written. A path that Windows reads as another item, or as a device, is refused.
+  static DWORD writeAttributes(const String& path, const IURI* uri, int flags);
+  // Sets the creation time alone of the file or folder at the path of the URI; returns
+  // the time written. Refuses the paths writeAttributes refuses.
+  static FILETIME writeCreationTime(const String& path, const IURI* uri, int64_t time);
   // The attribute flags of an attribute word.
   static int attributeFlags(DWORD word);
 

@@ -109,14 +109,14 @@ int64_t CShellFileObject::getCreationTime() {
 }
 
 void CShellFileObject::setCreationTime(int64_t time) {
-  CFindRecordFileObject::writeCreationTime(changeablePath(), time);
+  CFindRecordFileObject::writeCreationTime(changeablePath(), m_fileURI.get(), time);
   if (m_detailsLoaded) m_creation = time;
 }
 
 int CShellFileObject::getAttributes() { return m_attributes; }
 
 void CShellFileObject::setAttributes(int attributes) {
-  CFindRecordFileObject::writeAttributes(changeablePath(), attributes);
+  CFindRecordFileObject::writeAttributes(changeablePath(), m_fileURI.get(), attributes);
   m_attributes = attributes & (kAttributeHidden | kAttributeReadOnly);
 }
 
