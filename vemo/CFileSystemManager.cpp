@@ -652,6 +652,10 @@ bool CFileSystemManager::moveFile(const IURI* source, const IURI* destination, b
 bool CFileSystemManager::moveFolder(const IURI* givenSource, const IURI* givenDestination,
                                     bool overwrite) {
   requireSeparateFolderURIs(givenSource, givenDestination);
+  // Where a folder of the very name is there, the one Windows reads would move, or be
+  // replaced, instead.
+  refuseMisreadFile(givenSource, kMoveFolderAction);
+  refuseMisreadFile(givenDestination, kMoveFolderAction);
   const P<IURI> source = withLastNameAsWindowsReadsIt(givenSource);
   const P<IURI> destination = withLastNameAsWindowsReadsIt(givenDestination);
   // A folder that is not there, or that no file system serves, has nothing to move; the

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
@@ -129,6 +131,54 @@ TEST_F(FacadeMove, Folders) {
   std::sort(left.begin(), left.end());
   const std::vector<std::string> expected = {"source.opus", "taken.opus", "to"};
   EXPECT_EQ(expected, left) << "nothing was left aside";
+}
+
+// A folder whose name Windows reads as another folder's ("one./" as "one/"), where a folder
+// of the very name is there, is refused as a source and as a destination before anything
+// moves: Windows would move the other folder, or move it aside and delete it.
+TEST_F(FacadeMove, FoldersWhoseNamesWindowsReadsAsOthersAreRefused) {
+  const struct {
+    const char* source;
+    const char* destination;
+    bool overwrite;
+  } moves[] = {{"one./", "dst/", false}, {"one./", "two/", true}, {"src/", "two./", true}};
+  const char* const names[] = {"one", "one.", "src", "two", "two."};
+  for (const auto& move : moves) {
+    SCOPED_TRACE(std::string(move.source) + " to " + move.destination);
+    TempFolder own;
+    // What each folder holds, read by its long form, which names it as it is spelled.
+    const auto contents = [&own, &names] {
+      std::vector<std::string> held;
+      for (const char* name : names) {
+        std::ifstream file(
+            std::filesystem::path(TempFolder::longFormOf(own.path(name)) + L"\\f.txt"),
+            std::ios::binary);
+        held.emplace_back(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+      }
+      return held;
+    };
+    for (const char* name : names) {
+      ASSERT_TRUE(CreateDirectoryW(TempFolder::longFormOf(own.path(name)).c_str(), nullptr));
+      std::ofstream(std::filesystem::path(TempFolder::longFormOf(own.path(name)) + L"\\f.txt"),
+                    std::ios::binary)
+          << name;
+    }
+    const std::vector<std::string> before = contents();
+    ASSERT_EQ("one.", before[1]);
+    try {
+      system->moveFolder(own.uri(move.source).get(), own.uri(move.destination).get(),
+                         move.overwrite);
+      ADD_FAILURE() << "not refused";
+    } catch (const CFileAccessDeniedError& e) {
+      const std::string description = text(e.getDescription());
+      EXPECT_EQ(0u, description.find("Error moving the folder '")) << description;
+      EXPECT_NE(std::string::npos, description.find("', another item.")) << description;
+    } catch (const CException& e) {
+      ADD_FAILURE() << text(e.getDescription());
+    }
+    EXPECT_EQ(before, contents());
+    EXPECT_FALSE(own.exists("dst"));
+  }
 }
 
 // The facade moves files by Windows itself and copies and deletes them through its own

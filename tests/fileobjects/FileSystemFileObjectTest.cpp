@@ -18,6 +18,7 @@
 #include "vemo/ITimeManager.h"
 #include "vemo/win32/CFileSystemFileObject.h"
 #include "vemo/win32/CFileSystemFolderCursor.h"
+#include "vemo/win32/CShellFolderCursor.h"
 #include "vemo/win32/WinHandle.h"
 
 using namespace vemo;
@@ -224,9 +225,10 @@ TEST_F(FileSystemFileObjectTest, ChangesOfAVanishedFileRaiseAndKeepTheValues) {
 }
 
 // "a.txt." and "a.txt " (made as any program on the Unix side may make them) are read by
-// their plain paths as "a.txt". Changing one through its file object, made from its URI or
-// met in a listing, is refused, and no file changes; the plain name itself is still changed.
-// (Under Wine the disk keeps no creation time, so only the refusal shows for that change.)
+// their plain paths as "a.txt", the folder "sub." as "sub". Changing one through its file
+// object, made from its URI or met in a listing on disk or through the shell, is refused,
+// and nothing changes; the plain name itself is still changed. (Under Wine the disk keeps
+// no creation time, so only the refusal shows for that change.)
 TEST_F(FileSystemFileObjectTest, ChangesByANameWindowsReadsAsAnotherFileAreRefused) {
   using Change = std::function<void(IFileObject&)>;
   struct Road {
@@ -240,18 +242,33 @@ TEST_F(FileSystemFileObjectTest, ChangesByANameWindowsReadsAsAnotherFileAreRefus
       {"creation time", "Error changing the creation time of '",
        [](IFileObject& file) { file.setCreationTime(kTimeA.microseconds); }},
   };
-  using Reach = std::function<void(const std::wstring&, const Change&)>;
+  struct Name {
+    const wchar_t* name;
+    const wchar_t* plain;  // what the plain path reaches
+    bool folder;
+  };
+  const Name names[] = {
+      {L"a.txt.", L"a.txt", false}, {L"a.txt ", L"a.txt", false}, {L"sub.", L"sub", true}};
+  // The entry of the name in a listing of the tree, changed.
+  const auto changeListed = [&](IFileObjectCursor& entries, const Name& name,
+                                const Change& change) {
+    const std::string uri = text(name.folder ? tree.folderURI(name.name) : tree.uri(name.name));
+    while (entries.next()) {
+      if (text(entries.getURI()) == uri) return change(entries);
+    }
+    ADD_FAILURE() << "not listed";
+  };
+  using Reach = std::function<void(const Name&, const Change&)>;
   const std::pair<const char*, Reach> reaches[] = {
       {"object of the URI",
-       [&](const std::wstring& name, const Change& change) { change(*object(name)); }},
+       [&](const Name& name, const Change& change) { change(*object(name.name)); }},
       {"entry of a listing",
-       [&](const std::wstring& name, const Change& change) {
-         P<CFileSystemFolderCursor> entries =
-             make<CFileSystemFolderCursor>(tree.folderURI().get(), String(L"a.txt*"));
-         while (entries->next()) {
-           if (text(entries->getName()) == utf8(name)) return change(*entries);
-         }
-         ADD_FAILURE() << "not listed";
+       [&](const Name& name, const Change& change) {
+         changeListed(*make<CFileSystemFolderCursor>(tree.folderURI().get()), name, change);
+       }},
+      {"entry of the shell's listing",
+       [&](const Name& name, const Change& change) {
+         changeListed(*make<CShellFolderCursor>(tree.folderURI().get()), name, change);
        }},
   };
   tree.file(L"a.txt", "plain");
@@ -261,11 +278,12 @@ TEST_F(FileSystemFileObjectTest, ChangesByANameWindowsReadsAsAnotherFileAreRefus
                                nullptr));
     ASSERT_TRUE(made.isValid()) << utf8(name);
   }
-  const std::string other = utf8(tree.path(L"a.txt"));
+  ASSERT_TRUE(
+      CreateDirectoryW(testsupport::TempFolder::longFormOf(tree.path(L"sub.")).c_str(), nullptr));
   for (const auto& reach : reaches) {
     for (const Road& road : roads) {
-      for (const wchar_t* name : {L"a.txt.", L"a.txt "}) {
-        SCOPED_TRACE(std::string(reach.first) + ", " + road.what + ", '" + utf8(name) + "'");
+      for (const Name& name : names) {
+        SCOPED_TRACE(std::string(reach.first) + ", " + road.what + ", '" + utf8(name.name) + "'");
         try {
           reach.second(name, road.change);
           ADD_FAILURE() << "not refused";
@@ -273,11 +291,11 @@ TEST_F(FileSystemFileObjectTest, ChangesByANameWindowsReadsAsAnotherFileAreRefus
           const std::string description = text(error.getDescription());
           EXPECT_EQ(0u, description.find(road.action)) << description;
           EXPECT_NE(std::string::npos,
-                    description.find("Windows reads the name as '" + other + "', another item."))
+                    description.find("Windows reads the name as '" + utf8(tree.path(name.plain))))
               << description;
+          EXPECT_NE(std::string::npos, description.find("', another item.")) << description;
         }
-        EXPECT_EQ(DWORD(FILE_ATTRIBUTE_ARCHIVE),
-                  tree.attributes(L"a.txt") & (FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN));
+        EXPECT_FALSE(tree.attributes(name.plain) & FILE_ATTRIBUTE_HIDDEN);
       }
     }
   }

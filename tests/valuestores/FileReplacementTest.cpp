@@ -372,6 +372,40 @@ TEST(FileReplacement, CommitsRemoveWhatEndedCommitsLeft) {
   }
 }
 
+// The sweep looks for what ended commits left by the plain path of the target, which
+// Windows reads as another folder's file where a folder's name ends in a dot ("sub.\\s.json"
+// as "sub\\s.json"). It runs only after a commit that succeeded, so that a store refused for
+// such a name, where a file of the very name is there (the XML store already as it reads
+// the file, the JSON store, which only writes here, as it commits), removes nothing in the
+// other folder.
+TEST(FileReplacement, AStoreRefusedForANameWindowsReadsAsAnotherSweepsNothing) {
+  const DWORD ended = endedProcessId();
+  ASSERT_NE(ended, 0u);
+  for (const std::string target : {"s.json", "s.xml"}) {
+    SCOPED_TRACE(target);
+    TempFolder folder;
+    std::filesystem::create_directory(folder.path("sub"));
+    ASSERT_TRUE(CreateDirectoryW(TempFolder::longFormOf(folder.path("sub.")).c_str(), nullptr));
+    const std::string leftover = "sub/" + tmpName(target, ended, "-1.tmp");
+    folder.write(leftover, "old");
+    folder.write("sub/" + target, "other");
+    ASSERT_TRUE(win32::WinHandle(
+        CreateFileW(TempFolder::longFormOf(folder.path("sub.\\" + target)).c_str(), GENERIC_WRITE,
+                    0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr)));
+    const P<IURI> uri = make<CURI>(folder.uri("")->toString().append(("sub./" + target).c_str()));
+    EXPECT_THROW(
+        {
+          P<IValueStore> store =
+              getValueStoreManager()->createValueStore(uri, IValueStore::kModeWrite);
+          store->storeInt(String("a"), 1);
+          store->commit();
+        },
+        CFileAccessDeniedError);
+    EXPECT_EQ("old", folder.read(leftover));
+    EXPECT_EQ("other", folder.read("sub/" + target));
+  }
+}
+
 // A relative target names the file of the folder that was current when the rewrite
 // began. Another thread may change the current folder at any time: here the writer
 // does, and the new content still goes to that file, or, where the rewrite fails part

@@ -159,6 +159,11 @@ void makeSpelled(const std::wstring& longPath) {
 // spaces and an item of the very name is there; a path that reads as the item it names
 // (other case, other separators, dot segments, a lower-case drive) is not misread.
 TEST(FullPath, AnotherItemIsReadOnlyWhereOneOfTheVeryNameIsThere) {
+  // Forms that keep only a part of the folder's whole path: its drive, the rest relative
+  // to the drive's current folder ("C:a.txt."); or the path below the root of the current
+  // drive ("\x\a.txt.").
+  static const wchar_t kOnTheDrive[] = L"C:";
+  static const wchar_t kFromTheRoot[] = L"\\";
   struct Case {
     std::vector<const wchar_t*> made;
     const wchar_t*
@@ -194,7 +199,19 @@ TEST(FullPath, AnotherItemIsReadOnlyWhereOneOfTheVeryNameIsThere) {
       {{L"sub\\", L"sub\\a.txt"}, nullptr, L"sub.\\a.txt", false, false},
       {{L"sub\\", L"sub.\\", L"sub.\\a.txt"}, nullptr, L"sub.\\a.txt", false, true},
       {{L"sub\\", L"sub.\\"}, nullptr, L"sub.\\", false, true},
-      {{L"sub\\", L"sub\\a.txt", L"a.txt", L"a.txt."}, nullptr, L"sub\\..\\a.txt.", false, false},
+      {{L"sub\\", L"sub\\a.txt", L"a.txt", L"a.txt."}, nullptr, L"sub\\..\\a.txt.", false, true},
+      {{L"a.txt", L"a.txt."}, nullptr, L".\\a.txt.", false, true},
+      {{L"sub\\", L"sub.\\", L"a.txt", L"a.txt."}, nullptr, L"sub.\\..\\a.txt", false, false},
+      {{L"sub\\", L"sub.\\", L"sub.\\a.txt"}, nullptr, L"sub\\..\\sub.\\a.txt", false, true},
+      {{L"a.txt", L"a.txt."}, nullptr, L"sub/../a.txt.", false, true},
+      {{L"a.txt", L"a.txt."}, L"", L"\\sub\\..\\a.txt.", false, true},
+      {{L"a.txt", L"a.txt."}, L"", L"/a.txt.", false, true},
+      {{L"a.txt"}, kOnTheDrive, L"a.txt.", false, false},
+      {{L"a.txt", L"a.txt."}, kOnTheDrive, L"a.txt.", false, true},
+      {{L"a.txt", L"a.txt."}, kOnTheDrive, L"a.txt", false, false},
+      {{L"a.txt", L"a.txt "}, kOnTheDrive, L"sub\\..\\a.txt ", false, true},
+      {{L"a.txt"}, kFromTheRoot, L"\\a.txt.", false, false},
+      {{L"a.txt", L"a.txt."}, kFromTheRoot, L"\\a.txt.", false, true},
   };
   for (const Case& c : cases) {
     testsupport::TempFolder folder;
@@ -203,6 +220,8 @@ TEST(FullPath, AnotherItemIsReadOnlyWhereOneOfTheVeryNameIsThere) {
     const std::wstring base = whole.substr(0, whole.size() - 1);
     for (const wchar_t* name : c.made) makeSpelled(L"\\\\?\\" + base + L"\\" + name);
     std::wstring path = c.form ? c.form + base + c.rest : std::wstring(c.rest);
+    if (c.form == kOnTheDrive) path = base.substr(0, 2) + c.rest;
+    if (c.form == kFromTheRoot) path = base.substr(2) + c.rest;
     if (c.lowerDrive) path[0] = static_cast<wchar_t>(std::towlower(path[0]));
     const testsupport::CurrentFolderChange current(folder.path(""));
     ASSERT_TRUE(current.changed());

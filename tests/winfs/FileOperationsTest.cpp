@@ -10,6 +10,7 @@
 
 #include "WinFsTestSupport.h"
 #include "vemo/CError.h"
+#include "vemo/CFileAccessDeniedError.h"
 #include "vemo/CFileError.h"
 #include "vemo/CFileSystemManager.h"
 #include "vemo/CInvalidArgError.h"
@@ -416,6 +417,80 @@ TEST(FileOperations, DeleteTreeRemovesEntriesThatAPlainPathReadsAsOthers) {
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(tree.c_str()));
     EXPECT_EQ("beside", folder.read("beside.txt"));
     EXPECT_EQ("outside", folder.read("x.txt"));
+  }
+}
+
+// A folder whose name, or a folder's above it, Windows reads as another's ("one." as
+// "one") is refused by every folder delete, where a folder of the very name is there
+// (made by another system): the plain path would remove the other folder, and the tree
+// delete everything in it, and report success. No folder, nor anything beside them,
+// changes. A space before a separator Windows keeps: the tree delete, which searches the
+// folder with its separator, removes "two " itself.
+TEST(FileOperations, FolderDeletesRefuseNamesWindowsReadsAsAnotherFolder) {
+  struct Road {
+    const char* what;
+    bool tree;
+    bool undoable;
+  };
+  const Road roads[] = {{"folder", false, false},
+                        {"undoable folder", false, true},
+                        {"tree", true, false},
+                        {"undoable tree", true, true}};
+  struct Name {
+    const char* uri;    // below the test's folder
+    const char* other;  // the folder the plain path reaches
+    bool treeReachesIt;
+  };
+  const Name names[] = {{"one./", "one", false},
+                        {"one.", "one", false},
+                        {"two%20", "two", true},
+                        {"sub./inner/", "sub\\inner", false}};
+  const char* const spelled[] = {"one.", "two ", "sub.", "sub.\\inner"};
+  for (const Road& road : roads) {
+    for (const Name& name : names) {
+      SCOPED_TRACE(std::string(road.what) + " [" + name.uri + "]");
+      const bool deletes = road.tree && !road.undoable && name.treeReachesIt;
+      TempFolder folder;
+      for (const char* plain : {"one", "two", "sub/inner"}) {
+        std::filesystem::create_directories(folder.path(plain));
+        if (road.tree) folder.write(std::string(plain) + "/keep.txt", "keep");
+      }
+      for (const char* made : spelled) {
+        ASSERT_TRUE(CreateDirectoryW(TempFolder::longFormOf(folder.path(made)).c_str(), nullptr));
+      }
+      folder.write("beside.txt", "beside");
+      P<CFileSystem> fs = make<CFileSystem>();
+      const P<IURI> uri = below(folder, name.uri);
+      try {
+        const bool deleted = road.tree ? fs->deleteFolderTree(uri, road.undoable)
+                                       : fs->deleteFolder(uri, road.undoable);
+        EXPECT_TRUE(deletes) << "not refused; deleted: " << deleted;
+        EXPECT_TRUE(deleted);
+      } catch (const CFileAccessDeniedError& error) {
+        const std::string description = describe(error);
+        EXPECT_FALSE(deletes) << description;
+        EXPECT_EQ(0u, description.find("Error deleting the folder '")) << description;
+        EXPECT_NE(std::string::npos,
+                  description.find("Windows reads the name as '" + windowsPath(folder, name.other)))
+            << description;
+        EXPECT_NE(std::string::npos, description.find("', another item.")) << description;
+      } catch (const CException& error) {
+        ADD_FAILURE() << describe(error);
+      }
+      for (const char* plain : {"one", "two", "sub/inner"}) {
+        EXPECT_TRUE(folder.exists(plain)) << plain;
+        if (road.tree) {
+          EXPECT_EQ("keep", folder.read(std::string(plain) + "/keep.txt")) << plain;
+        }
+      }
+      for (const char* made : spelled) {
+        const bool gone = deletes && std::string(made) == "two ";
+        EXPECT_EQ(gone, GetFileAttributesW(TempFolder::longFormOf(folder.path(made)).c_str()) ==
+                            INVALID_FILE_ATTRIBUTES)
+            << made;
+      }
+      EXPECT_EQ("beside", folder.read("beside.txt"));
+    }
   }
 }
 

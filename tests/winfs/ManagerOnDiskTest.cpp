@@ -913,8 +913,60 @@ TEST(ManagerOnDisk, AFolderHoldingANameWindowsReadsAsAnotherIsNotMovedPartly) {
   EXPECT_EQ(before, exactFilesOf(folder.path("src")));
 }
 
-// A path relative to the current folder (a URI without a scheme) is made whole as a plain
-// one is: its name too is refused where Windows would read it as another file's.
+// A folder move whose source or destination Windows reads as another folder ("one./" as
+// "one/"), where a folder of the very name is there, is refused before anything moves:
+// the other folder would be moved to the recycle bin, or replaced by the source's tree.
+// Without a folder of the very name the move takes the folder Windows reads, as before.
+TEST(ManagerOnDisk, AFolderMoveRefusesNamesWindowsReadsAsAnotherFolder) {
+  struct Move {
+    const char* source;
+    const char* destination;
+    bool overwrite;
+  };
+  const Move moves[] = {{"one./", "dst/", false}, {"one./", "two/", true}, {"src/", "two./", true}};
+  const P<IFileSystemManager> manager = wiredManager();
+  for (const Move& move : moves) {
+    SCOPED_TRACE(std::string(move.source) + " to " + move.destination);
+    TempFolder folder;
+    for (const char* name : {"one", "one.", "src", "two", "two."}) {
+      CreateDirectoryW(TempFolder::longFormOf(folder.path(name)).c_str(), nullptr);
+      writeExactly(folder.path(std::string(name) + "\\f.txt"), name);
+    }
+    const auto filesOfAll = [&folder] {
+      std::vector<Tree> trees;
+      for (const char* name : {"", "one", "one.", "src", "two", "two."}) {
+        trees.push_back(exactFilesOf(folder.path(name)));
+      }
+      return trees;
+    };
+    const std::vector<Tree> before = filesOfAll();
+    try {
+      manager->moveFolder(folderURI(folder.path(""), move.source),
+                          folderURI(folder.path(""), move.destination), move.overwrite);
+      ADD_FAILURE() << "not refused";
+    } catch (const CFileAccessDeniedError& error) {
+      const std::string description = describe(error);
+      EXPECT_EQ(0u, description.find("Error moving the folder '")) << description;
+      EXPECT_NE(std::string::npos, description.find("', another item.")) << description;
+    } catch (const CException& error) {
+      ADD_FAILURE() << describe(error);
+    }
+    EXPECT_EQ(before, filesOfAll());
+    EXPECT_FALSE(fs::exists(folder.path("dst")));
+  }
+  TempFolder folder;
+  fs::create_directories(folder.path("one"));
+  folder.write("one/f.txt", "one");
+  EXPECT_TRUE(manager->moveFolder(folderURI(folder.path(""), "one./"),
+                                  folderURI(folder.path(""), "dst/"), false));
+  EXPECT_EQ("one", folder.read("dst/f.txt"));
+  EXPECT_FALSE(folder.exists("one"));
+}
+
+// A path relative to the current folder (a URI without a scheme), also one that climbs
+// out of it ("../a.txt.") or names the current folder of the drive ("/C:a.txt.", which is
+// "C:a.txt."), is made whole as a plain one is: its name too is refused where Windows
+// would read it as another file's.
 TEST(ManagerOnDisk, RelativeNamesWindowsReadsAsAnotherFileAreRefusedAndTheFolderStays) {
   struct Road {
     const char* what;
@@ -928,10 +980,21 @@ TEST(ManagerOnDisk, RelativeNamesWindowsReadsAsAnotherFileAreRefusedAndTheFolder
       {"write", "Error opening the file '",
        [](IURI* named) { openOutStream(named, 0, 2, false)->write("NEW", 3); }},
   };
-  for (const char* name : {"a.txt.", "sub.\\a.txt"}) {
+  struct Relative {
+    const char* current;  // the current folder, below the test's folder
+    bool onTheDrive;      // the URI begins with "/" and the drive
+    const char* uri;
+  };
+  const Relative names[] = {{"", false, "a.txt."},       {"", false, "sub./a.txt"},
+                            {"sub", false, "../a.txt."}, {"sub", false, "../sub./a.txt"},
+                            {"", true, "a.txt."},        {"", true, "sub./a.txt"},
+                            {"sub", true, "../a.txt."}};
+  for (const Relative& name : names) {
     for (const Road& road : roads) {
-      SCOPED_TRACE(std::string(road.what) + " [" + name + "]");
       TempFolder folder;
+      const std::string drive = utf8(folder.path("").wstring().substr(0, 2));
+      const std::string text = (name.onTheDrive ? "/" + drive : "") + name.uri;
+      SCOPED_TRACE(std::string(road.what) + " [" + text + " in '" + name.current + "']");
       std::filesystem::create_directories(folder.path("sub"));
       CreateDirectoryW(TempFolder::longFormOf(folder.path("sub.")).c_str(), nullptr);
       folder.write("a.txt", "PLAIN");
@@ -946,9 +1009,9 @@ TEST(ManagerOnDisk, RelativeNamesWindowsReadsAsAnotherFileAreRefusedAndTheFolder
       const std::vector<Tree> before = filesOfAll();
       ASSERT_EQ(3u, before[0].size());
       ASSERT_EQ(1u, before[2].size());
-      const testsupport::CurrentFolderChange current(folder.path(""));
+      const testsupport::CurrentFolderChange current(folder.path(name.current));
       ASSERT_TRUE(current.changed());
-      const P<IURI> named = windowsPathToURI(String(name));
+      const P<IURI> named = uriOf(text);
       try {
         road.run(named);
         ADD_FAILURE() << "not refused";

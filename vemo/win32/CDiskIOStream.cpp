@@ -92,6 +92,10 @@ void refuseMisreadName(const std::wstring& path, const std::wstring& fullPath, c
   refuseMisreading(misreadingOf(path, fullPath), action, uri);
 }
 
+void refuseOtherItemName(const std::wstring& path, const char* action, const IURI* uri) {
+  refuseMisreading({std::wstring(), misreadingOf(path).otherItem}, action, uri);
+}
+
 void refuseDeviceName(const std::wstring& path, const char* action, const IURI* uri) {
   refuseDevice(deviceNamedBy(path), action, uri);
 }

@@ -104,6 +104,9 @@ void refuseDeviceName(const std::wstring& path, const std::wstring& fullPath, co
 void refuseMisreadName(const std::wstring& path, const char* action, const IURI* uri);
 void refuseMisreadName(const std::wstring& path, const std::wstring& fullPath, const char* action,
                        const IURI* uri);
+// Refuses, as refuseMisreadName does, only a path by which Windows reaches another item;
+// a name it takes for a device passes, for the folder removals, which remove no device.
+void refuseOtherItemName(const std::wstring& path, const char* action, const IURI* uri);
 
 }  // namespace win32
 }  // namespace vemo

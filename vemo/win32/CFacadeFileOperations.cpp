@@ -206,6 +206,9 @@ void CFacadeFileOperations::moveFolder(const IURI* source, const IURI* destinati
     manager().moveFolder(source, destination, overwrite);
     return;
   }
+  // By such a name Windows would move the other folder, or move it aside and delete it.
+  refuseMisreadFile(source, kMoveFolderAction);
+  refuseMisreadFile(destination, kMoveFolderAction);
   const String from = localPath(source);
   const String to = localPath(destination);
   if (from.isNull() || to.isNull()) throw CInvalidArgError();

@@ -664,8 +664,11 @@ bool CFileSystem::deleteByURI(const IURI* uri, bool undoable, const char* method
                               PathDeletion deletion) {
   if (!isDeletableURI(uri)) return false;
   String path = operationPath(uri, method);
-  if (undoable) return shellDeleteUndoable(uri, path);
-  return (this->*deletion)(path);
+  if (undoable) {
+    refuseOtherItemName(shellPath(path), kDeleteFolderAction, uri);
+    return shellDeleteUndoable(uri, path);
+  }
+  return (this->*deletion)(path, uri);
 }
 
 CError CFileSystem::deleteFileError(const String& path, DWORD code) {
@@ -713,8 +716,12 @@ bool CFileSystem::deleteFileAt(const std::wstring& systemPath, const String& pat
   throw deleteFileError(path, code);
 }
 
-bool CFileSystem::removeEmptyFolderPath(const String& path) {
-  return removeEmptyFolderAt(toWideText(path), path);
+// A folder that Windows reads as another's by its path ("sub." as "sub", while a folder
+// "sub." is there) is refused: the other folder would go instead.
+bool CFileSystem::removeEmptyFolderPath(const String& path, const IURI* uri) {
+  const std::wstring systemPath = toWideText(path);
+  refuseOtherItemName(systemPath, kDeleteFolderAction, uri);
+  return removeEmptyFolderAt(systemPath, path);
 }
 
 bool CFileSystem::removeEmptyFolderAt(const std::wstring& systemPath, const String& path) {
@@ -725,18 +732,20 @@ bool CFileSystem::removeEmptyFolderAt(const std::wstring& systemPath, const Stri
                            {{"%FOLDER%", path}, {"%MSG%", systemMessage(code)}}));
 }
 
-bool CFileSystem::deleteTreePath(const String& path) {
+bool CFileSystem::deleteTreePath(const String& path, const IURI* uri) {
   // A folder that is itself a link (a junction or a symbolic link) loses the link only:
   // the folder it points to belongs to someone else.
   std::wstring link = withoutTrailingSeparators(toWideText(path));
   if (isFolderLink(GetFileAttributesW(link.c_str()))) {
-    return removeEmptyFolderPath(fromWideText(link));
+    return removeEmptyFolderPath(fromWideText(link), uri);
   }
   String folder = path->endsWith("\\") ? path : path.append("\\");
+  // Refused as the path is searched and removed, with its separator, before anything goes.
+  refuseOtherItemName(toWideText(folder), kDeleteFolderAction, uri);
   std::wstring longFolder = win32::longFormOf(toWideText(folder));
   if (!longFolder.empty() && !isSeparator(longFolder.back())) longFolder += L'\\';
   deleteTreeEntries(longFolder, folder);
-  return removeEmptyFolderPath(folder);
+  return removeEmptyFolderPath(folder, uri);
 }
 
 // A file of the tree goes through this file system's own deleteFile where its plain path

@@ -100,6 +100,8 @@ class CFileSystem : public CObject,
                 ICopyProgressListener* progress) override;
   // A name Windows takes for a device is refused first (CFileAccessDeniedError).
   bool deleteFile(const IURI* uri, bool undoable) override;
+  // A name Windows reads as another folder's ("sub." as "sub", while a folder "sub." is
+  // there) is refused first (CFileAccessDeniedError).
   bool deleteFolder(const IURI* uri, bool undoable) override;
   bool deleteFolderTree(const IURI* uri, bool undoable) override;
   bool createFolder(const IURI* uri, bool failIfExists) override;
@@ -119,12 +121,14 @@ class CFileSystem : public CObject,
   template <class PathDeletion>
   bool deleteByURI(const IURI* uri, bool undoable, const char* method, PathDeletion deletion);
   bool deleteFilePath(const String& path);
-  bool removeEmptyFolderPath(const String& path);
+  // Removes the empty folder of the URI at its path (deleteTreePath the tree); a path
+  // Windows reads as another folder's is refused.
+  bool removeEmptyFolderPath(const String& path, const IURI* uri);
   // The same at a path the system is given (systemPath), for an item shown by its path
   // (path) in the errors.
   bool deleteFileAt(const std::wstring& systemPath, const String& path);
   bool removeEmptyFolderAt(const std::wstring& systemPath, const String& path);
-  bool deleteTreePath(const String& path);
+  bool deleteTreePath(const String& path, const IURI* uri);
   // Deletes a file of a tree, given in the long form and by its path.
   void deleteTreeFile(const std::wstring& longPath, const String& path);
   // Deletes what the folder holds, the folder given in the long form and by its path.

@@ -9,6 +9,8 @@ namespace vemo {
 const char kCopyFileAction[] = "Error copying the file '%URI%'";
 const char kMoveFileAction[] = "Error moving the file '%URI%'";
 const char kDeleteFileAction[] = "Error deleting the file '%URI%'";
+const char kDeleteFolderAction[] = "Error deleting the folder '%URI%'";
+const char kMoveFolderAction[] = "Error moving the folder '%URI%'";
 
 void refuseMisreadFile(const IURI* uri, const char* action) {
   if (!uri || !isFileOrSchemelessURI(uri)) return;

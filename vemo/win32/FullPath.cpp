@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cwchar>
 
 namespace vemo {
@@ -67,37 +68,39 @@ std::wstring spelledLongFormOf(const std::wstring& path) {
   return onDrive ? L"\\\\?\\" + path : L"\\\\?\\UNC\\" + path.substr(2);
 }
 
-// A path relative to the current folder ("sub\a.txt.") that has a name ending in a dot or
-// a space, spelled under the current folder as its whole form gives that folder: each of
-// its names (none empty but a folder's last, none of dots and spaces alone) stands for one
-// name at the end of the whole form. Empty for any other path.
-std::wstring spelledUnderCurrentFolder(const std::wstring& path, const wchar_t* full,
-                                       size_t length) {
-  if (path.empty() || isSeparator(path[0]) || (path.size() >= 2 && path[1] == L':')) {
-    return std::wstring();
-  }
-  size_t names = 0;
+// Put after a name that ends in a dot or a space, it keeps Windows from dropping them as
+// it makes the path whole; no name may hold it.
+const wchar_t kNameEndMark = L'|';
+
+// The whole path of a path that names an item by a name ending in a dot or a space,
+// with such names spelled as they stand: made whole as Windows makes it (under the
+// current folder or drive, dot segments resolved, "/" read as "\"), but keeping their
+// trailing dots and spaces. Empty for a path with no such name, one with a name of
+// dots and spaces alone (other than "." and ".."), and one holding the mark.
+std::wstring spelledWholePathOf(const std::wstring& path) {
+  if (path.find(kNameEndMark) != std::wstring::npos) return std::wstring();
+  // A drive ("C:..\a.") stands before the first name.
+  const size_t drive = path.size() >= 2 && path[1] == L':' ? 2 : 0;
+  std::wstring marked = path.substr(0, drive);
   bool dropped = false;
-  for (size_t start = 0; start <= path.size(); ++names) {
-    size_t end = path.find(L'\\', start);
+  for (size_t start = drive; start <= path.size();) {
+    size_t end = path.find_first_of(L"\\/", start);
     if (end == std::wstring::npos) end = path.size();
     const std::wstring name = path.substr(start, end - start);
-    const bool plain = name.empty() ? end == path.size()
-                                    : name.find_first_not_of(L". ") != std::wstring::npos &&
-                                          name.find(L'/') == std::wstring::npos;
-    if (!plain) return std::wstring();
-    dropped = dropped || (!name.empty() && (name.back() == L'.' || name.back() == L' '));
+    marked += name;
+    if (!name.empty() && (name.back() == L'.' || name.back() == L' ') && name != L"." &&
+        name != L"..") {
+      if (name.find_first_not_of(L". ") == std::wstring::npos) return std::wstring();
+      marked += kNameEndMark;
+      dropped = true;
+    }
+    if (end < path.size()) marked += path[end];
     start = end + 1;
   }
   if (!dropped) return std::wstring();
-  const std::wstring whole(full, length);
-  size_t folderEnd = length;
-  for (size_t name = 0; name < names; ++name) {
-    if (folderEnd == 0) return std::wstring();
-    folderEnd = whole.rfind(L'\\', folderEnd - 1);
-    if (folderEnd == std::wstring::npos) return std::wstring();
-  }
-  return whole.substr(0, folderEnd + 1) + path;
+  std::wstring whole = fullPathOf(marked);
+  whole.erase(std::remove(whole.begin(), whole.end(), kNameEndMark), whole.end());
+  return whole;
 }
 
 Misreading misreadingFrom(const std::wstring& path, const wchar_t* full, size_t length) {
@@ -109,7 +112,11 @@ Misreading misreadingFrom(const std::wstring& path, const wchar_t* full, size_t 
     return reading;
   }
   std::wstring spelled = spelledLongFormOf(path);
-  if (spelled.empty()) spelled = spelledLongFormOf(spelledUnderCurrentFolder(path, full, length));
+  if (spelled.empty()) {
+    // Made whole, the names may be the ones Windows reads after all ("sub.\..\a").
+    const std::wstring whole = spelledWholePathOf(path);
+    if (whole.compare(0, std::wstring::npos, full, length) != 0) spelled = spelledLongFormOf(whole);
+  }
   if (!spelled.empty() && GetFileAttributesW(spelled.c_str()) != INVALID_FILE_ATTRIBUTES) {
     reading.otherItem.assign(full, length);
   }
