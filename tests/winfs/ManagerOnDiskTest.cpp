@@ -822,19 +822,16 @@ std::wstring wholePathOf(const std::filesystem::path& path) {
   return std::filesystem::absolute(path).make_preferred().wstring();
 }
 
-}  // namespace
+// The roads that read, write or remove a file by its name, each with the start of the
+// error that refuses it.
+struct FileRoad {
+  const char* what;
+  const char* action;
+  std::function<void(IFileSystemManager& manager, IURI* named, IURI* other)> run;
+};
 
-// A name whose trailing dots or spaces Windows drops ("a.txt." read as "a.txt") reaches
-// another file than the one it spells, where a file of the very name is there (made by
-// another system): every road that reads, writes or removes by it is refused before
-// anything is touched, so that neither file, nor any other, changes.
-TEST(ManagerOnDisk, NamesWindowsReadsAsAnotherFileAreRefusedOnEveryRoadAndTheFolderStays) {
-  struct Road {
-    const char* what;
-    const char* action;
-    std::function<void(IFileSystemManager& manager, IURI* named, IURI* other)> run;
-  };
-  const Road roads[] = {
+const std::vector<FileRoad>& fileRoads() {
+  static const std::vector<FileRoad> roads = {
       {"copy from", "Error copying the file '",
        [](IFileSystemManager& m, IURI* named, IURI* other) {
          m.copyFile(named, other, true, nullptr);
@@ -860,12 +857,40 @@ TEST(ManagerOnDisk, NamesWindowsReadsAsAnotherFileAreRefusedOnEveryRoadAndTheFol
       {"write", "Error opening the file '",
        [](IFileSystemManager&, IURI* named, IURI*) { openOutStream(named, 0, 2, false); }},
   };
+  return roads;
+}
+
+// Runs the road by the name, which must be refused with the road's action and the path
+// Windows reads instead.
+void expectRefused(const FileRoad& road, IFileSystemManager& manager, IURI* named, IURI* other,
+                   const std::string& readAs) {
+  try {
+    road.run(manager, named, other);
+    ADD_FAILURE() << "not refused";
+  } catch (const CFileAccessDeniedError& error) {
+    const std::string description = describe(error);
+    EXPECT_EQ(0u, description.find(road.action)) << description;
+    EXPECT_NE(std::string::npos,
+              description.find("Windows reads the name as '" + readAs + "', another item."))
+        << description;
+  } catch (const CException& error) {
+    ADD_FAILURE() << describe(error);
+  }
+}
+
+}  // namespace
+
+// A name whose trailing dots or spaces Windows drops ("a.txt." read as "a.txt") reaches
+// another file than the one it spells, where a file of the very name is there (made by
+// another system): every road that reads, writes or removes by it is refused before
+// anything is touched, so that neither file, nor any other, changes.
+TEST(ManagerOnDisk, NamesWindowsReadsAsAnotherFileAreRefusedOnEveryRoadAndTheFolderStays) {
   const P<IFileSystemManager> manager = wiredManager();
   // A plain path, and one in the device form ("\\.\C:\..."), which Windows makes whole
   // as it makes a plain one.
   for (const wchar_t* form : {L"", L"\\\\.\\"}) {
     for (const char* name : {"a.txt.", "a.txt "}) {
-      for (const Road& road : roads) {
+      for (const FileRoad& road : fileRoads()) {
         SCOPED_TRACE(std::string(road.what) + " [" + utf8(std::wstring(form)) + name + "]");
         TempFolder folder;
         folder.write("a.txt", "PLAIN");
@@ -878,20 +903,44 @@ TEST(ManagerOnDisk, NamesWindowsReadsAsAnotherFileAreRefusedOnEveryRoadAndTheFol
                                           (form + wholePathOf(folder.path(name))).c_str()))
                                     : folder.uri(name);
         const P<IURI> other = folder.uri("other.txt");
-        try {
-          road.run(*manager, named, other);
-          ADD_FAILURE() << "not refused";
-        } catch (const CFileAccessDeniedError& error) {
-          const std::string description = describe(error);
-          EXPECT_EQ(0u, description.find(road.action)) << description;
-          EXPECT_NE(std::string::npos,
-                    description.find("Windows reads the name as '" + utf8(std::wstring(form)) +
-                                     utf8(folder.path("a.txt").wstring()) + "', another item."))
-              << description;
-        } catch (const CException& error) {
-          ADD_FAILURE() << describe(error);
-        }
+        expectRefused(road, *manager, named, other,
+                      utf8(std::wstring(form)) + utf8(folder.path("a.txt").wstring()));
         EXPECT_EQ(before, exactFilesOf(folder.path("")));
+      }
+    }
+  }
+}
+
+// A folder whose name Windows reads as another's ("sub." as "sub"), where a folder of the
+// very name is there, leads every road to the other folder's file, also where the spelled
+// folder holds no file of the name: each is refused, and no file changes.
+TEST(ManagerOnDisk, NamesThroughAFolderWindowsReadsAsAnotherAreRefusedAndTheFoldersStay) {
+  const P<IFileSystemManager> manager = wiredManager();
+  // The folder as spelled, and the one its whole form names: Windows drops one dot of
+  // a folder's name in a path.
+  const std::pair<const char*, const char*> folders[] = {{"sub.", "sub"}, {"sub..", "sub."}};
+  for (const auto& [folderName, readFolder] : folders) {
+    for (const bool spelledFile : {false, true}) {
+      for (const FileRoad& road : fileRoads()) {
+        SCOPED_TRACE(std::string(road.what) + " [" + folderName + "/a.txt" +
+                     (spelledFile ? ", which is there]" : "]"));
+        TempFolder folder;
+        std::filesystem::create_directories(folder.path("sub"));
+        folder.write("sub/a.txt", "PLAIN");
+        folder.write("other.txt", "OTHER");
+        ASSERT_TRUE(
+            CreateDirectoryW(TempFolder::longFormOf(folder.path(folderName)).c_str(), nullptr));
+        const std::string spelledPath = std::string(folderName) + "/a.txt";
+        if (spelledFile) writeExactly(folder.path(spelledPath), "SPELLED");
+        const Tree before = exactFilesOf(folder.path(""));
+        const Tree beforeInSub = exactFilesOf(folder.path("sub"));
+        const Tree beforeInSpelled = exactFilesOf(folder.path(folderName));
+        expectRefused(
+            road, *manager, folder.uri(spelledPath), folder.uri("other.txt"),
+            utf8(folder.path(std::string(readFolder) + "/a.txt").make_preferred().wstring()));
+        EXPECT_EQ(before, exactFilesOf(folder.path("")));
+        EXPECT_EQ(beforeInSub, exactFilesOf(folder.path("sub")));
+        EXPECT_EQ(beforeInSpelled, exactFilesOf(folder.path(folderName)));
       }
     }
   }

@@ -103,6 +103,42 @@ std::wstring spelledWholePathOf(const std::wstring& path) {
   return whole;
 }
 
+// Whether the spelled path (spelledLongFormOf) names an item that is there, or leads
+// through a folder that is there by a name Windows reads otherwise: by "sub.\a.txt",
+// with a folder "sub." there, Windows reaches "sub\a.txt", also where no "sub.\a.txt" is
+// there yet. The whole form (full) holds the names as Windows reads them, one for each of
+// the spelled path's.
+bool spelledItemIsThere(const std::wstring& spelled, const wchar_t* full, size_t length) {
+  if (GetFileAttributesW(spelled.c_str()) != INVALID_FILE_ATTRIBUTES) return true;
+  // Spelled alike, the two begin alike, also for a whole form in the device form.
+  const std::wstring whole = spelledLongFormOf(std::wstring(full, length));
+  const bool onShare = startsWith(spelled, L"\\\\?\\UNC\\");
+  // The drive ("C:"), or the server and the share, are not compared.
+  size_t inSpelled = onShare ? 8 : 4;
+  for (int root = onShare ? 2 : 1; root > 0; --root) {
+    inSpelled = spelled.find(L'\\', inSpelled);
+    if (inSpelled == std::wstring::npos) return false;
+    ++inSpelled;
+  }
+  if (whole.size() < inSpelled || _wcsnicmp(whole.c_str(), spelled.c_str(), inSpelled) != 0) {
+    return false;
+  }
+  size_t inWhole = inSpelled;
+  // The last name was asked about above.
+  for (;;) {
+    const size_t spelledEnd = spelled.find(L'\\', inSpelled);
+    const size_t wholeEnd = whole.find(L'\\', inWhole);
+    if (spelledEnd == std::wstring::npos || wholeEnd == std::wstring::npos) return false;
+    if (spelled.compare(inSpelled, spelledEnd - inSpelled, whole, inWhole, wholeEnd - inWhole) !=
+            0 &&
+        GetFileAttributesW(spelled.substr(0, spelledEnd).c_str()) != INVALID_FILE_ATTRIBUTES) {
+      return true;
+    }
+    inSpelled = spelledEnd + 1;
+    inWhole = wholeEnd + 1;
+  }
+}
+
 Misreading misreadingFrom(const std::wstring& path, const wchar_t* full, size_t length) {
   Misreading reading;
   // A path in the device form opens no device by its last name, though its whole form too
@@ -117,7 +153,7 @@ Misreading misreadingFrom(const std::wstring& path, const wchar_t* full, size_t 
     const std::wstring whole = spelledWholePathOf(path);
     if (whole.compare(0, std::wstring::npos, full, length) != 0) spelled = spelledLongFormOf(whole);
   }
-  if (!spelled.empty() && GetFileAttributesW(spelled.c_str()) != INVALID_FILE_ATTRIBUTES) {
+  if (!spelled.empty() && spelledItemIsThere(spelled, full, length)) {
     reading.otherItem.assign(full, length);
   }
   return reading;

@@ -46,7 +46,8 @@ std::wstring deviceNamedBy(const std::wstring& path, const std::wstring& fullPat
 // What Windows reaches by a path it is given by name where that is not the item the path
 // spells: the device it opens for the last name (deviceNamedBy), or the whole path of
 // another item, where Windows drops trailing dots and spaces of a name ("a." is "a")
-// while an item of the very name is there, also for a drive's or a share's path in the
+// while an item of the very name is there, or a folder of the very name on the way
+// ("sub." of "sub.\a", which Windows reads as "sub\a"), also for a drive's or a share's path in the
 // device form ("\\.\C:\..."), for one with dot segments or "/", and for one relative to
 // the current folder or drive ("a.txt.", "..\a.txt.", "C:a.txt.", "\x\a.txt."). Both empty
 // where the path reaches what it spells, or names nothing else that is there, and for a
