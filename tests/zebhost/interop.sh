@@ -471,6 +471,14 @@ step() {
   plan_commands+=("$(printf '%q ' "${@:2}")")
 }
 
+# Every section the script defines is one of SECTIONS: ctest makes its entries from that
+# line, so a section missing there would never run.
+for function in $(compgen -A function section_); do
+  name="${function#section_}"
+  [[ " ${SECTIONS[*]} " == *" ${name//_/-} "* ]] ||
+    { echo "interop: $function is not in SECTIONS, so no test runs it" >&2; exit 1; }
+done
+
 planned_sections=0
 for section in "${selected[@]}"; do
   "section_${section//-/_}"
