@@ -93,5 +93,6 @@ int main() {
               listed);
   std::printf("heap allocations per entry: %.2f\n", static_cast<double>(allocations) / listed);
   pair.print();
-  return 0;
+  // The directory search lists "." and ".." too.
+  return bench::didTheSameWork("entries listed", listed, raw - 2) ? 0 : 1;
 }

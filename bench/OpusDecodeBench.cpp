@@ -96,5 +96,5 @@ int main() {
   std::printf("%d s stereo Ogg Opus read at %d Hz: %lld frames op_read + swr, %lld the plug-in\n",
               seconds, hostRate, libraryFrames, pluginFrames);
   bench::printRatio("COpusSource vs op_read + libswresample", measured, baseline);
-  return 0;
+  return bench::didTheSameWork("frames read", pluginFrames, libraryFrames) ? 0 : 1;
 }

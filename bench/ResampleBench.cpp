@@ -82,5 +82,5 @@ int main() {
   std::printf("%d s stereo %d -> %d Hz in %d-frame blocks: %lld frames direct, %lld converted\n",
               seconds, sourceRate, destinationRate, blockFrames, baselineFrames, converterFrames);
   pair.print();
-  return 0;
+  return bench::didTheSameWork("frames converted", converterFrames, baselineFrames) ? 0 : 1;
 }

@@ -104,8 +104,14 @@ int main() {
             atEnd, 5);
   const vemo::String everywhereWide = wideOf(everywhere);
   const vemo::String everywhereUTF8 = vemo::String::toUTF8Z(everywhereWide);
+  const int baselineMatches = baselineFindAll(everywhere);
+  const int wideMatches = findAll(everywhereWide);
+  const int utf8Matches = findAll(everywhereUTF8);
   std::printf("every match: %d in the u16string, %d in the UTF-16 string, %d in UTF-8\n",
-              baselineFindAll(everywhere), findAll(everywhereWide), findAll(everywhereUTF8));
+              baselineMatches, wideMatches, utf8Matches);
+  const bool sameMatches =
+      bench::didTheSameWork("matches in the UTF-16 string", wideMatches, baselineMatches) &&
+      bench::didTheSameWork("matches in UTF-8", utf8Matches, baselineMatches);
   bench::runAndPrint(
       "findIgnoreCase, every match, UTF-16 vs u16string", [&] { keep(findAll(everywhereWide)); },
       [&] { keep(baselineFindAll(everywhere)); });
@@ -127,5 +133,5 @@ int main() {
       [&] {
         for (int i = 0; i < 5; ++i) keep(baselineHash(atEnd));
       });
-  return 0;
+  return sameMatches ? 0 : 1;
 }

@@ -1,12 +1,17 @@
 #!/usr/bin/env python3
 """Checks the build's ctest entries, as ctest lists them (--show-only=json-v1 on stdin):
-every entry sets its own time limit (the only source of the limits), and every entry that
-runs a test program under Wine fails when the program runs no test."""
+every entry sets its own time limit (the only source of the limits); every entry that
+runs a test program under Wine, directly or through a script of its own, fails when the
+program runs no test; and every entry that runs a selection of its tests (the entries that
+give them an environment of their own) fails when one of them skips itself."""
 import json
 import sys
 
 WINE_RUN = "/tools/wine-run.sh"
+PROGRAM_SUFFIX = ".exe"
+SELECTION = "--gtest_filter="
 RAN_NO_TEST = r"\[==========\] Running 0 tests"
+SKIPPED = r"\[  SKIPPED \]"
 
 
 def problems(entries):
@@ -16,9 +21,14 @@ def problems(entries):
         if not properties.get("TIMEOUT"):
             yield f"{name}: no TIMEOUT of its own"
         command = entry.get("command") or []
-        runs_program = bool(command) and command[0].endswith(WINE_RUN)
-        if runs_program and RAN_NO_TEST not in properties.get("FAIL_REGULAR_EXPRESSION", []):
+        failing = properties.get("FAIL_REGULAR_EXPRESSION", [])
+        runs_program = bool(command) and (
+            command[0].endswith(WINE_RUN) or any(a.endswith(PROGRAM_SUFFIX) for a in command))
+        if runs_program and RAN_NO_TEST not in failing:
             yield f"{name}: passes when its program runs no test (no zeb2_gtest_entries)"
+        selects = any(a.startswith(SELECTION) for a in command)
+        if runs_program and selects and SKIPPED not in failing:
+            yield f"{name}: passes when a test it selects skips itself (no EVERY_TEST_RUNS)"
 
 
 def main():

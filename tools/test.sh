@@ -17,6 +17,12 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 # Code-page tests pin the C locale's language.
 export LANG=C.UTF-8 LC_ALL=C.UTF-8
+# A GoogleTest setting of the runner's environment (a filter, a shard) would have every
+# program run only part of its tests, and pass: the run takes none of them.
+for variable in $(compgen -e GTEST_ || true); do
+  echo "test.sh: ignores $variable=${!variable} of the environment: the run runs every test" >&2
+  unset "$variable"
+done
 "$root/tools/build.sh"
 source "$root/tools/wine-env.sh"
 zeb2_test_home

@@ -127,6 +127,9 @@ void CSignalMatch::measureAt(int lag, const FrameSpan& reference, const FrameSpa
   }
   if (totalSignal <= 0.0)
     match.snrDb = match.worstSnrDb = totalNoise > 0.0 ? -kMaxSnrDb : kMaxSnrDb;
+  // A test that lines up with no frame of the reference (none at all, or all shifted
+  // away) matches nothing of it, rather than all it was compared with.
+  if (end <= first && reference.frames > 0) match.snrDb = match.worstSnrDb = -kMaxSnrDb;
 }
 
 }  // namespace zebhost

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -274,6 +275,16 @@ bool matchPasses(const SignalMatch& match, double minSnrDb, int lagTolerance) {
   return passes;
 }
 
+// Whether the output is as long as the input; prints why not. The SNR is measured where
+// the two overlap only, so an output that lost audio (or holds none) matches there.
+bool lengthMatches(const SignalMatch& match) {
+  if (match.lengthDifference == 0) return true;
+  std::printf("MISMATCH: the output is %lld frames %s than the input\n",
+              static_cast<long long>(std::llabs(match.lengthDifference)),
+              match.lengthDifference < 0 ? "shorter" : "longer");
+  return false;
+}
+
 }  // namespace
 
 std::string bitrateNote(int requested) {
@@ -423,6 +434,7 @@ int runRoundTrip() {
   std::printf("input against output:\n");
   printMatch(match);
   bool passes = matchPasses(match, kRoundTripMinSnrDb, kRoundTripLagTolerance);
+  passes = lengthMatches(match) && passes;
   std::printf("%s\n", passes ? "round trip OK" : "round trip FAILED");
   return passes ? 0 : 1;
 }

@@ -4,9 +4,9 @@
 #include "tests/support/RegisteredFileTypes.h"
 // clang-format off
 #include <shellapi.h>
+#include <shlwapi.h>
 // clang-format on
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -147,16 +147,23 @@ TEST(FileTypesTest, AStoppedLoadStartsAgainFromTheFirstKey) {
   EXPECT_FALSE(afterNull.offered.empty());
 }
 
+// Whether the shell answers perceived types at all: Wine's AssocGetPerceivedType answers
+// E_NOTIMPL for every extension.
+bool shellAnswersPerceivedTypes() {
+  PERCEIVED perceived = PERCEIVED_TYPE_UNSPECIFIED;
+  PERCEIVEDFLAG flags = 0;
+  return AssocGetPerceivedType(L".txt", &perceived, &flags, nullptr) != E_NOTIMPL;
+}
+
 TEST(FileTypesTest, TheSystemsPerceivedTypesWhereItAnswers) {
-  CFileTypesManager::PerceivedTypeLookup lookup = CFileTypesManager::systemPerceivedTypeLookup();
-  int perceived = 0;
-  if (!lookup || !lookup(String(".txt"), &perceived)) {
-    std::printf(
-        "skipped: the system answers no perceived type for .txt "
-        "(AssocGetPerceivedType is missing or not implemented)\n");
-    return;
+  if (!shellAnswersPerceivedTypes()) {
+    GTEST_SKIP() << "the shell's AssocGetPerceivedType answers E_NOTIMPL";
   }
-  EXPECT_EQ(1, perceived);
+  CFileTypesManager::PerceivedTypeLookup lookup = CFileTypesManager::systemPerceivedTypeLookup();
+  ASSERT_TRUE(lookup) << "the lookup finds AssocGetPerceivedType";
+  int perceived = 0;
+  ASSERT_TRUE(lookup(String(".txt"), &perceived));
+  EXPECT_EQ(PERCEIVED_TYPE_TEXT, perceived);
 }
 
 TEST(FileTypesTest, ExtensionTypesComeFromTheAssociationsAndAreCached) {

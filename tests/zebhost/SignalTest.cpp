@@ -68,6 +68,7 @@ TEST(SignalMatch, FindsShiftsSwapsAndSilence) {
       {"swapped channels do not match", swapped(), 0, 0, -100.0, 3.0},
       {"a little noise gives a finite ratio", noisy(), 0, 0, 30.0, 45.0},
       {"ten frames longer", longer, 0, 10, 150.0, 300.0},
+      {"an empty test matches nothing", {}, 0, -32000, -300.0, -100.0},
   };
   CSignalMatch matcher(200);
   for (const Case& c : cases) {

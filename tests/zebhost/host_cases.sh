@@ -593,7 +593,14 @@ fi
 if runs refusals; then
 echo "== output read by scripts"
 cases=$((cases + 1))
-if exe info "$(w mono-48.opus)" 2>&1 | grep -q $'\r'; then
+# The report itself must have come through the pipe: a run that failed, or said nothing,
+# shows nothing of how the report's lines end.
+piped_status=0
+exe info "$(w mono-48.opus)" 2>&1 | cat >"$work/piped.txt" || piped_status=$?
+if [ "$piped_status" != 0 ] || ! grep -qF "the plug-in delivers:" "$work/piped.txt"; then
+  fail "piped output: info ended with $piped_status without its report:"
+  sed 's/^/    /' "$work/piped.txt"
+elif grep -q $'\r' "$work/piped.txt"; then
   fail "piped output ends its lines in CR LF"
 else
   pass "piped output ends its lines in LF"

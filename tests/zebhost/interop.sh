@@ -123,15 +123,22 @@ make_signal() {
   sox -D -n -r "$rate" -c "$channels" -b "$bits" "$out" synth "$SECONDS_OF_AUDIO" "${synth[@]}" vol "$volume"
 }
 
-# compare_content WHAT REF.wav TEST.wav MIN_SNR: zebhost's alignment and SNR figures.
+# compare_content WHAT REF.wav TEST.wav MIN_SNR: zebhost's alignment and SNR figures. A
+# compare that ends with 0 without them compared nothing (Wine ends a program that loses
+# its server with 0).
 compare_content() {
-  local what="$1" ref="$2" test="$3" min="$4" report
+  local what="$1" ref="$2" test="$3" min="$4" report alignment snr
   if ! report="$(zebhost compare "$(winpath "$ref")" "$(winpath "$test")" --max-lag "$MAX_LAG" \
       --lag-tolerance "$LAG_TOLERANCE" --min-snr "$min" 2>&1)"; then
     fail "$what: content"; echo "$report" | sed 's/^/    /'; return
   fi
-  pass "$what: $(echo "$report" | grep -o 'alignment: [-0-9]* frames'), \
-$(echo "$report" | grep -o 'SNR after alignment: [-0-9.]* dB')"
+  alignment="$(echo "$report" | grep -o 'alignment: [-0-9]* frames' || true)"
+  snr="$(echo "$report" | grep -o 'SNR after alignment: [-0-9.]* dB' || true)"
+  if [ -z "$alignment" ] || [ -z "$snr" ]; then
+    fail "$what: zebhost compare ended with 0 without its figures"; echo "$report" | sed 's/^/    /'
+    return
+  fi
+  pass "$what: $alignment, $snr"
 }
 
 
@@ -470,6 +477,14 @@ step() {
   plan_names+=("$1")
   plan_commands+=("$(printf '%q ' "${@:2}")")
 }
+
+# Every section the script defines is one of SECTIONS: ctest makes its entries from that
+# line, so a section missing there would never run.
+for function in $(compgen -A function section_); do
+  name="${function#section_}"
+  [[ " ${SECTIONS[*]} " == *" ${name//_/-} "* ]] ||
+    { echo "interop: $function is not in SECTIONS, so no test runs it" >&2; exit 1; }
+done
 
 planned_sections=0
 for section in "${selected[@]}"; do
