@@ -25,6 +25,11 @@ const char kTypeNotHeldKey[] = "vemo.ValueStoreCopying.typeNotHeld";
 const char kTypeNotHeldDefault[] =
     "The target store cannot hold the %TYPE% value '%KEY%'; nothing was copied.";
 
+const char kUnnamedStoreNotHeldKey[] = "vemo.ValueStoreCopying.unnamedStoreNotHeld";
+const char kUnnamedStoreNotHeldDefault[] =
+    "The target store cannot hold a child store without a name (in '%KEY%'); nothing was "
+    "copied.";
+
 // Copies running on this thread: the copies of child stores run within their parent's.
 thread_local int tCopiesRunning = 0;
 
@@ -47,12 +52,39 @@ bool nestsDeeperThan(IValueStore* store, int levels) {
   return false;
 }
 
+// Whether the target keeps child stores without a name: the registry takes an empty name
+// for the key itself.
+bool holdsUnnamedStores(IValueStore* target) {
+  return cast<CJsonValueStore>(target) || cast<CXmlValueStore>(target);
+}
+
+// The path ("/" for the top, else "/a/b") of a store in the tree that holds a child store
+// without a name; null when none does.
+String storeHoldingUnnamedChild(IValueStore* store, const String& path) {
+  P<IConstEnum> names = store->getStoreNames();
+  while (names->hasNext()) {
+    String name(nextAs<IString>(names.get()));
+    if (name.isEmpty()) return path.isEmpty() ? String("/") : path;
+    P<IValueStore> child = store->openStore(name, IValueStore::kModeRead);
+    const String found = child ? storeHoldingUnnamedChild(child, path + "/" + name) : String(null);
+    if (!found.isNull()) return found;
+  }
+  return String(null);
+}
+
 void requireTreeFits(IValueStore* source, IValueStore* target) {
   const int levels = childLevelsLeft(target);
   if (levels >= 0 && nestsDeeperThan(source, levels)) {
     throw CInvalidArgError(
         String("source (child stores nested deeper than the target can hold them)"),
         String("IValueStore::assignTo"), target);
+  }
+  if (holdsUnnamedStores(target)) return;
+  const String holder = storeHoldingUnnamedChild(source, String(""));
+  if (!holder.isNull()) {
+    String description =
+        localize(String(kUnnamedStoreNotHeldKey), String(kUnnamedStoreNotHeldDefault));
+    throw CError(description.replace(String("%KEY%"), holder));
   }
 }
 

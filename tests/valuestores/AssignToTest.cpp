@@ -245,6 +245,61 @@ TEST(AssignTo, RegistryBinaryIntoJsonIsRefusedBeforeAnythingIsWritten) {
   }
 }
 
+// The registry takes an empty sub-key name for the key itself: a child store without a
+// name, which JSON and XML files hold, would put its values over its parent's. The copy
+// is refused before anything is written.
+TEST(AssignTo, ChildStoresWithoutANameIntoTheRegistryAreRefusedBeforeAnythingIsWritten) {
+  struct Case {
+    const char* what;
+    const char* file;
+    const char* below;  // the child store that holds the unnamed one, or none
+    const char* message;
+  };
+  const Case kCases[] = {
+      {"JSON, at the top", "source.json", "",
+       "The target store cannot hold a child store without a name (in '/'); nothing was "
+       "copied."},
+      {"JSON, in a child store", "source.json", "child store/leaf",
+       "The target store cannot hold a child store without a name (in '/child store/leaf'); "
+       "nothing was copied."},
+      {"XML, at the top", "source.xml", "",
+       "The target store cannot hold a child store without a name (in '/'); nothing was "
+       "copied."},
+  };
+  for (const Case& c : kCases) {
+    TempFolder folder;
+    RegistryTestKey target;
+    P<IValueStore> source = openFile(folder, c.file);
+    fillPlain(source);
+    P<IValueStore> holder = source;
+    for (const char* name : {"child store", "leaf"}) {
+      if (*c.below) holder = holder->openStore(String(name), 3);
+    }
+    holder->openStore(String(""), 3)->storeInt(String("int"), 99);
+    source->commit();
+    P<IValueStore> registry = openUri(target.uri());
+    try {
+      openFile(folder, c.file)->assignTo(registry);
+      ADD_FAILURE() << c.what << ": no error";
+    } catch (const CError& error) {
+      EXPECT_EQ(text(error.getDescription()), c.message) << c.what;
+    }
+    EXPECT_TRUE(namesOf(registry->getValueNames()).empty()) << c.what;
+    EXPECT_TRUE(namesOf(registry->getStoreNames()).empty()) << c.what;
+
+    // A file store holds such a child as any other.
+    P<IValueStore> json = openFile(folder, "copy.json");
+    openFile(folder, c.file)->assignTo(json);
+    P<IValueStore> copied = json;
+    for (const char* name : {"child store", "leaf"}) {
+      if (*c.below) copied = copied->openStore(String(name), 1);
+    }
+    P<IValueStore> unnamed = copied->openStore(String(""), 1);
+    ASSERT_FALSE(unnamed.isNull()) << c.what;
+    EXPECT_EQ(unnamed->loadInt(String("int"), 0), 99) << c.what;
+  }
+}
+
 TEST(AssignTo, JsonToRegistryKeepsDoublesAndBooleans) {
   RegistryTestKey target;
   TempFolder folder;
