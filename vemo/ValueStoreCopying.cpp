@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "vemo/CError.h"
@@ -16,6 +18,7 @@
 #include "vemo/IStringLocalizer.h"
 #include "vemo/NextAs.h"
 #include "vemo/StoredText.h"
+#include "vemo/WideText.h"
 
 namespace vemo {
 
@@ -29,6 +32,10 @@ const char kUnnamedStoreNotHeldKey[] = "vemo.ValueStoreCopying.unnamedStoreNotHe
 const char kUnnamedStoreNotHeldDefault[] =
     "The target store cannot hold a child store without a name (in '%KEY%'); nothing was "
     "copied.";
+
+const char kNamesFoldedKey[] = "vemo.ValueStoreCopying.namesFolded";
+const char kNamesFoldedDefault[] =
+    "The target store takes the names '%FIRST%' and '%SECOND%' for one; nothing was copied.";
 
 // Copies running on this thread: the copies of child stores run within their parent's.
 thread_local int tCopiesRunning = 0;
@@ -52,24 +59,59 @@ bool nestsDeeperThan(IValueStore* store, int levels) {
   return false;
 }
 
-// Whether the target keeps child stores without a name: the registry takes an empty name
-// for the key itself.
-bool holdsUnnamedStores(IValueStore* target) {
-  return cast<CJsonValueStore>(target) || cast<CXmlValueStore>(target);
+// Whether the store keeps every name apart, as a JSON or XML file does. The registry takes
+// an empty sub-key name for the key itself, and names that differ only in case for one.
+bool keepsNamesApart(IValueStore* store) {
+  return cast<CJsonValueStore>(store) || cast<CXmlValueStore>(store);
 }
 
-// The path ("/" for the top, else "/a/b") of a store in the tree that holds a child store
-// without a name; null when none does.
-String storeHoldingUnnamedChild(IValueStore* store, const String& path) {
-  P<IConstEnum> names = store->getStoreNames();
-  while (names->hasNext()) {
-    String name(nextAs<IString>(names.get()));
-    if (name.isEmpty()) return path.isEmpty() ? String("/") : path;
-    P<IValueStore> child = store->openStore(name, IValueStore::kModeRead);
-    const String found = child ? storeHoldingUnnamedChild(child, path + "/" + name) : String(null);
-    if (!found.isNull()) return found;
+// The names of a listing, in its order.
+std::vector<String> namesOf(P<IConstEnum> listed) {
+  std::vector<String> names;
+  while (listed->hasNext()) names.emplace_back(nextAs<IString>(listed.get()));
+  return names;
+}
+
+// The first name whose upper-case form an earlier one has, and that earlier one.
+bool findFoldedPair(const std::vector<String>& names, String& name, String& earlier) {
+  std::unordered_map<std::wstring, String> seen;
+  for (const String& next : names) {
+    const auto entry = seen.emplace(toWideText(next.toUpperCase()), next);
+    if (!entry.second) {
+      name = next;
+      earlier = entry.first->second;
+      return true;
+    }
   }
-  return String(null);
+  return false;
+}
+
+[[noreturn]] void throwNamesFolded(const String& earlier, const String& name) {
+  String description = localize(String(kNamesFoldedKey), String(kNamesFoldedDefault));
+  throw CError(description.replace(String("%FIRST%"), earlier).replace(String("%SECOND%"), name));
+}
+
+[[noreturn]] void throwUnnamedStore(const String& path) {
+  String description =
+      localize(String(kUnnamedStoreNotHeldKey), String(kUnnamedStoreNotHeldDefault));
+  throw CError(description.replace(String("%KEY%"), path.isEmpty() ? String("/") : path));
+}
+
+// Refuses a tree that holds a name a store that does not keep names apart would read as
+// another; path is the store's own, "/" separated from the top ("" for the top).
+void requireNamesApart(IValueStore* store, const String& path) {
+  const std::vector<String> stores = namesOf(store->getStoreNames());
+  String name;
+  String earlier;
+  if (findFoldedPair(namesOf(store->getValueNames()), name, earlier) ||
+      findFoldedPair(stores, name, earlier)) {
+    throwNamesFolded(path + "/" + earlier, path + "/" + name);
+  }
+  for (const String& child : stores) {
+    if (child.isEmpty()) throwUnnamedStore(path);
+    P<IValueStore> opened = store->openStore(child, IValueStore::kModeRead);
+    if (opened) requireNamesApart(opened, path + "/" + child);
+  }
 }
 
 void requireTreeFits(IValueStore* source, IValueStore* target) {
@@ -79,13 +121,8 @@ void requireTreeFits(IValueStore* source, IValueStore* target) {
         String("source (child stores nested deeper than the target can hold them)"),
         String("IValueStore::assignTo"), target);
   }
-  if (holdsUnnamedStores(target)) return;
-  const String holder = storeHoldingUnnamedChild(source, String(""));
-  if (!holder.isNull()) {
-    String description =
-        localize(String(kUnnamedStoreNotHeldKey), String(kUnnamedStoreNotHeldDefault));
-    throw CError(description.replace(String("%KEY%"), holder));
-  }
+  // A source that does not keep names apart either holds none that the target would fold.
+  if (!keepsNamesApart(target) && keepsNamesApart(source)) requireNamesApart(source, String(""));
 }
 
 bool isCanonicalInteger(const String& text, int64_t& value) {
@@ -131,10 +168,7 @@ void storeTextAsValue(IValueStore* target, const String& key, const String& text
 }
 
 void copyChildStores(IValueStore* source, IValueStore* target) {
-  std::vector<String> names;
-  for (P<IConstEnum> listed = source->getStoreNames(); listed->hasNext();) {
-    names.emplace_back(nextAs<IString>(listed.get()));
-  }
+  std::vector<String> names = namesOf(source->getStoreNames());
   if (keepsKeyOrder(target)) std::stable_sort(names.begin(), names.end(), &CVariantMap::keyBefore);
   for (const String& name : names) {
     P<IValueStore> from = source->openStore(name, IValueStore::kModeRead);

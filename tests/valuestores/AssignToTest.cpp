@@ -245,37 +245,56 @@ TEST(AssignTo, RegistryBinaryIntoJsonIsRefusedBeforeAnythingIsWritten) {
   }
 }
 
-// The registry takes an empty sub-key name for the key itself: a child store without a
-// name, which JSON and XML files hold, would put its values over its parent's. The copy
-// is refused before anything is written.
-TEST(AssignTo, ChildStoresWithoutANameIntoTheRegistryAreRefusedBeforeAnythingIsWritten) {
+// The registry takes an empty sub-key name for the key itself, and names that differ only
+// in case for one: a child store without a name, which JSON and XML files hold, would put
+// its values over its parent's, and of two such names the second would take the place of
+// the first. The copy is refused before anything is written.
+TEST(AssignTo, NamesTheRegistryReadsAsOthersAreRefusedBeforeAnythingIsWritten) {
   struct Case {
     const char* what;
     const char* file;
-    const char* below;  // the child store that holds the unnamed one, or none
+    const char* below;  // the child store that gets the name, or none
+    bool store;         // the name is a child store's, else a value's
+    const char* name;
     const char* message;
   };
   const Case kCases[] = {
-      {"JSON, at the top", "source.json", "",
+      {"JSON, a store without a name at the top", "source.json", "", true, "",
        "The target store cannot hold a child store without a name (in '/'); nothing was "
        "copied."},
-      {"JSON, in a child store", "source.json", "child store/leaf",
+      {"JSON, a store without a name in a child store", "source.json", "child store/leaf", true, "",
        "The target store cannot hold a child store without a name (in '/child store/leaf'); "
        "nothing was copied."},
-      {"XML, at the top", "source.xml", "",
+      {"XML, a store without a name at the top", "source.xml", "", true, "",
        "The target store cannot hold a child store without a name (in '/'); nothing was "
        "copied."},
+      {"JSON, values whose names differ in case", "source.json", "", false, "INT",
+       "The target store takes the names '/INT' and '/int' for one; nothing was copied."},
+      {"XML, values whose names differ in case, in a child store", "source.xml", "child store/leaf",
+       false, "N",
+       "The target store takes the names '/child store/leaf/n' and '/child store/leaf/N' for "
+       "one; nothing was copied."},
+      {"JSON, stores whose names differ in case", "source.json", "", true, "Child Store",
+       "The target store takes the names '/Child Store' and '/child store' for one; nothing "
+       "was copied."},
+  };
+  auto below = [](P<IValueStore> store, const Case& c, int mode) {
+    for (const char* name : {"child store", "leaf"}) {
+      if (*c.below && store) store = store->openStore(String(name), mode);
+    }
+    return store;
   };
   for (const Case& c : kCases) {
     TempFolder folder;
     RegistryTestKey target;
     P<IValueStore> source = openFile(folder, c.file);
     fillPlain(source);
-    P<IValueStore> holder = source;
-    for (const char* name : {"child store", "leaf"}) {
-      if (*c.below) holder = holder->openStore(String(name), 3);
+    P<IValueStore> holder = below(source, c, 3);
+    if (c.store) {
+      holder->openStore(String(c.name), 3)->storeInt(String("int"), 99);
+    } else {
+      holder->storeInt(String(c.name), 99);
     }
-    holder->openStore(String(""), 3)->storeInt(String("int"), 99);
     source->commit();
     P<IValueStore> registry = openUri(target.uri());
     try {
@@ -287,16 +306,14 @@ TEST(AssignTo, ChildStoresWithoutANameIntoTheRegistryAreRefusedBeforeAnythingIsW
     EXPECT_TRUE(namesOf(registry->getValueNames()).empty()) << c.what;
     EXPECT_TRUE(namesOf(registry->getStoreNames()).empty()) << c.what;
 
-    // A file store holds such a child as any other.
+    // A file store keeps such names apart.
     P<IValueStore> json = openFile(folder, "copy.json");
     openFile(folder, c.file)->assignTo(json);
-    P<IValueStore> copied = json;
-    for (const char* name : {"child store", "leaf"}) {
-      if (*c.below) copied = copied->openStore(String(name), 1);
-    }
-    P<IValueStore> unnamed = copied->openStore(String(""), 1);
-    ASSERT_FALSE(unnamed.isNull()) << c.what;
-    EXPECT_EQ(unnamed->loadInt(String("int"), 0), 99) << c.what;
+    P<IValueStore> copied = below(json, c, 1);
+    ASSERT_FALSE(copied.isNull()) << c.what;
+    if (c.store) copied = copied->openStore(String(c.name), 1);
+    ASSERT_FALSE(copied.isNull()) << c.what;
+    EXPECT_EQ(copied->loadInt(String(c.store ? "int" : c.name), 0), 99) << c.what;
   }
 }
 
