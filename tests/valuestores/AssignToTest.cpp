@@ -317,6 +317,58 @@ TEST(AssignTo, NamesTheRegistryReadsAsOthersAreRefusedBeforeAnythingIsWritten) {
   }
 }
 
+// A JSON file keeps values and child stores under one set of keys: a value and a child
+// store of one name, which XML files and the registry hold, would be one key there, the
+// child store taking the value's place. The copy is refused before anything is written.
+TEST(AssignTo, AValueAndAChildStoreOfOneNameIntoJsonAreRefusedBeforeAnythingIsWritten) {
+  struct Case {
+    const char* what;
+    const char* source;  // "xml" or "registry"
+    const char* below;   // the child store that gets the value, or none
+    const char* message;
+  };
+  const Case kCases[] = {
+      {"XML, at the top", "xml", "",
+       "The target store cannot hold both the value and the child store '/child store'; "
+       "nothing was copied."},
+      {"XML, in a child store", "xml", "child store",
+       "The target store cannot hold both the value and the child store '/child store/leaf'; "
+       "nothing was copied."},
+      {"the registry, at the top", "registry", "",
+       "The target store cannot hold both the value and the child store '/child store'; "
+       "nothing was copied."},
+  };
+  for (const Case& c : kCases) {
+    TempFolder folder;
+    RegistryTestKey key;
+    const bool xml = std::string(c.source) == "xml";
+    auto open = [&] { return xml ? openFile(folder, "source.xml") : openUri(key.uri()); };
+    P<IValueStore> source = open();
+    fillPlain(source);
+    P<IValueStore> holder = source;
+    if (*c.below) holder = holder->openStore(String(c.below), 3);
+    const char* name = *c.below ? "leaf" : "child store";
+    holder->storeString(String(name), String("a value"));
+    P<IValueStore> json = openFile(folder, "copy.json");
+    try {
+      open()->assignTo(json);
+      ADD_FAILURE() << c.what << ": no error";
+    } catch (const CError& error) {
+      EXPECT_EQ(text(error.getDescription()), c.message) << c.what;
+    }
+    EXPECT_TRUE(namesOf(json->getValueNames()).empty()) << c.what;
+
+    // An XML file keeps both.
+    P<IValueStore> copy = openFile(folder, "copy.xml");
+    open()->assignTo(copy);
+    P<IValueStore> copied = copy;
+    if (*c.below) copied = copied->openStore(String(c.below), 1);
+    ASSERT_FALSE(copied.isNull()) << c.what;
+    EXPECT_EQ(text(copied->loadString(String(name), String())), "a value") << c.what;
+    EXPECT_TRUE(copied->hasStore(String(name))) << c.what;
+  }
+}
+
 TEST(AssignTo, JsonToRegistryKeepsDoublesAndBooleans) {
   RegistryTestKey target;
   TempFolder folder;
