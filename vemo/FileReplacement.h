@@ -16,7 +16,9 @@ namespace vemo {
 // in place of its end.
 P<IURI> createReplacementFile(IURI* target);
 // Flushes the replacement file to the disk and puts it in the place of the target in
-// one step, replacing an existing target. On failure the target is left as it was.
+// one step, replacing an existing target; a read-only target, and a folder of the
+// target's name, are refused with CFileAccessDeniedError. On failure the target is left
+// as it was.
 // While another program has the target open, which keeps it from being replaced, the
 // step is tried again for up to two seconds.
 void replaceFileWith(IURI* target, IURI* replacement);

@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "vemo/CError.h"
@@ -16,6 +21,7 @@
 #include "vemo/IStringLocalizer.h"
 #include "vemo/NextAs.h"
 #include "vemo/StoredText.h"
+#include "vemo/WideText.h"
 
 namespace vemo {
 
@@ -24,6 +30,20 @@ namespace {
 const char kTypeNotHeldKey[] = "vemo.ValueStoreCopying.typeNotHeld";
 const char kTypeNotHeldDefault[] =
     "The target store cannot hold the %TYPE% value '%KEY%'; nothing was copied.";
+
+const char kUnnamedStoreNotHeldKey[] = "vemo.ValueStoreCopying.unnamedStoreNotHeld";
+const char kUnnamedStoreNotHeldDefault[] =
+    "The target store cannot hold a child store without a name (in '%KEY%'); nothing was "
+    "copied.";
+
+const char kNamesFoldedKey[] = "vemo.ValueStoreCopying.namesFolded";
+const char kNamesFoldedDefault[] =
+    "The target store takes the names '%FIRST%' and '%SECOND%' for one; nothing was copied.";
+
+const char kValueAndStoreKey[] = "vemo.ValueStoreCopying.valueAndStore";
+const char kValueAndStoreDefault[] =
+    "The target store cannot hold both the value and the child store '%KEY%'; nothing was "
+    "copied.";
 
 // Copies running on this thread: the copies of child stores run within their parent's.
 thread_local int tCopiesRunning = 0;
@@ -35,24 +55,118 @@ int childLevelsLeft(IValueStore* store) {
   return -1;
 }
 
-// Whether child stores nest more than levels deep below the store; looks no deeper.
-bool nestsDeeperThan(IValueStore* store, int levels) {
-  P<IConstEnum> names = store->getStoreNames();
-  while (names->hasNext()) {
-    String name(nextAs<IString>(names.get()));
-    if (levels == 0) return true;
-    P<IValueStore> child = store->openStore(name, IValueStore::kModeRead);
-    if (child && nestsDeeperThan(child, levels - 1)) return true;
+// The names a store takes for one: the registry takes an empty sub-key name for the key
+// itself, and names that differ only in case for one; a JSON file keeps values and child
+// stores under one set of keys. An XML file keeps every name apart.
+struct NameFolding {
+  bool caseAndEmptyStores;
+  bool valuesAndStores;
+
+  static NameFolding of(IValueStore* store) {
+    const bool json = cast<CJsonValueStore>(store) != nullptr;
+    return NameFolding{!json && !cast<CXmlValueStore>(store), json};
+  }
+  // Whether the target folds names the source keeps apart.
+  bool foldsMoreThan(const NameFolding& source) const {
+    return (caseAndEmptyStores && !source.caseAndEmptyStores) ||
+           (valuesAndStores && !source.valuesAndStores);
+  }
+};
+
+// The names of a listing, in its order.
+std::vector<String> namesOf(P<IConstEnum> listed) {
+  std::vector<String> names;
+  while (listed->hasNext()) names.emplace_back(nextAs<IString>(listed.get()));
+  return names;
+}
+
+// The first name whose upper-case form an earlier one has, and that earlier one.
+bool findFoldedPair(const std::vector<String>& names, String& name, String& earlier) {
+  std::unordered_map<std::wstring, String> seen;
+  for (const String& next : names) {
+    const auto entry = seen.emplace(toWideText(next.toUpperCase()), next);
+    if (!entry.second) {
+      name = next;
+      earlier = entry.first->second;
+      return true;
+    }
   }
   return false;
 }
 
-void requireTreeFits(IValueStore* source, IValueStore* target) {
-  const int levels = childLevelsLeft(target);
-  if (levels >= 0 && nestsDeeperThan(source, levels)) {
+// A value name that is also a child store's name.
+bool findSharedName(const std::vector<String>& values, const std::vector<String>& stores,
+                    String& name) {
+  std::unordered_set<std::wstring> storeNames;
+  for (const String& store : stores) storeNames.insert(toWideText(store));
+  for (const String& value : values) {
+    if (storeNames.count(toWideText(value))) {
+      name = value;
+      return true;
+    }
+  }
+  return false;
+}
+
+[[noreturn]] void throwNotHeld(const char* key, const char* defaultText,
+                               std::initializer_list<std::pair<const char*, String>> parts) {
+  String description = localize(String(key), String(defaultText));
+  for (const auto& part : parts) description = description.replace(String(part.first), part.second);
+  throw CError(description);
+}
+
+// Refuses names of the store that the target would take for one.
+void requireNamesApart(IValueStore* store, const std::vector<String>& stores, const String& path,
+                       const NameFolding& target) {
+  // Without child stores, only the case of values can fold them.
+  const bool valuesCount = target.caseAndEmptyStores || !stores.empty();
+  const std::vector<String> values =
+      valuesCount ? namesOf(store->getValueNames()) : std::vector<String>();
+  String name;
+  String earlier;
+  if (target.caseAndEmptyStores &&
+      (findFoldedPair(values, name, earlier) || findFoldedPair(stores, name, earlier))) {
+    throwNotHeld(kNamesFoldedKey, kNamesFoldedDefault,
+                 {{"%FIRST%", path + "/" + earlier}, {"%SECOND%", path + "/" + name}});
+  }
+  if (target.valuesAndStores && findSharedName(values, stores, name)) {
+    throwNotHeld(kValueAndStoreKey, kValueAndStoreDefault, {{"%KEY%", path + "/" + name}});
+  }
+  const bool unnamed = std::find_if(stores.begin(), stores.end(), [](const String& child) {
+                         return child.isEmpty();
+                       }) != stores.end();
+  if (target.caseAndEmptyStores && unnamed) {
+    throwNotHeld(kUnnamedStoreNotHeldKey, kUnnamedStoreNotHeldDefault,
+                 {{"%KEY%", path.isEmpty() ? String("/") : path}});
+  }
+}
+
+// Refuses a tree the target cannot hold: child stores nested more than levels deep below
+// the store (-1: no limit), which is looked no deeper, or, with folding given, names the
+// target would take for one. path is the store's own, "/" separated from the top ("" for
+// the top).
+void requireTreeHeld(IValueStore* store, const String& path, int levels, const NameFolding* folding,
+                     IValueStore* target) {
+  const std::vector<String> stores = namesOf(store->getStoreNames());
+  if (levels == 0 && !stores.empty()) {
     throw CInvalidArgError(
         String("source (child stores nested deeper than the target can hold them)"),
         String("IValueStore::assignTo"), target);
+  }
+  if (folding) requireNamesApart(store, stores, path, *folding);
+  for (const String& child : stores) {
+    P<IValueStore> opened = store->openStore(child, IValueStore::kModeRead);
+    if (opened)
+      requireTreeHeld(opened, path + "/" + child, levels < 0 ? -1 : levels - 1, folding, target);
+  }
+}
+
+void requireTreeFits(IValueStore* source, IValueStore* target) {
+  const int levels = childLevelsLeft(target);
+  const NameFolding folding = NameFolding::of(target);
+  const bool foldsNames = folding.foldsMoreThan(NameFolding::of(source));
+  if (levels >= 0 || foldsNames) {
+    requireTreeHeld(source, String(""), levels, foldsNames ? &folding : nullptr, target);
   }
 }
 
@@ -99,10 +213,7 @@ void storeTextAsValue(IValueStore* target, const String& key, const String& text
 }
 
 void copyChildStores(IValueStore* source, IValueStore* target) {
-  std::vector<String> names;
-  for (P<IConstEnum> listed = source->getStoreNames(); listed->hasNext();) {
-    names.emplace_back(nextAs<IString>(listed.get()));
-  }
+  std::vector<String> names = namesOf(source->getStoreNames());
   if (keepsKeyOrder(target)) std::stable_sort(names.begin(), names.end(), &CVariantMap::keyBefore);
   for (const String& name : names) {
     P<IValueStore> from = source->openStore(name, IValueStore::kModeRead);
@@ -116,9 +227,8 @@ bool keepsKeyOrder(IValueStore* target) { return cast<CJsonValueStore>(target) !
 bool holdsBinaryValues(IValueStore* target) { return !cast<CJsonValueStore>(target); }
 
 void throwTypeNotHeld(const String& keyPath, const char* typeName) {
-  String description = localize(String(kTypeNotHeldKey), String(kTypeNotHeldDefault));
-  throw CError(
-      description.replace(String("%TYPE%"), String(typeName)).replace(String("%KEY%"), keyPath));
+  throwNotHeld(kTypeNotHeldKey, kTypeNotHeldDefault,
+               {{"%TYPE%", String(typeName)}, {"%KEY%", keyPath}});
 }
 
 CopyFilling::CopyFilling(IValueStore* source, IValueStore* target)

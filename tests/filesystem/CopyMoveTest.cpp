@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -7,6 +8,7 @@
 
 #include "../support/TempFolder.h"
 #include "FileSystemTestSupport.h"
+#include "vemo/CFileAccessDeniedError.h"
 #include "vemo/CFileError.h"
 #include "vemo/CFileNotFoundError.h"
 #include "vemo/CFileSystemManager.h"
@@ -397,6 +399,28 @@ TEST_F(CopyMoveTest, RealFilesSurviveFailedCopiesAndLoseTheirPartialCopies) {
   fake->failingReads.clear();
   manager->copyFile(uri("fake:/bad.bin"), temp.uri("old.bin"), true, nullptr);
   EXPECT_EQ(temp.read("old.bin"), bytes(100000));
+}
+
+// A read-only file is not replaced, as a value store's commit does not replace one: the
+// copy's new file goes and the old one stays as it was.
+TEST_F(CopyMoveTest, ARealReadOnlyFileIsNotReplacedByACopy) {
+  fake->addFile("/a.bin", bytes(70000));
+  temp.write("old.bin", "old");
+  temp.write("neighbour.txt", "next door");
+  const std::wstring old = temp.path("old.bin").wstring();
+  SetFileAttributesW(old.c_str(), FILE_ATTRIBUTE_READONLY);
+  EXPECT_THROW(manager->copyFile(uri("fake:/a.bin"), temp.uri("old.bin"), true, nullptr),
+               CFileAccessDeniedError);
+  EXPECT_TRUE(temp.read("old.bin") == "old") << "the old file changed";
+  EXPECT_TRUE(GetFileAttributesW(old.c_str()) & FILE_ATTRIBUTE_READONLY);
+  EXPECT_EQ(temp.read("neighbour.txt"), "next door");
+  std::vector<std::string> names;
+  for (const auto& item : std::filesystem::directory_iterator(temp.path(""))) {
+    names.push_back(item.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (Texts{"neighbour.txt", "old.bin"})) << "no staging file left";
+  SetFileAttributesW(old.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 TEST_F(CopyMoveTest, MovesBetweenAFakeFileSystemAndADiskFileSystem) {

@@ -245,6 +245,130 @@ TEST(AssignTo, RegistryBinaryIntoJsonIsRefusedBeforeAnythingIsWritten) {
   }
 }
 
+// The registry takes an empty sub-key name for the key itself, and names that differ only
+// in case for one: a child store without a name, which JSON and XML files hold, would put
+// its values over its parent's, and of two such names the second would take the place of
+// the first. The copy is refused before anything is written.
+TEST(AssignTo, NamesTheRegistryReadsAsOthersAreRefusedBeforeAnythingIsWritten) {
+  struct Case {
+    const char* what;
+    const char* file;
+    const char* below;  // the child store that gets the name, or none
+    bool store;         // the name is a child store's, else a value's
+    const char* name;
+    const char* message;
+  };
+  const Case kCases[] = {
+      {"JSON, a store without a name at the top", "source.json", "", true, "",
+       "The target store cannot hold a child store without a name (in '/'); nothing was "
+       "copied."},
+      {"JSON, a store without a name in a child store", "source.json", "child store/leaf", true, "",
+       "The target store cannot hold a child store without a name (in '/child store/leaf'); "
+       "nothing was copied."},
+      {"XML, a store without a name at the top", "source.xml", "", true, "",
+       "The target store cannot hold a child store without a name (in '/'); nothing was "
+       "copied."},
+      {"JSON, values whose names differ in case", "source.json", "", false, "INT",
+       "The target store takes the names '/INT' and '/int' for one; nothing was copied."},
+      {"XML, values whose names differ in case, in a child store", "source.xml", "child store/leaf",
+       false, "N",
+       "The target store takes the names '/child store/leaf/n' and '/child store/leaf/N' for "
+       "one; nothing was copied."},
+      {"JSON, stores whose names differ in case", "source.json", "", true, "Child Store",
+       "The target store takes the names '/Child Store' and '/child store' for one; nothing "
+       "was copied."},
+  };
+  auto below = [](P<IValueStore> store, const Case& c, int mode) {
+    for (const char* name : {"child store", "leaf"}) {
+      if (*c.below && store) store = store->openStore(String(name), mode);
+    }
+    return store;
+  };
+  for (const Case& c : kCases) {
+    TempFolder folder;
+    RegistryTestKey target;
+    P<IValueStore> source = openFile(folder, c.file);
+    fillPlain(source);
+    P<IValueStore> holder = below(source, c, 3);
+    if (c.store) {
+      holder->openStore(String(c.name), 3)->storeInt(String("int"), 99);
+    } else {
+      holder->storeInt(String(c.name), 99);
+    }
+    source->commit();
+    P<IValueStore> registry = openUri(target.uri());
+    try {
+      openFile(folder, c.file)->assignTo(registry);
+      ADD_FAILURE() << c.what << ": no error";
+    } catch (const CError& error) {
+      EXPECT_EQ(text(error.getDescription()), c.message) << c.what;
+    }
+    EXPECT_TRUE(namesOf(registry->getValueNames()).empty()) << c.what;
+    EXPECT_TRUE(namesOf(registry->getStoreNames()).empty()) << c.what;
+
+    // A file store keeps such names apart.
+    P<IValueStore> json = openFile(folder, "copy.json");
+    openFile(folder, c.file)->assignTo(json);
+    P<IValueStore> copied = below(json, c, 1);
+    ASSERT_FALSE(copied.isNull()) << c.what;
+    if (c.store) copied = copied->openStore(String(c.name), 1);
+    ASSERT_FALSE(copied.isNull()) << c.what;
+    EXPECT_EQ(copied->loadInt(String(c.store ? "int" : c.name), 0), 99) << c.what;
+  }
+}
+
+// A JSON file keeps values and child stores under one set of keys: a value and a child
+// store of one name, which XML files and the registry hold, would be one key there, the
+// child store taking the value's place. The copy is refused before anything is written.
+TEST(AssignTo, AValueAndAChildStoreOfOneNameIntoJsonAreRefusedBeforeAnythingIsWritten) {
+  struct Case {
+    const char* what;
+    const char* source;  // "xml" or "registry"
+    const char* below;   // the child store that gets the value, or none
+    const char* message;
+  };
+  const Case kCases[] = {
+      {"XML, at the top", "xml", "",
+       "The target store cannot hold both the value and the child store '/child store'; "
+       "nothing was copied."},
+      {"XML, in a child store", "xml", "child store",
+       "The target store cannot hold both the value and the child store '/child store/leaf'; "
+       "nothing was copied."},
+      {"the registry, at the top", "registry", "",
+       "The target store cannot hold both the value and the child store '/child store'; "
+       "nothing was copied."},
+  };
+  for (const Case& c : kCases) {
+    TempFolder folder;
+    RegistryTestKey key;
+    const bool xml = std::string(c.source) == "xml";
+    auto open = [&] { return xml ? openFile(folder, "source.xml") : openUri(key.uri()); };
+    P<IValueStore> source = open();
+    fillPlain(source);
+    P<IValueStore> holder = source;
+    if (*c.below) holder = holder->openStore(String(c.below), 3);
+    const char* name = *c.below ? "leaf" : "child store";
+    holder->storeString(String(name), String("a value"));
+    P<IValueStore> json = openFile(folder, "copy.json");
+    try {
+      open()->assignTo(json);
+      ADD_FAILURE() << c.what << ": no error";
+    } catch (const CError& error) {
+      EXPECT_EQ(text(error.getDescription()), c.message) << c.what;
+    }
+    EXPECT_TRUE(namesOf(json->getValueNames()).empty()) << c.what;
+
+    // An XML file keeps both.
+    P<IValueStore> copy = openFile(folder, "copy.xml");
+    open()->assignTo(copy);
+    P<IValueStore> copied = copy;
+    if (*c.below) copied = copied->openStore(String(c.below), 1);
+    ASSERT_FALSE(copied.isNull()) << c.what;
+    EXPECT_EQ(text(copied->loadString(String(name), String())), "a value") << c.what;
+    EXPECT_TRUE(copied->hasStore(String(name))) << c.what;
+  }
+}
+
 TEST(AssignTo, JsonToRegistryKeepsDoublesAndBooleans) {
   RegistryTestKey target;
   TempFolder folder;

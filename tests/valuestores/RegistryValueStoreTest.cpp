@@ -444,3 +444,21 @@ TEST_F(RegistryValueStore, RemovingAStoreWithoutANameKeepsTheStore) {
   EXPECT_EQ(openOwn(IValueStore::kModeRead)->loadInt(String("v"), 0), 1);
   EXPECT_EQ(namesOf(store->getStoreNames()), std::vector<std::string>{"c"});
 }
+
+// An empty name opens the store's own key in the registry, but it names no child store:
+// none is found and none is made, so what is written to a child never lands among the
+// store's own values.
+TEST_F(RegistryValueStore, AStoreWithoutANameIsNeitherFoundNorMade) {
+  P<IValueStore> store = openOwn();
+  store->storeInt(String("v"), 1);
+  EXPECT_FALSE(store->hasStore(String("")));
+  EXPECT_TRUE(store->openStore(String(""), IValueStore::kModeRead).isNull());
+  try {
+    store->openStore(String(""), IValueStore::kModeReadWrite);
+    ADD_FAILURE() << "an unnamed child store was made";
+  } catch (const CError& e) {
+    EXPECT_EQ(text(e.getDescription()), text(getSystemErrorMessage(ERROR_INVALID_NAME)));
+  }
+  EXPECT_EQ(openOwn(IValueStore::kModeRead)->loadInt(String("v"), 0), 1);
+  EXPECT_TRUE(namesOf(store->getStoreNames()).empty());
+}

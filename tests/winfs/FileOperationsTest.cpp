@@ -252,6 +252,33 @@ TEST(FileOperations, ACopyWhoseRenameIsRefusedLeavesNothingBehind) {
   SetFileAttributesW(folder.path("source.bin").wstring().c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
+// Windows refuses to copy over a read-only file, and Wine would replace it: the copy
+// refuses it as Windows does, before anything is copied, with or without a listener.
+TEST(FileOperations, ACopyOntoAReadOnlyFileIsRefusedAndTheFileStaysWhole) {
+  for (bool listened : {false, true}) {
+    SCOPED_TRACE(listened ? "with a listener" : "without a listener");
+    TempFolder folder;
+    folder.write("source.txt", "new bytes");
+    folder.write("copy.txt", "old bytes");
+    makeReadOnly(folder.path("copy.txt"));
+    folder.write("neighbour.txt", "next door");
+    const std::vector<std::string> before = namesIn(folder.path(""));
+    P<CFileSystem> fs = make<CFileSystem>();
+    P<ProgressListener> listener =
+        listened ? make<ProgressListener>([](int64_t, int64_t) { return true; }) : nullptr;
+    P<IURI> source = folder.uri("source.txt");
+    P<IURI> copy = folder.uri("copy.txt");
+    EXPECT_EQ(errorTextOf([&] { fs->copyFile(source, copy, true, listener); }),
+              "Error copying file '" + utf8(source->toString()) + "' to '" +
+                  utf8(copy->toString()) + "' (" + systemMessage(ERROR_ACCESS_DENIED) + ").");
+    EXPECT_EQ(namesIn(folder.path("")), before) << "nothing made, nothing lost";
+    EXPECT_EQ(folder.read("copy.txt"), "old bytes");
+    EXPECT_TRUE(attributesOf(folder.path("copy.txt")) & FILE_ATTRIBUTE_READONLY);
+    EXPECT_EQ(folder.read("neighbour.txt"), "next door");
+    SetFileAttributesW(folder.path("copy.txt").wstring().c_str(), FILE_ATTRIBUTE_NORMAL);
+  }
+}
+
 // The new file beside the destination has a name of its own, which must fit where the
 // destination's name is as long as names go: 255 units, or under Wine 255 bytes of UTF-8.
 TEST(FileOperations, ACopyTakesADestinationNameOfTheGreatestLength) {

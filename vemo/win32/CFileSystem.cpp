@@ -599,9 +599,11 @@ void CFileSystem::copyFile(const IURI* source, const IURI* destination, bool ove
   };
   auto failure = [&failureFor](DWORD code) { return failureFor(systemMessage(code)); };
   // Refused before anything is copied; the rename below refuses a file that arrives
-  // meanwhile.
-  if (!overwrite && GetFileAttributesW(to.c_str()) != INVALID_FILE_ATTRIBUTES) {
-    throw failure(ERROR_FILE_EXISTS);
+  // meanwhile. Windows refuses to copy over a read-only file, which Wine would replace.
+  const DWORD existing = GetFileAttributesW(to.c_str());
+  if (existing != INVALID_FILE_ATTRIBUTES) {
+    if (!overwrite) throw failure(ERROR_FILE_EXISTS);
+    if (existing & FILE_ATTRIBUTE_READONLY) throw failure(ERROR_ACCESS_DENIED);
   }
   P<IURI> staging;
   try {

@@ -327,8 +327,14 @@ P<IMemoryBlock> CRegistryValueStore::loadBinary(const String& key, IMemoryBlock*
   return read ? data : P<IMemoryBlock>(defaultValue);
 }
 
+// An empty name opens this very key, which is no child: a store made of it would put
+// its values among this store's own.
 P<IValueStore> CRegistryValueStore::openStore(const String& name, int mode) {
   if (!m_key) return nullptr;
+  if (name.isEmpty()) {
+    if (mode & kModeWrite) throwWin32Error(ERROR_INVALID_NAME);
+    return nullptr;
+  }
   P<CRegistryValueStore> child = make<CRegistryValueStore>(m_key.get(), name, mode);
   if (!child->hasKey()) return nullptr;
   return child;
@@ -341,7 +347,7 @@ bool CRegistryValueStore::hasValue(const String& key) {
 }
 
 bool CRegistryValueStore::hasStore(const String& name) {
-  if (!m_key) return false;
+  if (!m_key || name.isEmpty()) return false;
   HKEY key = nullptr;
   if (RegOpenKeyExW(m_key.get(), WideName(name).get(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) {
     return false;

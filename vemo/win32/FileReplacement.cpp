@@ -242,18 +242,25 @@ class CReplacementStream : public CObject, public virtual IOutStream {
   P<IURI> m_uri;
 };
 
-// The attributes of the target that its new content keeps, for a new file of them. A
-// read-only target is refused: Windows would not let it be replaced. So is a folder of
-// the target's name, which no file replaces, before a rename would wait for it in vain.
-DWORD attributesToKeep(const std::wstring& targetPath, IURI* target) {
+// The attributes of the target, INVALID_FILE_ATTRIBUTES when it is not there. A read-only
+// target is refused: Windows would not let it be replaced, and Wine would. So is a folder
+// of the target's name, which no file replaces, before a rename would wait for it in vain.
+DWORD replaceableAttributes(const std::wstring& targetPath, IURI* target) {
   const DWORD attributes = GetFileAttributesW(targetPath.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return FILE_ATTRIBUTE_NORMAL;
+  if (attributes == INVALID_FILE_ATTRIBUTES) return attributes;
   if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
     throw CFileAccessDeniedError(String(kFolderTarget), target);
   }
   if (attributes & FILE_ATTRIBUTE_READONLY) {
     throw CFileAccessDeniedError(String(kReadOnlyTarget), target);
   }
+  return attributes;
+}
+
+// The attributes of the target that its new content keeps, for a new file of them.
+DWORD attributesToKeep(const std::wstring& targetPath, IURI* target) {
+  const DWORD attributes = replaceableAttributes(targetPath, target);
+  if (attributes == INVALID_FILE_ATTRIBUTES) return FILE_ATTRIBUTE_NORMAL;
   const DWORD kept = attributes & kKeptAttributes;
   return kept ? kept : FILE_ATTRIBUTE_NORMAL;
 }
@@ -341,6 +348,7 @@ void replaceFileWith(IURI* target, IURI* replacement) {
   const std::wstring targetPath = widePathOf(target);
   const std::wstring fullTargetPath = win32::fullPathOf(targetPath);
   win32::refuseMisreadName(targetPath, fullTargetPath, kReplaceAction, target);
+  replaceableAttributes(targetPath, target);
   const std::wstring replacementPath = widePathOf(replacement);
   win32::WinHandle file(CreateFileW(replacementPath.c_str(), kReplacementAccess,
                                     kReplacementSharing, nullptr, OPEN_EXISTING,
