@@ -1,11 +1,13 @@
 #include "vemo/CFileSystemManager.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "vemo/CConstArray.h"
 #include "vemo/CError.h"
 #include "vemo/CException.h"
+#include "vemo/CFileAccessDeniedError.h"
 #include "vemo/CFileError.h"
 #include "vemo/CFileNotFoundError.h"
 #include "vemo/CFileTimes.h"
@@ -32,6 +34,7 @@
 #include "vemo/StreamCopyBuffer.h"
 #include "vemo/WideText.h"
 #include "vemo/win32/CFileSystem.h"
+#include "vemo/win32/FullPath.h"
 
 namespace vemo {
 
@@ -137,6 +140,21 @@ P<IURI> withLastNameAsWindowsReadsIt(const IURI* folder) {
   return make<CURI>(folder->getScheme(), fromWideText(path), folder->getHost(),
                     folder->getPortText(), folder->getUserInfo(), folder->getQuery(),
                     folder->getFragment());
+}
+
+// Whether a folder URI whose last name ends in dots or spaces, taken as Windows reads it
+// (read), also names a folder of its very name ("two " beside "two"). Where both are
+// there, Windows lists the one and tests and deletes the other by it, so that a move
+// would mix the two.
+bool isReadApartFromSpelled(const IURI* given, const IURI* read) {
+  return !given->equals(*read) && isThereAsSpelled(given);
+}
+
+[[noreturn]] void throwFolderOfTwoReadings(const IURI* given, const IURI* read) {
+  const std::wstring whole = win32::fullPathOf(toWideText(uriToWindowsPath(read, false)));
+  throw CFileAccessDeniedError(String(kMoveFolderAction) + ": Windows reads the name as '" +
+                                   fromWideText(whole) + "', another item.",
+                               given);
 }
 
 // The path of inner starts with the path of outer, with case folded as the file system
@@ -661,6 +679,12 @@ bool CFileSystemManager::moveFolder(const IURI* givenSource, const IURI* givenDe
   // A folder that is not there, or that no file system serves, has nothing to move; the
   // copy would first replace an existing destination by an empty folder.
   if (!supportsURI(source)) throw CURITypeNotSupportedError(source);
+  for (const auto& [given, read] : {std::make_pair(givenSource, source.get()),
+                                    std::make_pair(givenDestination, destination.get())}) {
+    if (isReadApartFromSpelled(given, read) && folderExists(read)) {
+      throwFolderOfTwoReadings(given, read);
+    }
+  }
   if (!folderExists(source)) return false;
   if (overwrite && folderExists(destination)) {
     const P<IURI> leftover = replaceFolderTree(source, destination);

@@ -25,4 +25,8 @@ extern const char kMoveFolderAction[];
 // whole as a plain path, so that it too can be read as another item's.
 void refuseMisreadFile(const IURI* uri, const char* action);
 
+// Whether a "file" or scheme-less URI names an item that is there by its very names,
+// trailing dots and spaces kept.
+bool isThereAsSpelled(const IURI* uri);
+
 }  // namespace vemo

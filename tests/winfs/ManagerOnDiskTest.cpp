@@ -965,25 +965,30 @@ TEST(ManagerOnDisk, AFolderHoldingANameWindowsReadsAsAnotherIsNotMovedPartly) {
 // A folder move whose source or destination Windows reads as another folder ("one./" as
 // "one/"), where a folder of the very name is there, is refused before anything moves:
 // the other folder would be moved to the recycle bin, or replaced by the source's tree.
-// Without a folder of the very name the move takes the folder Windows reads, as before.
+// So is a name whose trailing space Windows keeps for one call and drops for another
+// ("two /"), where folders of both names are there. Without a folder of the very name
+// the move takes the folder Windows reads, as before.
 TEST(ManagerOnDisk, AFolderMoveRefusesNamesWindowsReadsAsAnotherFolder) {
   struct Move {
     const char* source;
     const char* destination;
     bool overwrite;
   };
-  const Move moves[] = {{"one./", "dst/", false}, {"one./", "two/", true}, {"src/", "two./", true}};
+  // "two /" names "two " where Windows lists it, and "two" where it tests or deletes it.
+  const Move moves[] = {{"one./", "dst/", false},   {"one./", "two/", true},
+                        {"src/", "two./", true},    {"src/", "two%20/", true},
+                        {"src/", "two%20/", false}, {"two%20/", "dst/", false}};
   const P<IFileSystemManager> manager = wiredManager();
   for (const Move& move : moves) {
     SCOPED_TRACE(std::string(move.source) + " to " + move.destination);
     TempFolder folder;
-    for (const char* name : {"one", "one.", "src", "two", "two."}) {
+    for (const char* name : {"one", "one.", "src", "two", "two.", "two "}) {
       CreateDirectoryW(TempFolder::longFormOf(folder.path(name)).c_str(), nullptr);
       writeExactly(folder.path(std::string(name) + "\\f.txt"), name);
     }
     const auto filesOfAll = [&folder] {
       std::vector<Tree> trees;
-      for (const char* name : {"", "one", "one.", "src", "two", "two."}) {
+      for (const char* name : {"", "one", "one.", "src", "two", "two.", "two "}) {
         trees.push_back(exactFilesOf(folder.path(name)));
       }
       return trees;
@@ -1006,10 +1011,16 @@ TEST(ManagerOnDisk, AFolderMoveRefusesNamesWindowsReadsAsAnotherFolder) {
   TempFolder folder;
   fs::create_directories(folder.path("one"));
   folder.write("one/f.txt", "one");
+  fs::create_directories(folder.path("two"));
+  folder.write("two/f.txt", "two");
   EXPECT_TRUE(manager->moveFolder(folderURI(folder.path(""), "one./"),
                                   folderURI(folder.path(""), "dst/"), false));
   EXPECT_EQ("one", folder.read("dst/f.txt"));
   EXPECT_FALSE(folder.exists("one"));
+  EXPECT_TRUE(manager->moveFolder(folderURI(folder.path(""), "two%20/"),
+                                  folderURI(folder.path(""), "dst2/"), false));
+  EXPECT_EQ("two", folder.read("dst2/f.txt"));
+  EXPECT_FALSE(folder.exists("two"));
 }
 
 // A path relative to the current folder (a URI without a scheme), also one that climbs

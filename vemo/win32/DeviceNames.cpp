@@ -3,6 +3,7 @@
 #include "vemo/IPathes.h"
 #include "vemo/WideText.h"
 #include "vemo/win32/CDiskIOStream.h"
+#include "vemo/win32/FullPath.h"
 
 namespace vemo {
 
@@ -17,6 +18,12 @@ void refuseMisreadFile(const IURI* uri, const char* action) {
   const String path = uriToWindowsPath(uri, false);
   if (path.isNull()) return;
   win32::refuseMisreadName(toWideText(path), action, uri);
+}
+
+bool isThereAsSpelled(const IURI* uri) {
+  if (!uri || !isFileOrSchemelessURI(uri)) return false;
+  const String path = uriToWindowsPath(uri, false);
+  return !path.isNull() && win32::isThereAsSpelled(toWideText(path));
 }
 
 }  // namespace vemo

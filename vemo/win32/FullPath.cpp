@@ -161,6 +161,12 @@ Misreading misreadingFrom(const std::wstring& path, const wchar_t* full, size_t 
 
 }  // namespace
 
+bool isThereAsSpelled(const std::wstring& path) {
+  std::wstring spelled = spelledLongFormOf(path);
+  if (spelled.empty()) spelled = spelledLongFormOf(spelledWholePathOf(path));
+  return !spelled.empty() && GetFileAttributesW(spelled.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
 std::wstring fullPathOf(const std::wstring& path) {
   if (path.empty() || startsWith(path, L"\\\\?\\")) return path;
   // Most paths fit the first try, which spares the call that asks for the size.

@@ -43,6 +43,12 @@ std::wstring deviceNamedBy(const std::wstring& path);
 // system a second look at the name.
 std::wstring deviceNamedBy(const std::wstring& path, const std::wstring& fullPath);
 
+// Whether an item is there by the very names the path spells, trailing dots and spaces
+// kept ("two \" names "two " where Windows keeps the space); for a path that is not in
+// the long form and names a drive's or a share's item, or one relative to the current
+// folder whose names end in dots or spaces.
+bool isThereAsSpelled(const std::wstring& path);
+
 // What Windows reaches by a path it is given by name where that is not the item the path
 // spells: the device it opens for the last name (deviceNamedBy), or the whole path of
 // another item, where Windows drops trailing dots and spaces of a name ("a." is "a")
