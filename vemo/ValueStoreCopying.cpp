@@ -97,11 +97,17 @@ bool findFoldedPair(const std::vector<String>& names, String& name, String& earl
 // A value name that is also a child store's name.
 bool findSharedName(const std::vector<String>& values, const std::vector<String>& stores,
                     String& name) {
-  std::unordered_set<std::wstring> storeNames;
-  for (const String& store : stores) storeNames.insert(toWideText(store));
-  for (const String& value : values) {
-    if (storeNames.count(toWideText(value))) {
-      name = value;
+  if (values.empty() || stores.empty()) return false;
+  // The shorter list goes into the set: a store with many child stores has few values,
+  // and the other way round.
+  const bool valuesFewer = values.size() <= stores.size();
+  const std::vector<String>& kept = valuesFewer ? values : stores;
+  const std::vector<String>& probed = valuesFewer ? stores : values;
+  std::unordered_set<std::wstring> keptNames;
+  for (const String& each : kept) keptNames.insert(toWideText(each));
+  for (const String& each : probed) {
+    if (keptNames.count(toWideText(each))) {
+      name = each;
       return true;
     }
   }
