@@ -199,6 +199,14 @@ TEST(FullPath, AnotherItemIsReadOnlyWhereOneOfTheVeryNameIsThere) {
       {{L"a.txt"}, L"\\\\.\\", L"\\a.txt.", false, false},
       {{L"a.txt", L"a.txt."}, L"\\\\.\\", L"\\a.txt.", false, true},
       {{L"a.txt", L"a.txt."}, L"\\\\?\\", L"\\a.txt", false, false},
+      {{L"a.txt", L"a.txt."}, L"\\\\?\\", L"\\a.txt.", false, false},
+      // Only the long form with backslashes is taken as it stands; with forward slashes
+      // Windows makes it whole as a plain path.
+      {{L"a.txt", L"a.txt."}, L"//?/", L"\\a.txt.", false, true},
+      {{L"a.txt", L"a.txt."}, L"\\\\?/", L"\\a.txt.", false, true},
+      {{L"sub\\", L"sub\\a.txt", L"sub.\\"}, L"//?/", L"\\sub.\\a.txt", false, true},
+      {{L"a.txt"}, L"//?/", L"\\a.txt.", false, false},
+      {{L"a.txt", L"a.txt."}, L"//?/", L"\\a.txt", false, false},
       {{L"a.txt"}, nullptr, L"a.txt.", false, false},
       {{L"a.txt", L"a.txt."}, nullptr, L"a.txt", false, false},
       {{L"a.txt", L"a.txt."}, nullptr, L"a.txt.", false, true},

@@ -42,9 +42,10 @@ std::wstring deviceOfWholePath(const wchar_t* full, size_t length) {
 // names are all plain ones (none empty but a folder's last, none "." or ".."), which
 // the long form takes as the very names; empty for any other path. A drive's or a share's
 // path in the device form ("\\.\C:\", "\\.\UNC\"), which Windows makes whole as a plain
-// one, is spelled so too.
+// one, is spelled so too, and so is one in the long form, as the whole form of a long form
+// with forward slashes ("//?/C:/") begins.
 std::wstring spelledLongFormOf(const std::wstring& path) {
-  if (startsWith(path, L"\\\\.\\")) {
+  if (startsWith(path, L"\\\\.\\") || startsWith(path, L"\\\\?\\")) {
     const std::wstring rest = path.substr(4);
     if (beginsWithDriveRoot(rest, 0)) return spelledLongFormOf(rest);
     if (_wcsnicmp(rest.c_str(), L"UNC\\", 4) == 0)
@@ -162,6 +163,7 @@ Misreading misreadingFrom(const std::wstring& path, const wchar_t* full, size_t 
 }  // namespace
 
 bool isThereAsSpelled(const std::wstring& path) {
+  if (startsWith(path, L"\\\\?\\")) return false;
   std::wstring spelled = spelledLongFormOf(path);
   if (spelled.empty()) spelled = spelledLongFormOf(spelledWholePathOf(path));
   return !spelled.empty() && GetFileAttributesW(spelled.c_str()) != INVALID_FILE_ATTRIBUTES;
@@ -231,7 +233,9 @@ std::wstring deviceNamedBy(const std::wstring& path, const std::wstring& full) {
 }
 
 Misreading misreadingOf(const std::wstring& path) {
-  if (path.empty() || isInForm(path, L'?')) return Misreading();
+  // Only the long form with backslashes stands as it is; Windows makes one with forward
+  // slashes ("//?/C:/a.") whole as a plain path, dropping trailing dots and spaces.
+  if (path.empty() || startsWith(path, L"\\\\?\\")) return Misreading();
   wchar_t full[MAX_PATH];
   const DWORD length = GetFullPathNameW(path.c_str(), MAX_PATH, full, nullptr);
   if (length == 0) return Misreading();
@@ -241,7 +245,7 @@ Misreading misreadingOf(const std::wstring& path) {
 }
 
 Misreading misreadingOf(const std::wstring& path, const std::wstring& full) {
-  if (isInForm(path, L'?')) return Misreading();
+  if (startsWith(path, L"\\\\?\\")) return Misreading();
   return misreadingFrom(path, full.c_str(), full.size());
 }
 
