@@ -76,8 +76,9 @@ const wchar_t kNameEndMark = L'|';
 // The whole path of a path that names an item by a name ending in a dot or a space,
 // with such names spelled as they stand: made whole as Windows makes it (under the
 // current folder or drive, dot segments resolved, "/" read as "\"), but keeping their
-// trailing dots and spaces. Empty for a path with no such name, one with a name of
-// dots and spaces alone (other than "." and ".."), and one holding the mark.
+// trailing dots and spaces, also of a name of dots and spaces alone (other than "." and
+// ".."), which the mark keeps too. Empty for a path with no such name and one holding the
+// mark.
 std::wstring spelledWholePathOf(const std::wstring& path) {
   if (path.find(kNameEndMark) != std::wstring::npos) return std::wstring();
   // A drive ("C:..\a.") stands before the first name.
@@ -91,7 +92,6 @@ std::wstring spelledWholePathOf(const std::wstring& path) {
     marked += name;
     if (!name.empty() && (name.back() == L'.' || name.back() == L' ') && name != L"." &&
         name != L"..") {
-      if (name.find_first_not_of(L". ") == std::wstring::npos) return std::wstring();
       marked += kNameEndMark;
       dropped = true;
     }
