@@ -15,6 +15,7 @@ extern const char kMoveFileAction[];
 extern const char kDeleteFileAction[];
 extern const char kDeleteFolderAction[];
 extern const char kMoveFolderAction[];
+extern const char kCreateFolderAction[];
 
 // Refuses a "file" or scheme-less URI whose last name Windows takes for a device with
 // CFileAccessDeniedError, "<action>: Windows takes the name for its device X.", and one

@@ -199,6 +199,14 @@ TEST(FullPath, AnotherItemIsReadOnlyWhereOneOfTheVeryNameIsThere) {
       {{L"a.txt"}, L"\\\\.\\", L"\\a.txt.", false, false},
       {{L"a.txt", L"a.txt."}, L"\\\\.\\", L"\\a.txt.", false, true},
       {{L"a.txt", L"a.txt."}, L"\\\\?\\", L"\\a.txt", false, false},
+      {{L"a.txt", L"a.txt."}, L"\\\\?\\", L"\\a.txt.", false, false},
+      // Only the long form with backslashes is taken as it stands; with forward slashes
+      // Windows makes it whole as a plain path.
+      {{L"a.txt", L"a.txt."}, L"//?/", L"\\a.txt.", false, true},
+      {{L"a.txt", L"a.txt."}, L"\\\\?/", L"\\a.txt.", false, true},
+      {{L"sub\\", L"sub\\a.txt", L"sub.\\"}, L"//?/", L"\\sub.\\a.txt", false, true},
+      {{L"a.txt"}, L"//?/", L"\\a.txt.", false, false},
+      {{L"a.txt", L"a.txt."}, L"//?/", L"\\a.txt", false, false},
       {{L"a.txt"}, nullptr, L"a.txt.", false, false},
       {{L"a.txt", L"a.txt."}, nullptr, L"a.txt", false, false},
       {{L"a.txt", L"a.txt."}, nullptr, L"a.txt.", false, true},
@@ -207,6 +215,12 @@ TEST(FullPath, AnotherItemIsReadOnlyWhereOneOfTheVeryNameIsThere) {
       {{L"sub\\", L"sub.\\", L"sub.\\a.txt"}, nullptr, L"sub.\\a.txt", false, true},
       {{L"sub\\", L"sub.\\"}, nullptr, L"sub.\\", false, true},
       {{L"sub\\", L"sub\\a.txt", L"sub.\\"}, nullptr, L"sub.\\a.txt", false, true},
+      // A last name of dots or spaces alone Windows drops, reading the folder holding it.
+      {{L"x\\", L"x\\...\\"}, nullptr, L"x\\...", false, true},
+      {{L"x\\", L"x\\   \\"}, nullptr, L"x\\   ", false, true},
+      {{L"x\\", L"x\\. .\\"}, kOnTheDrive, L"x\\. .", false, true},
+      {{L"x\\"}, nullptr, L"x\\...", false, false},
+      {{L"x\\", L"x\\...\\"}, L"", L"\\x\\...", false, true},
       {{L"sub\\", L"sub\\a.txt", L"a.txt", L"a.txt."}, nullptr, L"sub\\..\\a.txt.", false, true},
       {{L"a.txt", L"a.txt."}, nullptr, L".\\a.txt.", false, true},
       {{L"sub\\", L"sub.\\", L"a.txt", L"a.txt."}, nullptr, L"sub.\\..\\a.txt", false, false},

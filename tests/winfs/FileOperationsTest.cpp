@@ -773,6 +773,57 @@ TEST(FileOperations, CreateFolderWhereAFileStandsIsRefused) {
   EXPECT_EQ("x", folder.read("file.txt"));
 }
 
+// A folder made through a folder Windows reads as another ("sub./new/" as "sub\\new", while
+// a folder "sub." is there, made by another system) is refused before any folder is made:
+// the plain path would make it in the other folder, or make that folder first, and report
+// success. A space before a separator Windows keeps: "two /new/" is made in "two ".
+TEST(FileOperations, CreateFolderRefusesAFolderOnTheWayWindowsReadsAsAnother) {
+  const struct {
+    const char* uri;                   // below the test's folder
+    std::vector<const char*> plain;    // folders made first
+    std::vector<const char*> spelled;  // folders made first through the long form
+    const char* made;                  // the folder made, or null where refused
+  } cases[] = {
+      {"sub./new/", {"sub"}, {"sub."}, nullptr},        {"sub./new/", {}, {"sub."}, nullptr},
+      {"sub./deeper/new/", {"sub"}, {"sub."}, nullptr}, {"sub./new/", {"sub"}, {}, "sub\\new"},
+      {"two%20/new/", {"two"}, {"two "}, "two \\new"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.uri);
+    TempFolder folder;
+    for (const char* plain : c.plain) std::filesystem::create_directories(folder.path(plain));
+    for (const char* spelled : c.spelled) {
+      ASSERT_TRUE(CreateDirectoryW(TempFolder::longFormOf(folder.path(spelled)).c_str(), nullptr));
+    }
+    folder.write("beside.txt", "beside");
+    const std::vector<std::string> before = namesIn(folder.path(""));
+    P<CFileSystem> fs = make<CFileSystem>();
+    try {
+      EXPECT_TRUE(fs->createFolder(below(folder, c.uri), true));
+      EXPECT_TRUE(c.made) << "not refused";
+    } catch (const CFileAccessDeniedError& error) {
+      const std::string description = describe(error);
+      EXPECT_FALSE(c.made) << description;
+      EXPECT_EQ(0u, description.find("Error creating the folder '")) << description;
+      EXPECT_NE(std::string::npos, description.find("', another item.")) << description;
+    } catch (const CException& error) {
+      ADD_FAILURE() << describe(error);
+    }
+    if (c.made) {
+      EXPECT_NE(INVALID_FILE_ATTRIBUTES,
+                GetFileAttributesW(TempFolder::longFormOf(folder.path(c.made)).c_str()));
+      continue;
+    }
+    EXPECT_EQ(before, namesIn(folder.path("")));
+    for (const char* made : {"sub\\new", "sub\\deeper", "sub.\\new", "sub.\\deeper"}) {
+      EXPECT_EQ(INVALID_FILE_ATTRIBUTES,
+                GetFileAttributesW(TempFolder::longFormOf(folder.path(made)).c_str()))
+          << made;
+    }
+    EXPECT_EQ("beside", folder.read("beside.txt"));
+  }
+}
+
 TEST(FileOperations, DriveRootsAreNeverMadeAndOtherSchemesHaveNoPath) {
   P<CFileSystem> fs = make<CFileSystem>();
   wchar_t windows[MAX_PATH] = {};

@@ -869,6 +869,9 @@ bool CFileSystem::createFolderPath(const IURI* folder, const String& winPath, bo
     if (failIfExists) throw failure(ERROR_ALREADY_EXISTS);
     return true;
   }
+  // Through a folder Windows reads as another ("sub." as "sub", while a folder "sub." is
+  // there) the folder, and any missing parent, would be made in the other folder.
+  refuseOtherItemName(path, kCreateFolderAction, folder);
   while (!path.empty() && isSeparator(path.back())) path.pop_back();
   // Each parent in turn; those that exist already, and the drive itself, fail harmlessly.
   for (size_t end = path.find_first_of(L"\\/"); end != std::wstring::npos;

@@ -12,6 +12,7 @@ const char kMoveFileAction[] = "Error moving the file '%URI%'";
 const char kDeleteFileAction[] = "Error deleting the file '%URI%'";
 const char kDeleteFolderAction[] = "Error deleting the folder '%URI%'";
 const char kMoveFolderAction[] = "Error moving the folder '%URI%'";
+const char kCreateFolderAction[] = "Error creating the folder '%URI%'";
 
 void refuseMisreadFile(const IURI* uri, const char* action) {
   if (!uri || !isFileOrSchemelessURI(uri)) return;

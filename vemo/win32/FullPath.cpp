@@ -42,9 +42,10 @@ std::wstring deviceOfWholePath(const wchar_t* full, size_t length) {
 // names are all plain ones (none empty but a folder's last, none "." or ".."), which
 // the long form takes as the very names; empty for any other path. A drive's or a share's
 // path in the device form ("\\.\C:\", "\\.\UNC\"), which Windows makes whole as a plain
-// one, is spelled so too.
+// one, is spelled so too, and so is one in the long form, as the whole form of a long form
+// with forward slashes ("//?/C:/") begins.
 std::wstring spelledLongFormOf(const std::wstring& path) {
-  if (startsWith(path, L"\\\\.\\")) {
+  if (startsWith(path, L"\\\\.\\") || startsWith(path, L"\\\\?\\")) {
     const std::wstring rest = path.substr(4);
     if (beginsWithDriveRoot(rest, 0)) return spelledLongFormOf(rest);
     if (_wcsnicmp(rest.c_str(), L"UNC\\", 4) == 0)
@@ -75,8 +76,9 @@ const wchar_t kNameEndMark = L'|';
 // The whole path of a path that names an item by a name ending in a dot or a space,
 // with such names spelled as they stand: made whole as Windows makes it (under the
 // current folder or drive, dot segments resolved, "/" read as "\"), but keeping their
-// trailing dots and spaces. Empty for a path with no such name, one with a name of
-// dots and spaces alone (other than "." and ".."), and one holding the mark.
+// trailing dots and spaces, also of a name of dots and spaces alone (other than "." and
+// ".."), which the mark keeps too. Empty for a path with no such name and one holding the
+// mark.
 std::wstring spelledWholePathOf(const std::wstring& path) {
   if (path.find(kNameEndMark) != std::wstring::npos) return std::wstring();
   // A drive ("C:..\a.") stands before the first name.
@@ -90,7 +92,6 @@ std::wstring spelledWholePathOf(const std::wstring& path) {
     marked += name;
     if (!name.empty() && (name.back() == L'.' || name.back() == L' ') && name != L"." &&
         name != L"..") {
-      if (name.find_first_not_of(L". ") == std::wstring::npos) return std::wstring();
       marked += kNameEndMark;
       dropped = true;
     }
@@ -162,6 +163,7 @@ Misreading misreadingFrom(const std::wstring& path, const wchar_t* full, size_t 
 }  // namespace
 
 bool isThereAsSpelled(const std::wstring& path) {
+  if (startsWith(path, L"\\\\?\\")) return false;
   std::wstring spelled = spelledLongFormOf(path);
   if (spelled.empty()) spelled = spelledLongFormOf(spelledWholePathOf(path));
   return !spelled.empty() && GetFileAttributesW(spelled.c_str()) != INVALID_FILE_ATTRIBUTES;
@@ -231,7 +233,9 @@ std::wstring deviceNamedBy(const std::wstring& path, const std::wstring& full) {
 }
 
 Misreading misreadingOf(const std::wstring& path) {
-  if (path.empty() || isInForm(path, L'?')) return Misreading();
+  // Only the long form with backslashes stands as it is; Windows makes one with forward
+  // slashes ("//?/C:/a.") whole as a plain path, dropping trailing dots and spaces.
+  if (path.empty() || startsWith(path, L"\\\\?\\")) return Misreading();
   wchar_t full[MAX_PATH];
   const DWORD length = GetFullPathNameW(path.c_str(), MAX_PATH, full, nullptr);
   if (length == 0) return Misreading();
@@ -241,7 +245,7 @@ Misreading misreadingOf(const std::wstring& path) {
 }
 
 Misreading misreadingOf(const std::wstring& path, const std::wstring& full) {
-  if (isInForm(path, L'?')) return Misreading();
+  if (startsWith(path, L"\\\\?\\")) return Misreading();
   return misreadingFrom(path, full.c_str(), full.size());
 }
 
