@@ -127,6 +127,35 @@ TEST(FileTypesTest, EnumerationListsExtensionsThenTheFilledGroups) {
   EXPECT_TRUE(manager->enumerateFileTypes(nullptr, 0));
 }
 
+// Another program may add an extension key while the list is read. One added before the
+// key just read shifts the others by one, so that the next index gives that key again:
+// each extension is still offered once.
+TEST(FileTypesTest, AnExtensionAddedWhileTheListIsReadLeavesNoTypeTwice) {
+  RegisteredTestTypes registered;
+  testsupport::RegisteredFileTypes added;
+  struct AddingCallback : IFileTypeEnumCallback {
+    testsupport::RegisteredFileTypes* added;
+    std::vector<std::string> extensions;
+    bool onFileType(IFileType* type, intptr_t) override {
+      if (win32Type(type)->isGroup()) return true;
+      const std::vector<std::string> names = extensionsOf(type);
+      extensions.insert(extensions.end(), names.begin(), names.end());
+      if (names.size() == 1 && names[0] == ".zebtestb") {
+        added->add(L".zebtest0", L"zebtest.file0", L"Zeb Test 0 File");
+      }
+      return true;
+    }
+  } callback;
+  callback.added = &added;
+  P<CFileTypesManager> manager = make<CFileTypesManager>(&givenPerceivedTypes);
+  EXPECT_TRUE(manager->enumerateFileTypes(&callback, 0));
+  std::vector<std::string> ours;
+  for (const std::string& extension : callback.extensions) {
+    if (extension.compare(0, 8, ".zebtest") == 0) ours.push_back(extension);
+  }
+  EXPECT_EQ((std::vector<std::string>{".zebtesta", ".zebtestb", ".zebtestc"}), ours);
+}
+
 TEST(FileTypesTest, AStoppedLoadStartsAgainFromTheFirstKey) {
   RegisteredTestTypes registered;
   P<CFileTypesManager> manager = make<CFileTypesManager>(&givenPerceivedTypes);

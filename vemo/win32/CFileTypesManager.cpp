@@ -2,6 +2,10 @@
 
 #include <shlwapi.h>
 
+#include <string>
+#include <unordered_set>
+#include <utility>
+
 #include "vemo/CException.h"
 #include "vemo/CURI.h"
 #include "vemo/Cast.h"
@@ -115,6 +119,9 @@ bool CFileTypesManager::load(IFileTypeEnumCallback* callback, intptr_t userValue
 }
 
 bool CFileTypesManager::loadExtensionTypes(IFileTypeEnumCallback* callback, intptr_t userValue) {
+  // The keys are listed by index: a key another program adds before the current one
+  // while the list is read gives the one before it again, which is offered only once.
+  std::unordered_set<std::wstring> seen;
   for (DWORD index = 0;; ++index) {
     wchar_t name[kKeyNameLength];
     DWORD length = kKeyNameLength;
@@ -124,6 +131,9 @@ bool CFileTypesManager::loadExtensionTypes(IFileTypeEnumCallback* callback, intp
     if (length < 2) continue;
     // The extension keys come first in the registry's order.
     if (name[0] != L'.') break;
+    std::wstring folded(name, length);
+    CharUpperBuffW(&folded[0], length);
+    if (!seen.insert(std::move(folded)).second) continue;
     String extension = String::fromWChar(name, static_cast<int>(length));
     SHFILEINFOW info;
     shellFileInfo(extension, FILE_ATTRIBUTE_NORMAL, info);
