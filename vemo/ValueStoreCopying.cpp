@@ -22,6 +22,7 @@
 #include "vemo/NextAs.h"
 #include "vemo/StoredText.h"
 #include "vemo/WideText.h"
+#include "vemo/win32/CRegistryValueStore.h"
 
 namespace vemo {
 
@@ -80,11 +81,12 @@ std::vector<String> namesOf(P<IConstEnum> listed) {
   return names;
 }
 
-// The first name whose upper-case form an earlier one has, and that earlier one.
+// The first name that the registry compares as an earlier one, and that earlier one.
 bool findFoldedPair(const std::vector<String>& names, String& name, String& earlier) {
   std::unordered_map<std::wstring, String> seen;
   for (const String& next : names) {
-    const auto entry = seen.emplace(toWideText(next.toUpperCase()), next);
+    const auto entry =
+        seen.emplace(win32::CRegistryValueStore::comparedName(toWideText(next)), next);
     if (!entry.second) {
       name = next;
       earlier = entry.first->second;

@@ -62,12 +62,18 @@ TEST_F(FacadeMove, OntoAnExistingFile) {
   struct Case {
     const char* name;
     bool overwrite;
+    bool readOnly;  // the existing file is read-only, which Windows does not replace
     bool moved;
   };
-  const Case cases[] = {{"kept without overwrite", false, false},
-                        {"replaced with overwrite", true, true}};
+  const Case cases[] = {{"kept without overwrite", false, false, false},
+                        {"replaced with overwrite", true, false, true},
+                        {"a read-only file kept without overwrite", false, true, false},
+                        {"a read-only file kept with overwrite", true, true, false}};
   for (const Case& c : cases) {
     SetUp();
+    folder.write("neighbour.txt", "next door");
+    const std::wstring takenPath = folder.path("taken.opus").wstring();
+    if (c.readOnly) SetFileAttributesW(takenPath.c_str(), FILE_ATTRIBUTE_READONLY);
     P<IURI> source = uri("source.opus");
     P<IURI> taken = uri("taken.opus");
     try {
@@ -82,6 +88,10 @@ TEST_F(FacadeMove, OntoAnExistingFile) {
     }
     EXPECT_EQ(c.moved ? "SOURCE" : "TAKEN", folder.read("taken.opus")) << c.name;
     EXPECT_EQ(!c.moved, folder.exists("source.opus")) << c.name;
+    EXPECT_EQ(c.readOnly, (GetFileAttributesW(takenPath.c_str()) & FILE_ATTRIBUTE_READONLY) != 0)
+        << c.name;
+    EXPECT_EQ("next door", folder.read("neighbour.txt")) << c.name;
+    SetFileAttributesW(takenPath.c_str(), FILE_ATTRIBUTE_NORMAL);
   }
 }
 

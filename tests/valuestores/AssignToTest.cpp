@@ -317,6 +317,69 @@ TEST(AssignTo, NamesTheRegistryReadsAsOthersAreRefusedBeforeAnythingIsWritten) {
   }
 }
 
+// The registry compares names upper-cased one UTF-16 unit at a time by its own table,
+// which is not the Unicode case mapping: it keeps apart some names that Unicode upper-cases
+// alike, and takes for one some pairs that newer Unicode versions added. A copy refuses
+// exactly the names the registry would take for one, whether values or child stores.
+TEST(AssignTo, TheRegistrysOwnFoldingOfNamesDecidesWhatACopyRefuses) {
+  struct Case {
+    const char* what;
+    const char* first;   // UTF-8
+    const char* second;  // UTF-8
+    bool folded;         // the registry takes both names for one
+  };
+  const Case kCases[] = {
+      {"dotless i and I", "\xC4\xB1", "I", false},
+      {"final sigma and capital sigma", "\xCF\x82", "\xCE\xA3", false},
+      {"long s and S", "\xC5\xBF", "S", false},
+      {"micro sign and capital mu", "\xC2\xB5", "\xCE\x9C", false},
+      {"title case dz and small dz", "\xC7\x85", "\xC7\x86", false},
+      {"a Deseret pair beyond the 16-bit units", "\xF0\x90\x90\x80", "\xF0\x90\x90\xA8", false},
+      {"small sigma and capital sigma", "\xCF\x83", "\xCE\xA3", true},
+      {"a and A with acute accent", "\xC3\xA1", "\xC3\x81", true},
+      {"capital and small A with stroke", "\xC8\xBA", "\xE2\xB1\xA5", true},
+  };
+  for (const Case& c : kCases) {
+    for (const bool stores : {false, true}) {
+      const std::string what = std::string(c.what) + (stores ? ", child stores" : ", values");
+      TempFolder folder;
+      RegistryTestKey target;
+      P<IValueStore> source = openFile(folder, "source.json");
+      source->storeInt(String("neighbour"), 5);
+      for (const char* name : {c.first, c.second}) {
+        const int number = name == c.first ? 1 : 2;
+        if (stores) {
+          source->openStore(utf8(name), 3)->storeInt(String("n"), number);
+        } else {
+          source->storeInt(utf8(name), number);
+        }
+      }
+      source->commit();
+      P<IValueStore> registry = openUri(target.uri());
+      try {
+        openFile(folder, "source.json")->assignTo(registry);
+        EXPECT_FALSE(c.folded) << what << ": no error";
+      } catch (const CError& error) {
+        EXPECT_TRUE(c.folded) << what << ": " << text(error.getDescription());
+      }
+      if (c.folded) {
+        EXPECT_TRUE(namesOf(registry->getValueNames()).empty()) << what;
+        EXPECT_TRUE(namesOf(registry->getStoreNames()).empty()) << what;
+        continue;
+      }
+      EXPECT_EQ(registry->loadInt(String("neighbour"), 0), 5) << what;
+      for (const char* name : {c.first, c.second}) {
+        const int number = name == c.first ? 1 : 2;
+        P<IValueStore> holder = stores ? registry->openStore(utf8(name), 1) : registry;
+        EXPECT_FALSE(holder.isNull()) << what << " " << name;
+        if (holder) {
+          EXPECT_EQ(holder->loadInt(utf8(stores ? "n" : name), 0), number) << what << " " << name;
+        }
+      }
+    }
+  }
+}
+
 // A JSON file keeps values and child stores under one set of keys: a value and a child
 // store of one name, which XML files and the registry hold, would be one key there, the
 // child store taking the value's place. The copy is refused before anything is written.

@@ -279,6 +279,33 @@ TEST(FileOperations, ACopyOntoAReadOnlyFileIsRefusedAndTheFileStaysWhole) {
   }
 }
 
+// A destination that turns read-only while the copy runs is refused at the last step, the
+// rename, as Windows refuses to rename onto a read-only file and Wine does not: it keeps
+// its bytes and the new file goes.
+TEST(FileOperations, ADestinationTurnedReadOnlyDuringTheCopyIsRefusedAndStaysWhole) {
+  TempFolder folder;
+  folder.write("source.bin", filled(200000));
+  folder.write("copy.bin", "old bytes");
+  folder.write("neighbour.txt", "next door");
+  const std::vector<std::string> before = namesIn(folder.path(""));
+  // A copy that reports its progress block by block.
+  P<CFileSystem> fs = make<CFileSystem>(&steppingCopy);
+  P<ProgressListener> listener = make<ProgressListener>([&](int64_t, int64_t) {
+    makeReadOnly(folder.path("copy.bin"));
+    return true;
+  });
+  P<IURI> source = folder.uri("source.bin");
+  P<IURI> copy = folder.uri("copy.bin");
+  EXPECT_EQ(errorTextOf([&] { fs->copyFile(source, copy, true, listener); }),
+            "Error copying file '" + utf8(source->toString()) + "' to '" + utf8(copy->toString()) +
+                "' (" + systemMessage(ERROR_ACCESS_DENIED) + ").");
+  EXPECT_EQ(namesIn(folder.path("")), before) << "nothing made, nothing lost";
+  EXPECT_TRUE(folder.read("copy.bin") == "old bytes") << "the old file changed";
+  EXPECT_TRUE(attributesOf(folder.path("copy.bin")) & FILE_ATTRIBUTE_READONLY);
+  EXPECT_EQ(folder.read("neighbour.txt"), "next door");
+  SetFileAttributesW(folder.path("copy.bin").wstring().c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
 // The new file beside the destination has a name of its own, which must fit where the
 // destination's name is as long as names go: 255 units, or under Wine 255 bytes of UTF-8.
 TEST(FileOperations, ACopyTakesADestinationNameOfTheGreatestLength) {

@@ -45,6 +45,12 @@ bool isTakenName(DWORD error) {
                        .replace(String("%DEST%"), destination->toString()));
 }
 
+bool isReadOnlyFile(const String& path) {
+  const DWORD attributes = GetFileAttributesW(toWideText(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) &&
+         !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
 bool startsWith(const std::wstring& text, const wchar_t* prefix) {
   return text.compare(0, wcslen(prefix), prefix) == 0;
 }
@@ -157,6 +163,10 @@ void CFacadeFileOperations::moveFile(const IURI* source, const IURI* destination
   const String to = localPath(destination);
   if (from.isNull() || to.isNull()) throw CInvalidArgError();
   if (listener) listener->onProgress(0, size);
+  // Windows refuses to move onto a read-only file, which Wine's rename replaces.
+  if (overwrite && isReadOnlyFile(to)) {
+    throwMoveFailed(kMoveFileFailedKey, kMoveFileFailedText, source, destination);
+  }
   // On one volume replacing happens inside the one rename, so a move that fails leaves
   // the destination.
   const DWORD flags = overwrite ? MOVEFILE_REPLACE_EXISTING : 0;

@@ -343,10 +343,21 @@ DWORD CALLBACK copyProgressRoutine(LARGE_INTEGER totalSize, LARGE_INTEGER transf
   }
 }
 
+// Whether the path names a read-only file or folder.
+bool isReadOnlyPath(const std::wstring& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
+}
+
 // Renames the complete staging file to the destination's name, in one step: over an
 // existing destination only with overwrite. False, with the last error set, when Windows
-// refuses.
+// refuses. Windows refuses to rename onto a read-only file, and Wine does not: a
+// destination that turned read-only while the copy ran is refused here as Windows would.
 bool takePlaceOf(const std::wstring& staging, const std::wstring& destination, bool overwrite) {
+  if (overwrite && isReadOnlyPath(destination)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return false;
+  }
   const DWORD flags = MOVEFILE_WRITE_THROUGH | (overwrite ? MOVEFILE_REPLACE_EXISTING : 0);
   return MoveFileExW(staging.c_str(), destination.c_str(), flags) != FALSE;
 }

@@ -112,9 +112,8 @@ std::wstring fullKeyName(HKEY key) {
   ULONG length = 0;
   std::memcpy(&length, buffer.data(), sizeof(length));
   if (length > size - sizeof(ULONG)) return std::wstring();
-  std::wstring name(reinterpret_cast<const wchar_t*>(buffer.data() + sizeof(ULONG)), length / 2);
-  if (!name.empty()) CharUpperBuffW(&name[0], static_cast<DWORD>(name.size()));
-  return name;
+  return CRegistryValueStore::comparedName(
+      std::wstring(reinterpret_cast<const wchar_t*>(buffer.data() + sizeof(ULONG)), length / 2));
 }
 
 [[noreturn]] void throwAssignFailed(LONG code) {
@@ -154,6 +153,22 @@ HKEY CRegistryValueStore::createKey(HKEY root, const String& subKey, REGSAM acce
   }
   if (result != ERROR_SUCCESS) throwWin32Error(static_cast<uint32_t>(result));
   return key;
+}
+
+std::wstring CRegistryValueStore::comparedName(std::wstring name) {
+  // The registry upper-cases unit by unit, leaving surrogate pairs as they are, where the
+  // text functions of the system map a pair as one character.
+  typedef WCHAR(WINAPI * UpcaseChar)(WCHAR);
+  static const auto upcaseChar =
+      bindSystemFunction<UpcaseChar>("ntdll.dll", "RtlUpcaseUnicodeChar");
+  for (wchar_t& unit : name) {
+    if (upcaseChar) {
+      unit = upcaseChar(unit);
+    } else {
+      CharUpperBuffW(&unit, 1);
+    }
+  }
+  return name;
 }
 
 HKEY CRegistryValueStore::parseRootKey(const String& name) {

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
 
 #include "vemo/CObject.h"
 #include "vemo/IValueStore.h"
@@ -26,6 +27,9 @@ class CRegistryValueStore : public CObject, public IValueStore {
 
   // The root key of one of the four names of kRootKeys; any other throws CError.
   static HKEY parseRootKey(const String& name);
+  // The name as the registry compares names: upper-cased one UTF-16 unit at a time by the
+  // system's own table. Names of one such form name one value or one sub-key.
+  static std::wstring comparedName(std::wstring name);
 
   void load(IInStream* stream) override;
   void store(IOutStream* stream) override;
