@@ -95,6 +95,23 @@ TEST_F(FacadeMove, OntoAnExistingFile) {
   }
 }
 
+// A read-only file may be renamed: another spelling of its own name replaces no other
+// file, so the move goes through with overwrite as it does without.
+TEST_F(FacadeMove, AReadOnlyFileMovesOntoAnotherSpellingOfItsName) {
+  for (const bool overwrite : {false, true}) {
+    SetUp();
+    folder.write("neighbour.txt", "next door");
+    const std::wstring sourcePath = folder.path("source.opus").wstring();
+    SetFileAttributesW(sourcePath.c_str(), FILE_ATTRIBUTE_READONLY);
+    EXPECT_NO_THROW(system->moveFile(uri("source.opus").get(), uri("SOURCE.opus").get(), overwrite))
+        << "overwrite " << overwrite;
+    EXPECT_EQ("SOURCE", folder.read("SOURCE.opus")) << "overwrite " << overwrite;
+    EXPECT_NE(0u, GetFileAttributesW(sourcePath.c_str()) & FILE_ATTRIBUTE_READONLY);
+    EXPECT_EQ("next door", folder.read("neighbour.txt"));
+    SetFileAttributesW(sourcePath.c_str(), FILE_ATTRIBUTE_NORMAL);
+  }
+}
+
 TEST_F(FacadeMove, AMoveThatFailsKeepsTheDestination) {
   // The source is held open without sharing, so it cannot be moved away.
   win32::WinHandle held(CreateFileW(folder.path("source.opus").wstring().c_str(), GENERIC_READ, 0,

@@ -7,6 +7,7 @@
 #include <shlwapi.h>
 // clang-format on
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -154,6 +155,28 @@ TEST(FileTypesTest, AnExtensionAddedWhileTheListIsReadLeavesNoTypeTwice) {
     if (extension.compare(0, 8, ".zebtest") == 0) ours.push_back(extension);
   }
   EXPECT_EQ((std::vector<std::string>{".zebtesta", ".zebtestb", ".zebtestc"}), ours);
+}
+
+// The registry compares key names unit by unit: the two halves of a surrogate pair are
+// left as they are, so a small and a capital Deseret letter name two extension keys, where
+// the text functions would take them for one. Each is offered.
+TEST(FileTypesTest, ExtensionsTheRegistryKeepsApartAreEachOffered) {
+  testsupport::RegisteredFileTypes types;
+  types.add(L".zebtest\xD801\xDC00", L"zebtest.capital", L"Zeb Test Capital File");
+  types.add(L".zebtest\xD801\xDC28", L"zebtest.small", L"Zeb Test Small File");
+  RecordingCallback recording;
+  P<CFileTypesManager> manager = make<CFileTypesManager>(&givenPerceivedTypes);
+  EXPECT_TRUE(manager->enumerateFileTypes(&recording, 0));
+  std::vector<std::string> ours;
+  for (IFileType* type : recording.offered) {
+    if (win32Type(type)->isGroup()) continue;
+    for (const std::string& extension : extensionsOf(type)) {
+      if (extension.compare(0, 8, ".zebtest") == 0) ours.push_back(extension);
+    }
+  }
+  std::sort(ours.begin(), ours.end());
+  EXPECT_EQ((std::vector<std::string>{".zebtest\xF0\x90\x90\x80", ".zebtest\xF0\x90\x90\xA8"}),
+            ours);
 }
 
 TEST(FileTypesTest, AStoppedLoadStartsAgainFromTheFirstKey) {

@@ -9,6 +9,7 @@
 #include "vemo/CMethodNotImplementedError.h"
 #include "vemo/CMoveLeftoverError.h"
 #include "vemo/DeviceNames.h"
+#include "vemo/FileIdentity.h"
 #include "vemo/IPathes.h"
 #include "vemo/IStringLocalizer.h"
 #include "vemo/WideText.h"
@@ -163,8 +164,9 @@ void CFacadeFileOperations::moveFile(const IURI* source, const IURI* destination
   const String to = localPath(destination);
   if (from.isNull() || to.isNull()) throw CInvalidArgError();
   if (listener) listener->onProgress(0, size);
-  // Windows refuses to move onto a read-only file, which Wine's rename replaces.
-  if (overwrite && isReadOnlyFile(to)) {
+  // Windows refuses to move onto a read-only file, which Wine's rename replaces; another
+  // spelling of the source's own name replaces nothing.
+  if (overwrite && isReadOnlyFile(to) && !isSameDiskItem(source, destination)) {
     throwMoveFailed(kMoveFileFailedKey, kMoveFileFailedText, source, destination);
   }
   // On one volume replacing happens inside the one rename, so a move that fails leaves

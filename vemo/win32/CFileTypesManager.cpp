@@ -14,6 +14,7 @@
 #include "vemo/IStringLocalizer.h"
 #include "vemo/WideText.h"
 #include "vemo/win32/CFileType.h"
+#include "vemo/win32/CRegistryValueStore.h"
 #include "vemo/win32/WinHandle.h"
 
 namespace vemo {
@@ -131,9 +132,9 @@ bool CFileTypesManager::loadExtensionTypes(IFileTypeEnumCallback* callback, intp
     if (length < 2) continue;
     // The extension keys come first in the registry's order.
     if (name[0] != L'.') break;
-    std::wstring folded(name, length);
-    CharUpperBuffW(&folded[0], length);
-    if (!seen.insert(std::move(folded)).second) continue;
+    if (!seen.insert(CRegistryValueStore::comparedName(std::wstring(name, length))).second) {
+      continue;
+    }
     String extension = String::fromWChar(name, static_cast<int>(length));
     SHFILEINFOW info;
     shellFileInfo(extension, FILE_ATTRIBUTE_NORMAL, info);
